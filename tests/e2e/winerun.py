@@ -1,0 +1,144 @@
+"""Runs the Windows build under Wine for the end-to-end tests.
+
+Prefixes live under the win32 build tree: one base prefix per architecture, made once by
+the ctest fixtures, and private copies for tests that change the registry or the Windows
+version. Wine is kept quiet and offline (no Mono or Gecko installers, no debug output).
+
+Used as a module by tests/e2e/test_*.py and as a command by ctest:
+  winerun.py mkprefix win64|win32
+  winerun.py contract win64|win32 EXE [ARGS...]   (private prefix seeded with testdata/contract/*.reg)
+"""
+import collections
+import os
+import shutil
+import subprocess
+import sys
+
+SOURCE_DIR = os.environ.get("VADRELO_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD_DIR = os.environ.get("VADRELO_WIN32_BUILD") or os.path.join(SOURCE_DIR, "build", "win32")
+AGENT = os.environ.get("VADRELO_AGENT_EXE") or os.path.join(BUILD_DIR, "agent", "cmd", "vadrelo-agent", "vadrelo-agent.exe")
+PREFIX_ROOT = os.path.join(BUILD_DIR, "wine")
+
+Result = collections.namedtuple("Result", "stdout stderr code")
+
+
+def wine_env(prefix, arch="win64", extra=None):
+    env = dict(os.environ)
+    for key in ("DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(key, None)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEARCH": arch,
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": "mscoree=d;mshtml=d;winemenubuilder.exe=d",
+        "LANG": env.get("VADRELO_WINE_LANG", "C.UTF-8"),
+    })
+    env.pop("LC_ALL", None)
+    if extra:
+        env.update(extra)
+    return env
+
+
+def _arch_of(prefix):
+    try:
+        with open(os.path.join(prefix, ".vadrelo-arch")) as f:
+            return f.read().strip()
+    except OSError:
+        return "win64"
+
+
+def base_prefix(arch="win64"):
+    """The shared prefix of an architecture; tests must not change it."""
+    prefix = os.path.join(PREFIX_ROOT, arch)
+    if not os.path.exists(os.path.join(prefix, ".vadrelo-ready")):
+        make_prefix(prefix, arch)
+    return prefix
+
+
+def make_prefix(prefix, arch):
+    if os.path.exists(prefix):
+        shutil.rmtree(prefix)
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    env = wine_env(prefix, arch)
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL, timeout=300, check=True)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=False)
+    with open(os.path.join(prefix, ".vadrelo-arch"), "w") as f:
+        f.write(arch)
+    open(os.path.join(prefix, ".vadrelo-ready"), "w").close()
+
+
+def new_prefix(name, arch="win64"):
+    """A private copy of the base prefix that a test may change (registry, Windows version, files).
+
+    Files are hard links to the base, except the registry hives, which wineserver rewrites;
+    a test that changes an existing file in drive_c must replace it, not write into it."""
+    base = base_prefix(arch)
+    prefix = os.path.join(PREFIX_ROOT, "private", "%s-%s" % (name, arch))
+    if os.path.exists(prefix):
+        subprocess.run(["wineserver", "-k"], env=wine_env(prefix, arch), timeout=60, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(prefix)
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    shutil.copytree(base, prefix, symlinks=True, copy_function=os.link)
+    for entry in os.listdir(prefix):
+        if entry.endswith(".reg"):
+            path = os.path.join(prefix, entry)
+            os.unlink(path)
+            shutil.copy2(os.path.join(base, entry), path)
+    return prefix
+
+
+def wine(prefix, *cmd, env=None, timeout=120, check=True):
+    """Runs a Wine command (reg, winecfg, ...) in a prefix and waits until the prefix is idle."""
+    arch = _arch_of(prefix)
+    e = wine_env(prefix, arch, env)
+    r = subprocess.run(["wine"] + list(cmd), env=e, capture_output=True, stdin=subprocess.DEVNULL, timeout=timeout)
+    subprocess.run(["wineserver", "-w"], env=e, timeout=timeout, check=False)
+    if check and r.returncode != 0:
+        raise RuntimeError("wine %s failed (%d): %s %s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
+    return r
+
+
+def to_windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
+    prefix = prefix or base_prefix()
+    e = wine_env(prefix, _arch_of(prefix), env)
+    try:
+        r = subprocess.run(["wine", exe] + list(args), env=e, input=stdin, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired as exc:
+        raise AssertionError("%s %s did not finish within %ss; stdout=%r stderr=%r"
+                             % (os.path.basename(exe), args, timeout, exc.stdout, exc.stderr))
+    return Result(r.stdout, r.stderr, r.returncode)
+
+
+def run_agent(args, prefix=None, env=None, timeout=60, stdin=b""):
+    """Runs vadrelo-agent.exe with ARGS; returns its stdout, stderr (bytes) and exit code."""
+    return run_exe(AGENT, args, prefix=prefix, env=env, timeout=timeout, stdin=stdin)
+
+
+def _contract(arch, exe, args):
+    prefix = new_prefix("contract-" + os.path.basename(exe).replace(".exe", ""), arch)
+    fixtures = os.path.join(SOURCE_DIR, "agent", "testdata", "contract")
+    if os.path.isdir(fixtures):
+        for name in sorted(os.listdir(fixtures)):
+            if name.endswith(".reg"):
+                reg = "reg" if arch == "win32" else os.path.join(prefix, "drive_c", "windows", "system32", "reg.exe")
+                wine(prefix, reg, "import", to_windows_path(os.path.join(fixtures, name)))
+    e = wine_env(prefix, arch)
+    r = subprocess.run(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, timeout=600)
+    subprocess.run(["wineserver", "-k"], env=e, timeout=60, check=False)
+    return r.returncode
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "mkprefix":
+        make_prefix(os.path.join(PREFIX_ROOT, sys.argv[2]), sys.argv[2])
+        sys.exit(0)
+    if len(sys.argv) >= 4 and sys.argv[1] == "contract":
+        sys.exit(_contract(sys.argv[2], sys.argv[3], sys.argv[4:]))
+    sys.stderr.write(__doc__)
+    sys.exit(2)
