@@ -1,0 +1,244 @@
+#include "parse/command.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace vadrelo::parse {
+namespace {
+
+constexpr std::array<std::string_view, 13> programExts = {
+    ".exe", ".com", ".bat", ".cmd", ".scr", ".dll", ".msi",
+    ".vbs", ".js",  ".ps1", ".lnk", ".cpl", ".sys",
+};
+
+constexpr size_t maxPrefixCandidates = 12;
+constexpr size_t maxCandidates = 24;
+
+bool isAsciiSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Code points of the Unicode White_Space property beyond ASCII.
+bool isWideSpace(uint32_t cp) {
+    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+           cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+// Length of a white-space sequence at the start of s, 0 when none.
+size_t spaceAtFront(std::string_view s) {
+    if (s.empty()) return 0;
+    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (isAsciiSpace(b(0))) return 1;
+    if (s.size() >= 2 && (b(0) & 0xE0) == 0xC0 && (b(1) & 0xC0) == 0x80) {
+        uint32_t cp = (uint32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        return isWideSpace(cp) ? 2 : 0;
+    }
+    if (s.size() >= 3 && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80) {
+        uint32_t cp = (uint32_t(b(0) & 0x0F) << 12) | (uint32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        return isWideSpace(cp) ? 3 : 0;
+    }
+    return 0;
+}
+
+size_t spaceAtBack(std::string_view s) {
+    if (s.empty()) return 0;
+    if (isAsciiSpace(static_cast<unsigned char>(s.back()))) return 1;
+    for (size_t n : {size_t{2}, size_t{3}}) {
+        if (s.size() >= n && spaceAtFront(s.substr(s.size() - n)) == n) return n;
+    }
+    return 0;
+}
+
+std::string_view trim(std::string_view s) {
+    while (size_t n = spaceAtFront(s)) s.remove_prefix(n);
+    while (size_t n = spaceAtBack(s)) s.remove_suffix(n);
+    return s;
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
+bool startsWithFold(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (lowerAscii(s[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits at the first space or tab; no blank leaves the whole line as the program.
+Command splitAtBlank(std::string_view line) {
+    size_t i = line.find_first_of(" \t");
+    if (i == std::string_view::npos) return {std::string(line), {}};
+    return {std::string(line.substr(0, i)), std::string(trim(line.substr(i + 1)))};
+}
+
+// End of the program when the line names a path with blanks: the earliest end of a
+// program extension that closes the line or is followed by a blank or comma.
+size_t extensionEnd(std::string_view lowered) {
+    size_t best = std::string_view::npos;
+    for (std::string_view ext : programExts) {
+        for (size_t at = lowered.find(ext); at != std::string_view::npos;
+             at = lowered.find(ext, at + 1)) {
+            size_t end = at + ext.size();
+            if (end >= best) break;
+            if (end == lowered.size() || isBlank(lowered[end]) || lowered[end] == ',') {
+                best = end;
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+// Ordered list of distinct, trimmed, non-empty strings.
+class candidateList {
+public:
+    void add(std::string_view s) {
+        s = trim(s);
+        if (s.empty()) return;
+        for (const auto& have : items_) {
+            if (have == s) return;
+        }
+        items_.emplace_back(s);
+    }
+    size_t size() const { return items_.size(); }
+    const std::string& operator[](size_t i) const { return items_[i]; }
+    std::vector<std::string> take() { return std::move(items_); }
+
+private:
+    std::vector<std::string> items_;
+};
+
+}  // namespace
+
+bool hasProgramExt(std::string_view s) {
+    for (std::string_view ext : programExts) {
+        if (s.size() >= ext.size() && startsWithFold(s.substr(s.size() - ext.size()), ext)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Command SplitCommand(std::string_view line) {
+    line = trim(line);
+    if (line.empty()) return {};
+
+    if (line.front() == '"') {
+        std::string_view rest = line.substr(1);
+        size_t close = rest.find('"');
+        if (close == std::string_view::npos) return {std::string(rest), {}};
+        return {std::string(rest.substr(0, close)), std::string(trim(rest.substr(close + 1)))};
+    }
+
+    size_t blank = line.find_first_of(" \t");
+    if (blank != std::string_view::npos) {
+        std::string_view token = line.substr(0, blank);
+        bool bareName = token.find_first_of("\\/:") == std::string_view::npos;
+        if (bareName || hasProgramExt(token)) {
+            return {std::string(token), std::string(trim(line.substr(blank + 1)))};
+        }
+    }
+
+    // ASCII-only lower-casing keeps byte positions valid in the original line.
+    size_t end = extensionEnd(lower(line));
+    if (end == std::string_view::npos) return splitAtBlank(line);
+    return {std::string(line.substr(0, end)), std::string(trim(line.substr(end)))};
+}
+
+std::vector<std::string> ExeCandidates(std::string_view line) {
+    line = trim(line);
+    if (line.empty()) return {};
+
+    candidateList list;
+    list.add(SplitCommand(line).Program);
+
+    if (line.front() != '"') {
+        // The prefix before each space, trimmed. Consecutive spaces give the same trimmed
+        // prefix, so only a prefix that ends later than the last one is considered; this
+        // keeps the scan linear for long runs of blanks.
+        size_t lastEnd = 0;      // end of the last prefix offered to the list
+        size_t contentEnd = 0;   // end of the text before the current position, blanks excluded
+        for (size_t i = 0; i < line.size() && list.size() < maxPrefixCandidates; ++i) {
+            if (line[i] == ' ') {
+                if (contentEnd > lastEnd) {
+                    list.add(line.substr(0, contentEnd));
+                    lastEnd = contentEnd;
+                }
+            } else if (size_t n = spaceAtFront(line.substr(i)); n > 0) {
+                i += n - 1;
+            } else {
+                contentEnd = i + 1;
+            }
+        }
+        list.add(line);
+    }
+
+    size_t present = list.size();
+    for (size_t i = 0; i < present && list.size() < maxCandidates; ++i) {
+        if (!hasProgramExt(list[i])) list.add(list[i] + ".exe");
+    }
+    return list.take();
+}
+
+std::string BaseName(std::string_view path) {
+    size_t sep = path.find_last_of("\\/");
+    if (sep == std::string_view::npos) return std::string(path);
+    return std::string(path.substr(sep + 1));
+}
+
+std::string RundllTarget(std::string_view line) {
+    std::string args;
+    Command cmd = SplitCommand(line);
+    std::string base = lower(BaseName(cmd.Program));
+    if (base == "rundll32.exe" || base == "rundll32") {
+        args = std::move(cmd.Args);
+    } else {
+        std::string_view t = trim(line);
+        size_t blank = t.find_first_of(" \t");
+        if (blank == std::string_view::npos) return {};
+        if (lower(BaseName(t.substr(0, blank))) != "rundll32") return {};
+        args = std::string(t.substr(blank + 1));
+    }
+
+    std::string_view a = trim(args);
+    if (a.empty()) return {};
+    if (a.front() == '"') {
+        size_t close = a.find('"', 1);
+        if (close == std::string_view::npos) return {};
+        return std::string(a.substr(1, close - 1));
+    }
+    size_t comma = a.find(',');
+    if (comma != std::string_view::npos) return std::string(trim(a.substr(0, comma)));
+    return SplitCommand(a).Program;
+}
+
+std::string NormalizeNTPath(std::string_view path, std::string_view windir) {
+    path = trim(path);
+    if (path.size() > 3 && path.substr(0, 4) == "\\??\\") path.remove_prefix(4);
+    if (path.size() > 11 && startsWithFold(path, "\\systemroot\\")) {
+        return std::string(windir) + std::string(path.substr(11));
+    }
+    if (path.size() > 8 && (startsWithFold(path, "system32\\") || startsWithFold(path, "syswow64\\"))) {
+        return std::string(windir) + "\\" + std::string(path);
+    }
+    return std::string(path);
+}
+
+std::string TrimQuotes(std::string_view s) {
+    s = trim(s);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    return std::string(s);
+}
+
+}  // namespace vadrelo::parse
