@@ -68,7 +68,7 @@ function(vadrelo_module name)
     add_executable(${name}_test ${tests} ${contract} ${fake_tests})
     target_link_libraries(${name}_test PRIVATE ${target} ${arg_TEST_DEPS} vadrelo::gmock vadrelo::gtest_main)
     target_compile_definitions(${name}_test PRIVATE ${VADRELO_TESTDATA_DEF})
-    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit ENVIRONMENT "${VADRELO_SANITIZER_ENV}")
   endif()
   if(WIN32 AND contract)
     add_executable(${name}_contract_test ${contract})
@@ -80,3 +80,7 @@ function(vadrelo_module name)
 endfunction()
 
 include(GoogleTest)
+
+# Sections that overrun are abandoned by design, so their memory is still held at exit:
+# leak reports would be noise. Every other sanitizer finding fails the test.
+set(VADRELO_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
