@@ -1,0 +1,81 @@
+// Czech texts of the catalogue.
+#include "i18n/catalogue.hpp"
+
+namespace vadrelo::i18n {
+namespace {
+
+constexpr Entry kCzech[] = {
+    {"app.title", "Vadrelo – kontrola počítače"},
+    {"app.readonly", "Program si počítač jen prohlédne. Nic nemění, nic neinstaluje a nic nemaže."},
+    {"app.version", "verze %s"},
+    {"note.not_admin", "Poznámka: bez spuštění „jako správce“ se nepodaří zjistit stav disku. Kontrola proběhne i tak."},
+    {"step.connect", "Připojuji se ke službě…"},
+    {"step.collect", "Kontroluji počítač… Nic se nemění. Může to trvat asi minutu."},
+    {"step.send", "Odesílám výsledky ke zpracování…"},
+    {"step.wait", "Píšeme pro vás zprávu. Obvykle to trvá do jedné minuty…"},
+    {"step.saved", "Výsledky kontroly jsou uložené v souboru %s"},
+    {"session.code", "Kód této kontroly: %s"},
+    {"session.code.hint", "Kód si poznamenejte pro případ, že budete potřebovat poradit."},
+    {"part.system", "Základní údaje o počítači"},
+    {"part.devices", "Součásti počítače"},
+    {"part.disks", "Disky a volné místo"},
+    {"part.autostart", "Programy spouštěné po zapnutí"},
+    {"part.apps", "Nainstalované programy"},
+    {"part.security", "Zabezpečení"},
+    {"part.ok", "hotovo"},
+    {"part.partial", "hotovo, něco se nepodařilo zjistit"},
+    {"part.failed", "nepodařilo se zjistit"},
+    {"report.title", "ZPRÁVA O VAŠEM POČÍTAČI"},
+    {"report.overall", "Celkový stav"},
+    {"report.recommendations", "Co doporučujeme"},
+    {"report.why", "Proč"},
+    {"report.risk", "Riziko zásahu"},
+    {"report.system_advice", "Doporučení k systému"},
+    {"report.details", "Podrobnosti"},
+    {"report.url", "Celou zprávu si můžete přečíst i na této adrese (třeba v mobilu):"},
+    {"report.opened", "Zprávu jsme vám otevřeli také v internetovém prohlížeči."},
+    {"report.none", "Nic naléhavého jsme nenašli."},
+    {"light.green", "V POŘÁDKU"},
+    {"light.orange", "STOJÍ ZA POZORNOST"},
+    {"light.red", "POTŘEBUJE OPRAVU"},
+    {"light.unknown", "NEPODAŘILO SE ZJISTIT"},
+    {"risk.low", "malé"},
+    {"risk.medium", "střední"},
+    {"risk.high", "vyšší"},
+    {"area.drivers", "Součásti počítače"},
+    {"area.disk", "Disk"},
+    {"area.startup", "Spouštění"},
+    {"area.applications", "Programy"},
+    {"area.security", "Zabezpečení"},
+    {"area.updates", "Aktualizace"},
+    {"area.system", "Systém"},
+    {"offline.done", "Kontrola je hotová. Nic se nikam neodeslalo."},
+    {"err.connect", "Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu."},
+    {"err.clock", "Na počítači je nejspíš špatně nastavené datum nebo čas. Opravte je prosím a zkuste to znovu."},
+    {"err.upload", "Výsledky se nepodařilo odeslat. Zkuste to prosím za chvíli znovu."},
+    {"err.machine_limit", "Tento počítač jste dnes už zkontrolovali několikrát. Další kontrolu zkuste prosím zítra."},
+    {"err.rate_limited", "Z vašeho připojení k internetu proběhlo v krátké době hodně kontrol. Zkuste to prosím později znovu."},
+    {"err.report.failed", "Zprávu se tentokrát nepodařilo připravit. Zkuste to prosím později znovu."},
+    {"err.report.timeout", "Zpráva se připravuje déle než obvykle. Až bude hotová, najdete ji na adrese níže."},
+    {"err.save", "Soubor se nepodařilo uložit: %s"},
+    {"err.lang", "Neznámý jazyk „%s“. Použijte cs nebo sk."},
+    {"err.server", "Adresa služby „%s“ není platná. Má začínat http:// nebo https://."},
+    {"err.detail", "Podrobnost pro technika: %s"},
+    {"err.internal", "Program narazil na nečekanou chybu. Zkuste ho prosím spustit znovu."},
+    {"exit.enter", "Stiskněte klávesu Enter a okno se zavře."},
+    {"flag.server", "adresa služby (http:// nebo https://)"},
+    {"flag.lang", "jazyk zprávy: cs nebo sk (výchozí podle jazyka Windows)"},
+    {"flag.out", "uložit výsledky kontroly také do tohoto souboru (JSON)"},
+    {"flag.offline", "jen zkontrolovat a uložit nebo vypsat výsledky, nic neodesílat"},
+    {"flag.no_browser", "neotvírat zprávu v internetovém prohlížeči"},
+    {"flag.version", "vypsat verzi a skončit"},
+    {"flag.debug", "vypisovat podrobnosti pro technika"},
+    {"flag.usage", "Použití: %s [volby]"},
+};
+static_assert(std::size(kCzech) == kCatalogueSize);
+
+}  // namespace
+
+std::span<const Entry> czechTable() { return kCzech; }
+
+}  // namespace vadrelo::i18n

@@ -1,0 +1,81 @@
+// Slovak texts of the catalogue.
+#include "i18n/catalogue.hpp"
+
+namespace vadrelo::i18n {
+namespace {
+
+constexpr Entry kSlovak[] = {
+    {"app.title", "Vadrelo – kontrola počítača"},
+    {"app.readonly", "Program si počítač iba prezrie. Nič nemení, nič neinštaluje a nič nemaže."},
+    {"app.version", "verzia %s"},
+    {"note.not_admin", "Poznámka: bez spustenia „ako správca“ sa nepodarí zistiť stav disku. Kontrola prebehne aj tak."},
+    {"step.connect", "Pripájam sa k službe…"},
+    {"step.collect", "Kontrolujem počítač… Nič sa nemení. Môže to trvať asi minútu."},
+    {"step.send", "Odosielam výsledky na spracovanie…"},
+    {"step.wait", "Píšeme pre vás správu. Zvyčajne to trvá do jednej minúty…"},
+    {"step.saved", "Výsledky kontroly sú uložené v súbore %s"},
+    {"session.code", "Kód tejto kontroly: %s"},
+    {"session.code.hint", "Kód si poznačte pre prípad, že budete potrebovať poradiť."},
+    {"part.system", "Základné údaje o počítači"},
+    {"part.devices", "Súčasti počítača"},
+    {"part.disks", "Disky a voľné miesto"},
+    {"part.autostart", "Programy spúšťané po zapnutí"},
+    {"part.apps", "Nainštalované programy"},
+    {"part.security", "Zabezpečenie"},
+    {"part.ok", "hotovo"},
+    {"part.partial", "hotovo, niečo sa nepodarilo zistiť"},
+    {"part.failed", "nepodarilo sa zistiť"},
+    {"report.title", "SPRÁVA O VAŠOM POČÍTAČI"},
+    {"report.overall", "Celkový stav"},
+    {"report.recommendations", "Čo odporúčame"},
+    {"report.why", "Prečo"},
+    {"report.risk", "Riziko zásahu"},
+    {"report.system_advice", "Odporúčanie k systému"},
+    {"report.details", "Podrobnosti"},
+    {"report.url", "Celú správu si môžete prečítať aj na tejto adrese (napríklad v mobile):"},
+    {"report.opened", "Správu sme vám otvorili aj v internetovom prehliadači."},
+    {"report.none", "Nič naliehavé sme nenašli."},
+    {"light.green", "V PORIADKU"},
+    {"light.orange", "STOJÍ ZA POZORNOSŤ"},
+    {"light.red", "POTREBUJE OPRAVU"},
+    {"light.unknown", "NEPODARILO SA ZISTIŤ"},
+    {"risk.low", "malé"},
+    {"risk.medium", "stredné"},
+    {"risk.high", "vyššie"},
+    {"area.drivers", "Súčasti počítača"},
+    {"area.disk", "Disk"},
+    {"area.startup", "Spúšťanie"},
+    {"area.applications", "Programy"},
+    {"area.security", "Zabezpečenie"},
+    {"area.updates", "Aktualizácie"},
+    {"area.system", "Systém"},
+    {"offline.done", "Kontrola je hotová. Nič sa nikam neodoslalo."},
+    {"err.connect", "Nepodarilo sa spojiť so službou. Skontrolujte, prosím, pripojenie k internetu a skúste to znova."},
+    {"err.clock", "Na počítači je pravdepodobne zle nastavený dátum alebo čas. Opravte ich, prosím, a skúste to znova."},
+    {"err.upload", "Výsledky sa nepodarilo odoslať. Skúste to, prosím, o chvíľu znova."},
+    {"err.machine_limit", "Tento počítač ste dnes už skontrolovali niekoľkokrát. Ďalšiu kontrolu skúste, prosím, zajtra."},
+    {"err.rate_limited", "Z vášho pripojenia k internetu prebehlo v krátkom čase veľa kontrol. Skúste to, prosím, neskôr znova."},
+    {"err.report.failed", "Správu sa tentoraz nepodarilo pripraviť. Skúste to, prosím, neskôr znova."},
+    {"err.report.timeout", "Správa sa pripravuje dlhšie než zvyčajne. Keď bude hotová, nájdete ju na adrese nižšie."},
+    {"err.save", "Súbor sa nepodarilo uložiť: %s"},
+    {"err.lang", "Neznámy jazyk „%s“. Použite cs alebo sk."},
+    {"err.server", "Adresa služby „%s“ nie je platná. Má sa začínať http:// alebo https://."},
+    {"err.detail", "Podrobnosť pre technika: %s"},
+    {"err.internal", "Program narazil na nečakanú chybu. Skúste ho, prosím, spustiť znova."},
+    {"exit.enter", "Stlačte kláves Enter a okno sa zavrie."},
+    {"flag.server", "adresa služby (http:// alebo https://)"},
+    {"flag.lang", "jazyk správy: cs alebo sk (predvolený podľa jazyka Windows)"},
+    {"flag.out", "uložiť výsledky kontroly aj do tohto súboru (JSON)"},
+    {"flag.offline", "iba skontrolovať a uložiť alebo vypísať výsledky, nič neodosielať"},
+    {"flag.no_browser", "neotvárať správu v internetovom prehliadači"},
+    {"flag.version", "vypísať verziu a skončiť"},
+    {"flag.debug", "vypisovať podrobnosti pre technika"},
+    {"flag.usage", "Použitie: %s [voľby]"},
+};
+static_assert(std::size(kSlovak) == kCatalogueSize);
+
+}  // namespace
+
+std::span<const Entry> slovakTable() { return kSlovak; }
+
+}  // namespace vadrelo::i18n

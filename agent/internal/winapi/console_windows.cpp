@@ -1,0 +1,95 @@
+#include <windows.h>
+
+#include <string>
+
+#include "winapi/console_raw.hpp"
+#include "winapi/dll.hpp"
+
+namespace vadrelo::winapi::raw {
+namespace {
+
+HANDLE handle(std::uintptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+std::wstring wide(std::string_view s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+}  // namespace
+
+std::uintptr_t stdOutput() { return reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+std::uintptr_t stdInput() { return reinterpret_cast<std::uintptr_t>(GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool isConsole(std::uintptr_t h) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle(h), &mode) != 0;
+}
+
+std::optional<ScreenInfo> screenInfo(std::uintptr_t h) {
+    auto fn = proc::GetConsoleScreenBufferInfo.As<BOOL(WINAPI*)(HANDLE, PCONSOLE_SCREEN_BUFFER_INFO)>();
+    if (!fn) return std::nullopt;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!fn(handle(h), &info)) return std::nullopt;
+    return ScreenInfo{info.wAttributes, info.srWindow.Right - info.srWindow.Left + 1};
+}
+
+void writeConsole(std::uintptr_t h, std::string_view utf8) {
+    const std::wstring w = wide(utf8);
+    static_assert(sizeof(wchar_t) == sizeof(std::uint16_t));
+    const auto* units = reinterpret_cast<const std::uint16_t*>(w.data());
+    std::size_t done = 0;
+    while (done < w.size()) {
+        const std::size_t chunk = ConsoleChunk(units + done, w.size() - done);
+        DWORD written = 0;
+        if (!WriteConsoleW(handle(h), w.data() + done, static_cast<DWORD>(chunk), &written, nullptr)) break;
+        // Some consoles report nothing (or nonsense) on success: count the whole chunk then.
+        done += (written == 0 || written > chunk) ? chunk : written;
+    }
+}
+
+void setAttributes(std::uintptr_t h, std::uint16_t attrs) {
+    if (auto fn = proc::SetConsoleTextAttribute.As<BOOL(WINAPI*)(HANDLE, WORD)>()) fn(handle(h), attrs);
+}
+
+std::optional<unsigned> attachedProcesses() {
+    auto fn = proc::GetConsoleProcessList.As<DWORD(WINAPI*)(LPDWORD, DWORD)>();
+    if (!fn) return std::nullopt;
+    DWORD list[4] = {};
+    return static_cast<unsigned>(fn(list, 4));
+}
+
+void flushInput(std::uintptr_t h) {
+    if (auto fn = proc::FlushConsoleInputBuffer.As<BOOL(WINAPI*)(HANDLE)>()) fn(handle(h));
+}
+
+void setTitle(std::string_view utf8) {
+    if (auto fn = proc::SetConsoleTitleW.As<BOOL(WINAPI*)(LPCWSTR)>()) fn(wide(utf8).c_str());
+}
+
+void readLine(std::uintptr_t h) {
+    char buf[4096];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle(h), buf, sizeof buf, &got, nullptr) || got == 0) return;
+        for (DWORD i = 0; i < got; ++i)
+            if (buf[i] == '\n') return;
+    }
+}
+
+bool writeStream(Stream stream, std::string_view bytes) {
+    HANDLE h = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD n = static_cast<DWORD>(bytes.size() > (1u << 20) ? (1u << 20) : bytes.size());
+        if (!WriteFile(h, bytes.data(), n, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace vadrelo::winapi::raw

@@ -1,0 +1,137 @@
+#include "winapi/fake/console.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+#include "winapi/console_raw.hpp"
+
+namespace vadrelo::winapi::fake {
+
+struct ScopedConsole::State {
+    ConsoleFacts facts;
+    ConsoleRecord record;
+};
+
+namespace {
+
+constexpr std::uintptr_t kOut = 0x11;
+constexpr std::uintptr_t kIn = 0x22;
+
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+
+// The installed console; null when none is.
+std::shared_ptr<ScopedConsole::State>& current() {
+    static std::shared_ptr<ScopedConsole::State> s;
+    return s;
+}
+
+template <class F>
+auto withState(F&& f) {
+    std::lock_guard<std::mutex> guard(lock());
+    return f(current().get());
+}
+
+}  // namespace
+
+ScopedConsole::ScopedConsole(ConsoleFacts facts) : state_(std::make_shared<State>()) {
+    state_->facts = std::move(facts);
+    std::lock_guard<std::mutex> guard(lock());
+    previous_ = current();
+    current() = state_;
+}
+
+ScopedConsole::~ScopedConsole() {
+    std::lock_guard<std::mutex> guard(lock());
+    current() = previous_;
+}
+
+ConsoleRecord ScopedConsole::record() const {
+    std::lock_guard<std::mutex> guard(lock());
+    ConsoleRecord r = state_->record;
+    r.input = state_->facts.input;
+    return r;
+}
+
+}  // namespace vadrelo::winapi::fake
+
+namespace vadrelo::winapi::raw {
+
+using fake::ScopedConsole;
+using State = ScopedConsole::State;
+
+std::uintptr_t stdOutput() { return fake::kOut; }
+std::uintptr_t stdInput() { return fake::kIn; }
+
+bool isConsole(std::uintptr_t handle) {
+    return fake::withState([&](State* s) {
+        if (!s) return false;
+        return handle == fake::kOut ? s->facts.outIsConsole : handle == fake::kIn && s->facts.inIsConsole;
+    });
+}
+
+std::optional<ScreenInfo> screenInfo(std::uintptr_t) {
+    return fake::withState([](State* s) -> std::optional<ScreenInfo> {
+        if (!s || !s->facts.screenInfo) return std::nullopt;
+        return ScreenInfo{s->facts.attrs, s->facts.width};
+    });
+}
+
+void writeConsole(std::uintptr_t, std::string_view utf8) {
+    fake::withState([&](State* s) {
+        if (s) s->record.screen.append(utf8);
+    });
+}
+
+void setAttributes(std::uintptr_t, std::uint16_t attrs) {
+    fake::withState([&](State* s) {
+        if (!s) return;
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "{%02X}", static_cast<unsigned>(attrs));
+        s->record.screen += tag;
+    });
+}
+
+std::optional<unsigned> attachedProcesses() {
+    return fake::withState([](State* s) -> std::optional<unsigned> {
+        if (!s || !s->facts.processListFound) return std::nullopt;
+        return s->facts.attachedProcesses;
+    });
+}
+
+void flushInput(std::uintptr_t) {
+    fake::withState([](State* s) {
+        if (s) ++s->record.discards;
+    });
+}
+
+void setTitle(std::string_view utf8) {
+    fake::withState([&](State* s) {
+        if (s) s->record.title = std::string(utf8);
+    });
+}
+
+void readLine(std::uintptr_t) {
+    fake::withState([](State* s) {
+        if (!s) return;
+        std::string& in = s->facts.input;
+        const auto nl = in.find('\n');
+        in.erase(0, nl == std::string::npos ? in.size() : nl + 1);
+        ++s->record.lineReads;
+    });
+}
+
+bool writeStream(Stream stream, std::string_view bytes) {
+    const bool captured = fake::withState([&](State* s) {
+        if (!s) return false;
+        (stream == Stream::Output ? s->record.out : s->record.err).append(bytes);
+        return true;
+    });
+    if (captured) return true;
+    std::FILE* f = stream == Stream::Output ? stdout : stderr;
+    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+}
+
+}  // namespace vadrelo::winapi::raw
