@@ -1,0 +1,69 @@
+// Decoder of the firmware's SMBIOS structure table as Windows hands it out (the 'RSMB'
+// firmware table, or the registry's SMBiosData value). Pure computation over untrusted
+// bytes: every read is bounded by the structure's own formatted length and the buffer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vadrelo::smbios {
+
+// Type 16, Physical Memory Array.
+struct MemoryArray {
+    int Use = 0;  // 3 = system memory
+    uint64_t MaxCapacityKB = 0;
+    int Slots = 0;
+};
+
+// Type 17, Memory Device.
+struct MemoryDevice {
+    std::string Locator;
+    std::string Bank;
+    uint64_t SizeMB = 0;
+    int TypeCode = 0;
+    std::string Type;
+    int SpeedMHz = 0;
+    std::string Manufacturer;
+    std::string PartNumber;
+};
+
+struct Info {
+    int Major = 0;
+    int Minor = 0;
+    std::string BIOSVendor, BIOSVersion, BIOSDate;
+    std::string SystemManufacturer, SystemProduct, SystemVersion, SystemSerial, SystemSKU,
+        SystemFamily;
+    std::string BoardManufacturer, BoardProduct, BoardVersion;
+    int ChassisType = 0;  // lock bit cleared
+    std::vector<MemoryArray> MemoryArrays;
+    std::vector<MemoryDevice> MemoryDevices;
+};
+
+// Either a decoded table or one of the two error texts below.
+struct Result {
+    std::optional<Info> info;
+    std::string error;
+};
+
+inline constexpr std::string_view kErrTooShort = "smbios: buffer too short";
+inline constexpr std::string_view kErrNoStructures = "smbios: no structures found";
+
+// Raw buffer: calling method, major, minor, DMI revision, 32-bit table length, table.
+Result ParseRaw(std::string_view buffer);
+
+// The bare structure table.
+Result ParseTable(std::string_view table, int major, int minor);
+
+// Memory slots on the board, when the table says.
+std::optional<int> SlotsTotal(const Info& info);
+
+// Largest memory the board takes, in MiB, when the table says.
+std::optional<uint64_t> MaxCapacityMB(const Info& info);
+
+// Name of a memory device type code ("DDR4"), or empty.
+std::string_view MemoryTypeName(int code);
+
+}  // namespace vadrelo::smbios
