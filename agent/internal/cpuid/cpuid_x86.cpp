@@ -1,0 +1,25 @@
+#include "cpuid/cpuid.hpp"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace vadrelo::cpuid {
+
+Answer LongMode() {
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    // __get_cpuid_max also checks that CPUID exists at all (pre-486 processors lack it).
+    const unsigned highest = __get_cpuid_max(0x80000000u, nullptr);
+    if (highest < 0x80000001u || highest > 0x8000FFFFu) return {false, true};
+    __cpuid(0x80000001u, a, b, c, d);
+    (void)a;
+    (void)b;
+    (void)c;
+    return {(d & (1u << 29)) != 0, true};
+#else
+    return {false, false};
+#endif
+}
+
+}  // namespace vadrelo::cpuid
