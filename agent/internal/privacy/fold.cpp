@@ -1,0 +1,78 @@
+#include "privacy/fold.hpp"
+
+#include "privacy/unicode.hpp"
+#include "privacy/unicode_tables.hpp"
+
+namespace vadrelo::privacy {
+
+namespace {
+
+void markLead(std::array<bool, 256>& lead, char32_t c) {
+    std::string enc;
+    unicode::Append(enc, c);
+    lead[static_cast<unsigned char>(enc[0])] = true;
+}
+
+// Every code point that folds equal to c.
+void markFoldLeads(std::array<bool, 256>& lead, char32_t c) {
+    if (c == unicode::kRuneError) {
+        // Any stray byte decodes to the replacement character.
+        for (std::size_t b = 0x80; b < 256; ++b) lead[b] = true;
+        return;
+    }
+    const char32_t low = unicode::ToLower(c);
+    markLead(lead, c);
+    if (unicode::ToLower(low) == low) markLead(lead, low);
+    for (std::size_t k = 0; k < unicode::kCaseRunCount; ++k) {
+        const auto& run = unicode::kCaseRuns[k];
+        for (char32_t x = run.lo; x <= run.hi; x += run.stride)
+            if (char32_t(std::int32_t(x) + run.delta) == low) markLead(lead, x);
+    }
+}
+
+}  // namespace
+
+FoldPattern compilePattern(std::string_view text, bool path) {
+    FoldPattern p;
+    p.text = std::string(text);
+    p.path = path;
+    for (std::size_t i = 0; i < text.size();) {
+        const unicode::Rune r = unicode::Decode(text, i);
+        p.runes.push_back(r.value);
+        p.lowered.push_back(unicode::ToLower(r.value));
+        i += r.width;
+    }
+    if (p.runes.empty()) return p;
+    if (path && p.runes[0] == '\\') {
+        p.lead['\\'] = p.lead['/'] = true;
+    } else {
+        markFoldLeads(p.lead, p.runes[0]);
+    }
+    return p;
+}
+
+std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t pos) {
+    const std::size_t n = text.size();
+    for (std::size_t k = 0; k < p.runes.size(); ++k) {
+        const char32_t want = p.runes[k];
+        if (p.path && want == '\\') {
+            if (pos >= n || !isSeparator(text[pos])) return kNoMatch;
+            while (pos < n && isSeparator(text[pos])) ++pos;
+            continue;
+        }
+        if (pos >= n) return kNoMatch;
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            const char32_t low = (b >= 'A' && b <= 'Z') ? b + 32u : b;
+            if (b != want && low != p.lowered[k]) return kNoMatch;
+            ++pos;
+            continue;
+        }
+        const unicode::Rune r = unicode::Decode(text, pos);
+        if (r.value != want && unicode::ToLower(r.value) != p.lowered[k]) return kNoMatch;
+        pos += r.width;
+    }
+    return pos;
+}
+
+}  // namespace vadrelo::privacy

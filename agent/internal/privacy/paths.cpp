@@ -1,0 +1,123 @@
+#include "privacy/paths.hpp"
+
+#include <algorithm>
+
+#include "privacy/unicode.hpp"
+#include "privacy/words.hpp"
+
+namespace vadrelo::privacy {
+
+namespace {
+
+const std::vector<FoldPattern>& profileRoots() {
+    static const std::vector<FoldPattern> roots = [] {
+        std::vector<FoldPattern> v;
+        for (std::string_view r : kProfileRoots) v.push_back(compilePattern(std::string(r) + "\\", true));
+        return v;
+    }();
+    return roots;
+}
+
+std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view text, std::size_t pos) {
+    for (const FoldPattern& p : patterns) {
+        const std::size_t end = matchFold(p, text, pos);
+        if (end != kNoMatch) return end;
+    }
+    return kNoMatch;
+}
+
+// End of the profile name that starts at `start`.
+std::size_t profileNameEnd(std::string_view text, std::size_t start) {
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (isSeparator(text[i])) return i;
+    const std::size_t quote = text.find_first_of("\"'", start);
+    return quote == std::string_view::npos ? text.size() : quote;
+}
+
+bool personalProfile(std::string_view name) {
+    if (name.empty() || name.front() == '%') return false;
+    return !isSpecialProfile(unicode::Lower(unicode::TrimSpace(name)));
+}
+
+bool dirBoundary(std::string_view text, std::size_t end) {
+    if (end == text.size()) return true;
+    switch (text[end]) {
+        case '\\': case '/': case ' ': case '"': case '\'': case ',': case ';':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void startOutput(std::string& out, std::size_t size) {
+    out.clear();
+    out.reserve(size);
+}
+
+}  // namespace
+
+std::string normalizeDir(std::string_view dir) {
+    std::string s(unicode::TrimSpace(dir));
+    std::replace(s.begin(), s.end(), '/', '\\');
+    while (s.size() > 3 && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+bool scrubBases(std::string_view text, const std::vector<FoldPattern>& bases, const std::array<bool, 256>& baseLead,
+                std::string& out) {
+    const std::vector<FoldPattern>& roots = profileRoots();
+    const std::size_t n = text.size();
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t end = kNoMatch;
+        // Every built-in root starts with the drive colon.
+        if (i + 1 < n && text[i + 1] == ':' && unicode::IsAsciiLetter(b) &&
+            (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))))
+            end = matchAny(roots, text, i + 1);
+        if (end == kNoMatch && baseLead[b]) end = matchAny(bases, text, i);
+        if (end != kNoMatch) {
+            const std::size_t nameEnd = profileNameEnd(text, end);
+            if (personalProfile(text.substr(end, nameEnd - end))) {
+                if (!replaced) {
+                    startOutput(out, n);
+                    replaced = true;
+                }
+                out.append(text.substr(copied, i - copied));
+                out.append(kProfileToken);
+                copied = i = nameEnd;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (replaced) out.append(text.substr(copied));
+    return replaced;
+}
+
+bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out) {
+    const std::size_t n = text.size();
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (dir.lead[static_cast<unsigned char>(text[i])]) {
+            const std::size_t end = matchFold(dir, text, i);
+            if (end != kNoMatch && dirBoundary(text, end)) {
+                if (!replaced) {
+                    startOutput(out, n);
+                    replaced = true;
+                }
+                out.append(text.substr(copied, i - copied));
+                out.append(kProfileToken);
+                copied = i = end;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (replaced) out.append(text.substr(copied));
+    return replaced;
+}
+
+}  // namespace vadrelo::privacy

@@ -1,0 +1,150 @@
+#include "privacy/scrub.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "privacy/paths.hpp"
+#include "privacy/sid.hpp"
+#include "privacy/unicode.hpp"
+#include "privacy/words.hpp"
+
+namespace vadrelo::privacy {
+
+namespace {
+
+constexpr std::string_view kUserToken = "%USERNAME%";
+constexpr std::string_view kComputerToken = "%COMPUTERNAME%";
+
+bool usableName(std::string_view name) {
+    return unicode::RuneCount(name) >= 3 && !isGenericWord(unicode::Lower(name));
+}
+
+bool sameFold(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const unicode::Rune x = unicode::Decode(a, i), y = unicode::Decode(b, j);
+        if (!unicode::FoldEq(x.value, y.value)) return false;
+        i += x.width;
+        j += y.width;
+    }
+    return i == a.size() && j == b.size();
+}
+
+void addUser(std::vector<std::string>& users, std::string_view name) {
+    if (!usableName(name)) return;
+    for (const std::string& u : users)
+        if (sameFold(u, name)) return;
+    users.emplace_back(name);
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && unicode::IsSpace(unicode::Decode(s, i).value)) i += unicode::Decode(s, i).width;
+        const std::size_t start = i;
+        while (i < s.size()) {
+            const unicode::Rune r = unicode::Decode(s, i);
+            if (unicode::IsSpace(r.value)) break;
+            i += r.width;
+        }
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+void longestFirst(std::vector<std::string>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+void mergeLead(std::array<bool, 256>& into, const FoldPattern& p) {
+    for (std::size_t b = 0; b < 256; ++b) into[b] = into[b] || p.lead[b];
+}
+
+bool hasSlash(const std::string& s) {
+    return std::memchr(s.data(), '\\', s.size()) != nullptr || std::memchr(s.data(), '/', s.size()) != nullptr;
+}
+
+}  // namespace
+
+Scrubber New(Config config) {
+    Scrubber s;
+    std::set<std::string> seen;
+    for (const std::string& raw : config.ProfileDirs) {
+        std::string dir = normalizeDir(raw);
+        if (dir.size() > 3 && std::count(dir.begin(), dir.end(), '\\') >= 2 && seen.insert(unicode::Lower(dir)).second)
+            s.dirs_.push_back(std::move(dir));
+    }
+    for (const std::string& raw : config.ProfileBases) {
+        std::string base = normalizeDir(raw);
+        if (base.size() > 3 && seen.insert(unicode::Lower(base)).second) s.bases_.push_back(std::move(base));
+    }
+    longestFirst(s.dirs_);
+    longestFirst(s.bases_);
+
+    for (const std::string& raw : config.UserNames) {
+        const std::string_view name = unicode::TrimSpace(raw);
+        addUser(s.users_, name);
+        const std::vector<std::string_view> parts = words(name);
+        if (parts.size() < 2) continue;
+        for (std::string_view w : parts)
+            if (unicode::RuneCount(w) >= 4) addUser(s.users_, w);
+    }
+    longestFirst(s.users_);
+
+    const std::string_view computer = unicode::TrimSpace(config.ComputerName);
+    if (usableName(computer)) s.computer_ = std::string(computer);
+
+    for (const std::string& d : s.dirs_) s.dirPatterns_.push_back(compilePattern(d, true));
+    for (const std::string& b : s.bases_) {
+        s.basePatterns_.push_back(compilePattern(b + "\\", true));
+        mergeLead(s.baseLead_, s.basePatterns_.back());
+    }
+    // Names longest first; the computer name goes before user names of its length or shorter.
+    bool computerPlaced = s.computer_.empty();
+    for (const std::string& u : s.users_) {
+        if (!computerPlaced && s.computer_.size() >= u.size()) {
+            s.names_.push_back({compilePattern(s.computer_, false), kComputerToken});
+            computerPlaced = true;
+        }
+        s.names_.push_back({compilePattern(u, false), kUserToken});
+    }
+    if (!computerPlaced) s.names_.push_back({compilePattern(s.computer_, false), kComputerToken});
+    for (const NameToken& t : s.names_) mergeLead(s.nameLead_, t.pattern);
+    return s;
+}
+
+bool Scrubber::scrub(std::string& s, bool names) const {
+    if (s.empty()) return false;
+    bool changed = false;
+    std::string buf;  // receives each pass's output; swapping keeps both buffers in use
+    auto take = [&](bool replaced) {
+        if (replaced) {
+            s.swap(buf);
+            changed = true;
+        }
+    };
+    if (hasSlash(s)) {
+        take(scrubBases(s, basePatterns_, baseLead_, buf));
+        for (const FoldPattern& dir : dirPatterns_) take(scrubDir(s, dir, buf));
+    }
+    if (s.find(kSidPrefix) != std::string::npos) take(scrubSids(s, buf));
+    // One pass finds whether any name occurs at all; only then are the names replaced one
+    // after the other, each in the result of the one before.
+    if (names && !names_.empty() && anyToken(s, names_, nameLead_))
+        for (const NameToken& t : names_) take(replaceToken(s, t.pattern, t.replacement, buf));
+    return changed;
+}
+
+std::string Scrubber::Text(std::string s) const {
+    scrub(s, true);
+    return s;
+}
+
+std::string Scrubber::PathsOnly(std::string s) const {
+    scrub(s, false);
+    return s;
+}
+
+}  // namespace vadrelo::privacy

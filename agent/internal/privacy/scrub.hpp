@@ -1,0 +1,62 @@
+#pragma once
+
+// Removes personal data from the diagnostics document: paths into user profiles, account
+// SIDs, and (outside the system section) user and computer names.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "privacy/fold.hpp"
+#include "privacy/names.hpp"
+
+namespace vadrelo::model {
+struct Diagnostics;
+}
+
+namespace vadrelo::privacy {
+
+struct Config {
+    std::vector<std::string> ProfileDirs;   // the user's profile folder, also in 8.3 form
+    std::vector<std::string> ProfileBases;  // folders holding profiles, also in 8.3 form
+    std::vector<std::string> UserNames;     // candidates: profile folder name, USERNAME, display name
+    std::string ComputerName;
+};
+
+class Scrubber {
+public:
+    // Paths, SIDs and names. Returns s itself when nothing was replaced.
+    std::string Text(std::string s) const;
+    // Paths and SIDs only. Returns s itself when nothing was replaced.
+    std::string PathsOnly(std::string s) const;
+    // Rewrites every scrubbable text of the document; PathsOnly under System, Text elsewhere.
+    void Apply(model::Diagnostics* doc) const;
+
+    // In place; true when s changed. Allocates only on a replacement.
+    bool scrub(std::string& s, bool names) const;
+
+    const std::vector<std::string>& dirs() const { return dirs_; }
+    const std::vector<std::string>& bases() const { return bases_; }
+    const std::vector<std::string>& users() const { return users_; }
+    const std::string& computer() const { return computer_; }
+
+private:
+    friend Scrubber New(Config config);
+
+    std::vector<std::string> dirs_, bases_, users_;
+    std::string computer_;
+
+    std::vector<FoldPattern> dirPatterns_;
+    std::vector<FoldPattern> basePatterns_;  // each base followed by a backslash
+    std::array<bool, 256> baseLead_{};
+    std::vector<NameToken> names_;  // in replacement order
+    std::array<bool, 256> nameLead_{};
+};
+
+// Never fails: unusable entries of the configuration are left out.
+Scrubber New(Config config);
+
+// For a caller that may have no scrubber: does nothing when s or doc is null.
+void Apply(const Scrubber* s, model::Diagnostics* doc);
+
+}  // namespace vadrelo::privacy

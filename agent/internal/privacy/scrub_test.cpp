@@ -1,0 +1,227 @@
+#include "privacy/scrub.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "privacy/unicode.hpp"
+
+namespace vadrelo::privacy {
+namespace {
+
+Config janConfig() {
+    Config c;
+    c.ProfileDirs = {"C:\\Users\\jnovak", "C:\\Users\\JNOVAK~1", "E:\\Data\\jan"};
+    c.ProfileBases = {"C:\\Users", "F:\\Profily"};
+    c.UserNames = {"jnovak", "jnovak", "Jan Novák"};
+    c.ComputerName = "KANCL-7";
+    return c;
+}
+
+struct Case {
+    const char* in;
+    const char* text;   // Text result
+    const char* paths;  // PathsOnly result
+};
+
+void runCases(const Scrubber& s, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(s.Text(c.in), c.text);
+        EXPECT_EQ(s.PathsOnly(c.in), c.paths);
+    }
+}
+
+TEST(ScrubberTest, BuiltInProfileParentsWithEmptyConfig) {
+    const Scrubber s = New(Config{});
+    runCases(s, {
+        {"C:\\Users\\Jan\\Documents\\a.txt", "%USERPROFILE%\\Documents\\a.txt", "%USERPROFILE%\\Documents\\a.txt"},
+        {"d:/users//jan/x", "%USERPROFILE%/x", "%USERPROFILE%/x"},
+        {"open C:\\USERS\\eva\\x and D:\\Users\\petr\\y", "open %USERPROFILE%\\x and %USERPROFILE%\\y",
+         "open %USERPROFILE%\\x and %USERPROFILE%\\y"},
+        {"C:\\Documents and Settings\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
+        {"C:\\DOCUME~1\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
+        {"C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop"},
+        {"C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x"},
+        {"C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x"},
+        {"C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x"},
+        // No separator behind the name: up to a quote, else to the end.
+        {"C:\\Users\\jan and the rest", "%USERPROFILE%", "%USERPROFILE%"},
+        {"\"C:\\Users\\jan\" -x", "\"%USERPROFILE%\" -x", "\"%USERPROFILE%\" -x"},
+        {"'C:\\Users\\jan' -x", "'%USERPROFILE%' -x", "'%USERPROFILE%' -x"},
+        {"C:\\Users\\", "C:\\Users\\", "C:\\Users\\"},
+        {"C:\\Users\\\"", "C:\\Users\\\"", "C:\\Users\\\""},
+        {"C:Users\\jan\\x", "C:Users\\jan\\x", "C:Users\\jan\\x"},
+        {"xC:\\Users\\jan", "xC:\\Users\\jan", "xC:\\Users\\jan"},
+        {"1C:\\Users\\jan\\x", "1%USERPROFILE%\\x", "1%USERPROFILE%\\x"},
+        {"C:\\Usersx\\jan", "C:\\Usersx\\jan", "C:\\Usersx\\jan"},
+        {"no paths here", "no paths here", "no paths here"},
+        {"", "", ""},
+    });
+}
+
+TEST(ScrubberTest, ConfiguredFoldersNamesAndComputer) {
+    const Scrubber s = New(janConfig());
+    runCases(s, {
+        // A profile folder outside the standard parents, any separators and letter case.
+        {"E:\\Data\\jan\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"e:/data/jan;more", "%USERPROFILE%;more", "%USERPROFILE%;more"},
+        {"run \"E:\\Data\\jan\"", "run \"%USERPROFILE%\"", "run \"%USERPROFILE%\""},
+        {"E:\\Data\\jan", "%USERPROFILE%", "%USERPROFILE%"},
+        {"E:\\Data\\janek\\x", "E:\\Data\\janek\\x", "E:\\Data\\janek\\x"},
+        // A configured parent folder.
+        {"F:\\Profily\\eva\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva"},
+        // Names: whole words only, any letter case, after the paths are gone.
+        {"C:\\Users\\jnovak\\x by jnovak", "%USERPROFILE%\\x by %USERNAME%", "%USERPROFILE%\\x by jnovak"},
+        {"Owner: Jan Novák (JNOVAK)", "Owner: %USERNAME% (%USERNAME%)", "Owner: Jan Novák (JNOVAK)"},
+        {"NOVÁK, Jan", "%USERNAME%, Jan", "NOVÁK, Jan"},
+        {"Nováková", "Nováková", "Nováková"},
+        {"jnovak's jnovak_x jnovak.y jnovak-z", "%USERNAME%'s %USERNAME%_x %USERNAME%.y %USERNAME%-z",
+         "jnovak's jnovak_x jnovak.y jnovak-z"},
+        {"jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž"},
+        {"\\\\KANCL-7\\share", "\\\\%COMPUTERNAME%\\share", "\\\\KANCL-7\\share"},
+        {"kancl-7.local", "%COMPUTERNAME%.local", "kancl-7.local"},
+        {"KANCL-77", "KANCL-77", "KANCL-77"},
+    });
+}
+
+TEST(ScrubberTest, Sids) {
+    const Scrubber s = New(janConfig());
+    runCases(s, {
+        {"S-1-5-21-1111-2222-3333-1001", "S-1-5-21-*", "S-1-5-21-*"},
+        {"HKU\\S-1-5-21-1-2-3\\Run", "HKU\\S-1-5-21-*\\Run", "HKU\\S-1-5-21-*\\Run"},
+        {"S-1-5-21-1-2-3-4-5", "S-1-5-21-*-5", "S-1-5-21-*-5"},
+        {"S-1-5-21-1-2-3-", "S-1-5-21-*-", "S-1-5-21-*-"},
+        {"S-1-5-21-1-2-3-x", "S-1-5-21-*-x", "S-1-5-21-*-x"},
+        {"xS-1-5-21-1-2-3y", "xS-1-5-21-*y", "xS-1-5-21-*y"},
+        {"S-1-5-21-S-1-5-21-1-2-3", "S-1-5-21-S-1-5-21-*", "S-1-5-21-S-1-5-21-*"},
+        {"S-1-5-21-1-2 S-1-5-21-9-8-7 S-1-5-21-6-5-4", "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*",
+         "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*"},
+        {"s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001"},
+        {"S-1-5-18", "S-1-5-18", "S-1-5-18"},
+        {"S-1-5-21-", "S-1-5-21-", "S-1-5-21-"},
+    });
+}
+
+TEST(ScrubberTest, NameCases) {
+    struct NameCase {
+        std::vector<std::string> users;
+        std::string computer;
+        std::string in, want;
+    };
+    const std::vector<NameCase> cases = {
+        {{"Jan"}, "", "Jan's JAN jan", "%USERNAME%'s %USERNAME% %USERNAME%"},
+        {{"Jan"}, "", "Janek Jan2 Jan٣ ٣Jan", "Janek Jan2 Jan٣ ٣Jan"},
+        {{"Jo", "admin", "Lenovo", "Uživatel"}, "", "Jo admin Lenovo UŽIVATEL", "Jo admin Lenovo UŽIVATEL"},
+        {{"Petr"}, "PETR", "petr", "%COMPUTERNAME%"},
+        {{"Petr"}, "PETR-NB", "PETR-NB Petr", "%COMPUTERNAME% %USERNAME%"},
+        {{"Jan Novotný"}, "NB", "Jan Novotný, Novotný, Jan", "%USERNAME%, %USERNAME%, Jan"},
+        {{"Štěpán"}, "", "ŠTĚPÁN štěpán", "%USERNAME% %USERNAME%"},
+        // Characters whose lower-case form is plain ASCII (Kelvin sign, dotted capital I).
+        {{"karel", "ivan"}, "", "\u212Aarel \u0130van", "%USERNAME% %USERNAME%"},
+        {{"Jana"}, "", "Jana\xff Jana\xffx", "%USERNAME%\xff %USERNAME%\xffx"},
+        {{"Eva Li"}, "", "Eva Li, Eva", "%USERNAME%, Eva"},
+        {{}, "Lenovo", "Lenovo", "Lenovo"},
+        {{}, "  NB-EVA  ", "nb-eva", "%COMPUTERNAME%"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        Config cfg;
+        cfg.UserNames = c.users;
+        cfg.ComputerName = c.computer;
+        const Scrubber s = New(cfg);
+        EXPECT_EQ(s.Text(c.in), c.want);
+        EXPECT_EQ(s.PathsOnly(c.in), c.in);
+    }
+}
+
+TEST(ScrubberTest, NewAcceptsAndOrders) {
+    Config c;
+    c.ProfileDirs = {" C:/Users/Jan/ ", "C:\\", "C:\\Jan", "c:\\users\\JAN", "D:\\P\\a", "E:\\Profiles\\eva"};
+    c.ProfileBases = {"c:/USERS/jan", "D:\\Profiles\\", "X:\\a", "C:\\", "d:\\profiles"};
+    c.UserNames = {"  Jan Novák ", "jan NOVÁK", "ab", "Admin", "Eva Li", "", "Jan"};
+    c.ComputerName = " Lenovo ";
+    const Scrubber s = New(c);
+    EXPECT_EQ(s.dirs(), (std::vector<std::string>{"E:\\Profiles\\eva", "C:\\Users\\Jan", "D:\\P\\a"}));
+    EXPECT_EQ(s.bases(), (std::vector<std::string>{"D:\\Profiles", "X:\\a"}));
+    EXPECT_EQ(s.users(), (std::vector<std::string>{"Jan Novák", "Novák", "Eva Li", "Jan"}));
+    EXPECT_EQ(s.computer(), "");
+
+    c.ComputerName = "\tNB-JANA\n";
+    EXPECT_EQ(New(c).computer(), "NB-JANA");
+}
+
+TEST(ScrubberTest, UnchangedInputIsNotCopied) {
+    const Scrubber s = New(janConfig());
+    for (std::string in : {std::string(300, 'a') + " C:\\Windows\\x S-1-5-18 Jana",
+                           std::string(300, 'b') + " C:\\Users\\Public\\x"}) {
+        SCOPED_TRACE(in);
+        const char* data = in.data();
+        std::string out = s.Text(std::move(in));
+        EXPECT_EQ(out.data(), data);
+    }
+}
+
+// The plain reading of whole-word replacement: code point by code point, each name in turn.
+std::string referenceNames(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    using namespace unicode;
+    for (const auto& [token, repl] : names) {
+        std::vector<char32_t> want;
+        for (std::size_t i = 0; i < token.size(); i += Decode(token, i).width) want.push_back(Decode(token, i).value);
+        std::string out;
+        std::size_t i = 0;
+        char32_t prev = 0;
+        bool hasPrev = false;
+        while (i < text.size()) {
+            std::size_t j = i, k = 0;
+            while (k < want.size() && j < text.size() && FoldEq(Decode(text, j).value, want[k])) {
+                j += Decode(text, j).width;
+                ++k;
+            }
+            const bool before = !hasPrev || !IsWordRune(prev);
+            const bool after = j == text.size() || !IsWordRune(Decode(text, j).value);
+            if (k == want.size() && before && after) {
+                out += repl;
+                prev = DecodeLast(text, j).value;  // the scan reads the original text
+                hasPrev = true;
+                i = j;
+                continue;
+            }
+            const Rune r = Decode(text, i);
+            out.append(text, i, r.width);
+            prev = r.value;
+            hasPrev = true;
+            i += r.width;
+        }
+        text = out;
+    }
+    return text;
+}
+
+TEST(ScrubberTest, NamesAgreeWithPlainReading) {
+    Config cfg;
+    cfg.UserNames = {"Jan Nov", "Nováček", "ivan", "Kája", "-Ota"};
+    cfg.ComputerName = "NOVÁČEK";
+    const Scrubber s = New(cfg);
+    // Computer name first among equal lengths, then the users longest first.
+    const std::vector<std::pair<std::string, std::string>> order = {
+        {"NOVÁČEK", "%COMPUTERNAME%"}, {"Nováček", "%USERNAME%"}, {"Jan Nov", "%USERNAME%"},
+        {"Kája", "%USERNAME%"},        {"ivan", "%USERNAME%"},  {"-Ota", "%USERNAME%"}};
+    const std::vector<std::string> pieces = {"Jan", "Nov", "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN",
+                                             "kája", "\u212A\u00C1JA", " ", "_", "%", "-", "x", "1", "é", "\xc3",
+                                             "\xa1", "\xff", "username", "'", "-ota", "OTA"};
+    std::mt19937 rng(7);
+    for (int n = 0; n < 3000; ++n) {
+        std::string in;
+        const int len = int(rng() % 12);
+        for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
+        SCOPED_TRACE(in);
+        ASSERT_EQ(s.Text(in), referenceNames(in, order));
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::privacy

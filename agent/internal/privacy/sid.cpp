@@ -1,0 +1,57 @@
+#include "privacy/sid.hpp"
+
+namespace vadrelo::privacy {
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// End of a run of one or more digits at pos, or npos.
+std::size_t digits(std::string_view s, std::size_t pos) {
+    std::size_t i = pos;
+    while (i < s.size() && digit(s[i])) ++i;
+    return i == pos ? std::string_view::npos : i;
+}
+
+// End of "-" followed by digits at pos, or npos.
+std::size_t group(std::string_view s, std::size_t pos) {
+    if (pos >= s.size() || s[pos] != '-') return std::string_view::npos;
+    return digits(s, pos + 1);
+}
+
+// End of a SID whose prefix starts at pos, or npos. A hand matcher: the pattern has no
+// alternatives, so greedy digit runs give the same match as the regular expression.
+std::size_t matchSid(std::string_view s, std::size_t pos) {
+    std::size_t e = digits(s, pos + kSidPrefix.size());
+    if (e == std::string_view::npos || (e = group(s, e)) == std::string_view::npos ||
+        (e = group(s, e)) == std::string_view::npos)
+        return std::string_view::npos;
+    const std::size_t fourth = group(s, e);
+    return fourth == std::string_view::npos ? e : fourth;
+}
+
+}  // namespace
+
+bool scrubSids(std::string_view text, std::string& out) {
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t pos = text.find(kSidPrefix); pos != std::string_view::npos; pos = text.find(kSidPrefix, pos)) {
+        const std::size_t end = matchSid(text, pos);
+        if (end == std::string_view::npos) {
+            ++pos;
+            continue;
+        }
+        if (!replaced) {
+            out.clear();
+            out.reserve(text.size());
+            replaced = true;
+        }
+        out.append(text.substr(copied, pos - copied));
+        out.append(kSidToken);
+        copied = pos = end;
+    }
+    if (replaced) out.append(text.substr(copied));
+    return replaced;
+}
+
+}  // namespace vadrelo::privacy

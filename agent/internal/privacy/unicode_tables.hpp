@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vadrelo::privacy::unicode {
+
+// lower(c) = c + delta for c = lo, lo + stride, ..., hi.
+struct CaseRun {
+    char32_t lo, hi;
+    std::uint8_t stride;
+    std::int32_t delta;
+};
+
+struct Range {
+    char32_t lo, hi;
+};
+
+extern const CaseRun kCaseRuns[];
+extern const std::size_t kCaseRunCount;
+// Letters (categories L*) and decimal digits (Nd), merged and sorted.
+extern const Range kWordRanges[];
+extern const std::size_t kWordRangeCount;
+
+}  // namespace vadrelo::privacy::unicode
