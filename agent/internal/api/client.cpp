@@ -1,0 +1,217 @@
+#include "api/client.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "api/gzip.hpp"
+#include "api/status_text.hpp"
+#include "api/text.hpp"
+
+namespace vadrelo::api {
+namespace {
+
+using nlohmann::json;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRetryWaits[] = {milliseconds(2000), milliseconds(4000)};
+constexpr milliseconds kDefaultPoll{2000};
+constexpr milliseconds kMinPoll{500};
+constexpr milliseconds kMaxPoll{30000};
+constexpr milliseconds kDefaultPollLimit{300000};
+
+const char kUnreadable[] = "the server sent an answer that cannot be read";
+
+// Parsed JSON, or a discarded value when the text is not JSON.
+json parse(std::string_view body) { return json::parse(body, nullptr, false); }
+
+// A member that must be a string when present; false when it is of another type.
+bool readText(const json& obj, const char* key, std::string& out) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool readInt64(const json& obj, const char* key, int64_t& out) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return true;
+    if (it->is_number_unsigned()) {
+        if (it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return false;
+        out = static_cast<int64_t>(it->get<uint64_t>());
+        return true;
+    }
+    if (!it->is_number_integer()) return false;
+    out = it->get<int64_t>();
+    return true;
+}
+
+milliseconds pollInterval(int64_t ms) {
+    if (ms <= 0) return kDefaultPoll;
+    return milliseconds(std::clamp<int64_t>(ms, kMinPoll.count(), kMaxPoll.count()));
+}
+
+bool retryStatus(int status) { return status == 502 || status == 503 || status == 504; }
+
+std::string sessionPath(const Session& s, std::string_view tail) {
+    return "/api/v1/sessions/" + PathEscape(s.Code) + std::string(tail);
+}
+
+}  // namespace
+
+Client::Client(URL base, std::shared_ptr<Transport> transport, std::string userAgent, SleepFunc sleep, NowFunc now)
+    : base_(std::move(base)), http_(std::move(transport)), userAgent_(std::move(userAgent)),
+      sleep_(std::move(sleep)), now_(std::move(now)) {
+    if (!sleep_) sleep_ = [](milliseconds d) { std::this_thread::sleep_for(d); };
+    if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+Result<std::string> Client::endpoint(std::string_view path) const { return JoinURL(base_, path); }
+
+Result<Reply> Client::call(std::string_view method, std::string_view path, std::string_view token,
+                           std::string_view body, bool compressed) {
+    Error last = MakeError(KindNetwork, "no attempt was made");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) sleep_(kRetryWaits[attempt - 1]);
+
+        Result<std::string> url = endpoint(path);
+        if (!url) return url.error();
+        Request req;
+        req.method = std::string(method);
+        req.url = url.value();
+        req.headers.emplace_back("User-Agent", userAgent_);
+        req.headers.emplace_back("Accept", "application/json");
+        if (!body.empty()) {
+            req.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+            if (compressed) req.headers.emplace_back("Content-Encoding", "gzip");
+        }
+        if (!token.empty()) req.headers.emplace_back("Authorization", "Bearer " + std::string(token));
+        req.body = std::string(body);
+
+        Exchange ex = http_->Do(req, kMaxBody + 1);
+        if (!ex.ok) {
+            last = classify(ex.error);
+            if (last.kind == KindClock) return last;
+            continue;
+        }
+        if (ex.body.size() > kMaxBody) return MakeError(KindProtocol, "the answer of the server is too large");
+        if (retryStatus(ex.status)) {
+            last = httpError(ex.status, ex.body);
+            continue;
+        }
+        return Reply{ex.status, std::move(ex.body)};
+    }
+    return last;
+}
+
+Result<Session> Client::CreateSession(std::string_view version, std::string_view build, std::string_view locale,
+                                      std::string_view osFamily) {
+    nlohmann::ordered_json req;
+    req["agent"]["build"] = std::string(build);
+    req["agent"]["version"] = std::string(version);
+    req["locale"] = std::string(locale);
+    req["os_family"] = std::string(osFamily);
+    std::string body = req.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+
+    Result<Reply> r = call("POST", "/api/v1/sessions", "", body, false);
+    if (!r) return r.error();
+    if (r->status != 200 && r->status != 201) return httpError(r->status, r->body);
+
+    json answer = parse(r->body);
+    Session s;
+    std::string reportURL;
+    int64_t pollMs = 0;
+    if (!answer.is_object() || !readText(answer, "session_code", s.Code) || !readText(answer, "token", s.Token) ||
+        !readText(answer, "report_url", reportURL) || !readInt64(answer, "poll_interval_ms", pollMs))
+        return MakeError(KindProtocol, kUnreadable);
+    if (!validSessionCode(s.Code) || s.Token.empty())
+        return MakeError(KindProtocol, "the server sent an incomplete session");
+    s.PollInterval = pollInterval(pollMs);
+    s.ReportURL = SafeReportURL(reportURL, base_.scheme);
+    return s;
+}
+
+Status Client::UploadDiagnostics(const Session& session, std::string_view document) {
+    Result<std::string> packed = Gzip(document);
+    if (!packed) return packed.error();
+    Result<Reply> r = call("POST", sessionPath(session, "/diagnostics"), session.Token, packed.value(), true);
+    if (!r) return r.error();
+    switch (r->status) {
+    case 200: case 201: case 202: case 409:  // 409: the server already has it
+        return Done{};
+    default:
+        return httpError(r->status, r->body);
+    }
+}
+
+Result<model::Report> Client::PollReport(const Session& session, milliseconds limit,
+                                         const std::function<void()>& progress) {
+    if (limit <= milliseconds::zero()) limit = kDefaultPollLimit;
+    const auto deadline = now_() + limit;
+    std::optional<Error> last;
+    const std::string path = sessionPath(session, "/report");
+    for (;;) {
+        Result<Reply> r = call("GET", path, session.Token, "", false);
+        if (!r) {
+            last = r.error();
+        } else if (r->status == 200) {
+            json answer = parse(r->body);
+            if (!answer.is_object() || !answer.contains("status") || !answer["status"].is_string())
+                return MakeError(KindProtocol, kUnreadable);
+            const json& report = answer.contains("report") ? answer["report"] : json();
+            if (!report.is_null() && !report.is_object()) return MakeError(KindProtocol, kUnreadable);
+            const std::string status = answer["status"].get<std::string>();
+            if (status == "ready") {
+                if (report.is_null()) return MakeError(KindProtocol, "the report is missing in the answer");
+                return model::DecodeReport(report);
+            }
+            if (status == "failed") return MakeError(KindReportFailed, "the server could not prepare the report");
+            if (status != "waiting" && status != "processing") return MakeError(KindProtocol, "unknown report status");
+        } else if (r->status == 401 || r->status == 403 || r->status == 404 || r->status == 410) {
+            return httpError(r->status, r->body);
+        } else {
+            last = httpError(r->status, r->body);
+        }
+
+        if (!(now_() + session.PollInterval < deadline)) {
+            if (last) return *last;
+            return MakeError(KindTimeout, "the report was not ready in time");
+        }
+        if (progress) progress();
+        sleep_(session.PollInterval);
+    }
+}
+
+bool validSessionCode(std::string_view code) {
+    if (code.empty() || code.size() > 32) return false;
+    return std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+Error httpError(int status, std::string_view body) {
+    Error e;
+    e.kind = KindHTTP;
+    e.status = status;
+    json parsed = parse(body);
+    if (parsed.is_object()) {
+        auto err = parsed.find("error");
+        if (err != parsed.end() && err->is_object()) {
+            auto code = err->find("code");
+            auto message = err->find("message");
+            if (code != err->end() && code->is_string()) e.code = clip(code->get<std::string>(), 64);
+            if (message != err->end() && message->is_string()) e.message = clip(message->get<std::string>(), 300);
+        }
+    }
+    if (e.message.empty()) e.message = std::string(StatusText(status));
+    return e;
+}
+
+Error classify(std::string_view transportError) {
+    Kind kind = transportError.find("expired or is not yet valid") != std::string_view::npos ? KindClock : KindNetwork;
+    return MakeError(kind, std::string(transportError));
+}
+
+}  // namespace vadrelo::api

@@ -1,0 +1,201 @@
+#include "api/curl_transport.hpp"
+
+#include <curl/curl.h>
+#include <mbedtls/ssl.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace vadrelo::api {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kConnectTimeoutS = 15;  // also bounds the TLS handshake
+constexpr long kKeepAliveS = 30;
+constexpr long kMaxIdleConnections = 2;
+constexpr long kIdleCloseS = 60;
+constexpr auto kHeaderTimeout = std::chrono::seconds(60);
+constexpr long kRequestTimeoutS = 90;
+
+struct EasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+bool globalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+// State of one exchange, reached from curl's callbacks.
+struct Transfer {
+    std::string body;
+    std::size_t limit = 0;
+    bool truncated = false;
+    bool headersDone = false;
+    Clock::time_point start;
+    bool headerTimeout = false;
+};
+
+size_t onBody(char* data, size_t size, size_t n, void* p) {
+    auto* t = static_cast<Transfer*>(p);
+    size_t len = size * n;
+    size_t room = t->limit - t->body.size();
+    if (len > room) {
+        t->body.append(data, room);
+        t->truncated = true;
+        return 0;  // stops the transfer; the rest is not read
+    }
+    t->body.append(data, len);
+    return len;
+}
+
+size_t onHeader(char* data, size_t size, size_t n, void* p) {
+    auto* t = static_cast<Transfer*>(p);
+    size_t len = size * n;
+    if (len == 2 && data[0] == '\r' && data[1] == '\n') t->headersDone = true;
+    return len;
+}
+
+int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(p);
+    if (!t->headersDone && Clock::now() - t->start > kHeaderTimeout) {
+        t->headerTimeout = true;
+        return 1;
+    }
+    return 0;
+}
+
+class CurlTransport : public Transport {
+public:
+    explicit CurlTransport(TransportOptions o, CURL* easy) : o_(std::move(o)), easy_(easy) {
+        trust_.pinned = o_.pinned.get();
+        trust_.now = o_.clock;
+        trust_.rootsFile = o_.rootsFile;
+    }
+
+    Exchange Do(const Request& req, std::size_t readLimit) override {
+        CURL* c = easy_.get();
+        curl_easy_reset(c);  // keeps the connection cache
+        verifyError_.clear();
+        Transfer t;
+        t.limit = readLimit;
+        t.start = Clock::now();
+        char errbuf[CURL_ERROR_SIZE] = {0};
+
+        std::unique_ptr<curl_slist, ListDeleter> headers;
+        auto add = [&](const std::string& line) {
+            curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+            if (next) {
+                headers.release();
+                headers.reset(next);
+            }
+        };
+        for (const auto& [name, value] : req.headers) add(name + ": " + value);
+        add("Expect:");  // no 100-continue round trip for larger uploads
+
+        curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(c, CURLOPT_USERAGENT, o_.userAgent.c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, kRequestTimeoutS);
+        curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveS);
+        curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveS);
+        curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
+        curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, kIdleCloseS);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+        // TLS 1.2 at least; the peer check is ours (pinned authority, then system roots).
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this);
+
+        if (req.method == "GET") {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+            if (req.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        }
+
+        CURLcode rc = curl_easy_perform(c);
+        Exchange ex;
+        if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.truncated)) {
+            ex.error = req.method + " " + req.url + ": " + failure(rc, errbuf, t);
+            return ex;
+        }
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        ex.ok = true;
+        ex.status = static_cast<int>(status);
+        ex.body = std::move(t.body);
+        return ex;
+    }
+
+private:
+    std::string failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
+        if (!verifyError_.empty()) return "tls: failed to verify certificate: " + verifyError_;
+        if (t.headerTimeout) return "timeout awaiting response headers";
+        if (rc == CURLE_OPERATION_TIMEDOUT) return std::string("timeout: ") + (*errbuf ? errbuf : "request timed out");
+        return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    }
+
+    static CURLcode onSslContext(CURL*, void* sslConfig, void* self) {
+        auto* conf = static_cast<mbedtls_ssl_config*>(sslConfig);
+        mbedtls_ssl_conf_authmode(conf, MBEDTLS_SSL_VERIFY_REQUIRED);
+        mbedtls_ssl_conf_verify(conf, onVerify, self);
+        return CURLE_OK;
+    }
+
+    // mbedTLS calls this for every certificate of the chain it built, the server's own
+    // (depth 0, with the others it sent linked behind it) last: the whole check runs there.
+    static int onVerify(void* p, mbedtls_x509_crt* crt, int depth, uint32_t* flags) {
+        auto* self = static_cast<CurlTransport*>(p);
+        if (depth > 0) {
+            *flags = 0;
+            return 0;
+        }
+        std::vector<std::string> raw;
+        for (const mbedtls_x509_crt* c = crt; c != nullptr && c->raw.p != nullptr; c = c->next)
+            raw.emplace_back(reinterpret_cast<const char*>(c->raw.p), c->raw.len);
+        auto err = verifyChain(raw, self->o_.host, self->trust_);
+        self->verifyError_ = err.value_or("");
+        *flags = err ? MBEDTLS_X509_BADCERT_NOT_TRUSTED : 0;
+        return 0;
+    }
+
+    TransportOptions o_;
+    TrustConfig trust_;
+    std::unique_ptr<CURL, EasyDeleter> easy_;
+    std::string verifyError_;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<Transport>> NewCurlTransport(TransportOptions options) {
+    if (!globalInit()) return MakeError(KindProtocol, "the HTTP library cannot be initialised");
+    CURL* easy = curl_easy_init();
+    if (!easy) return MakeError(KindProtocol, "the HTTP library cannot be initialised");
+    return std::shared_ptr<Transport>(std::make_shared<CurlTransport>(std::move(options), easy));
+}
+
+}  // namespace vadrelo::api

@@ -1,0 +1,24 @@
+// Outside Windows a roots file (PEM bundle) stands in for the Windows chain engine.
+#include "api/trust.hpp"
+
+namespace vadrelo::api {
+
+namespace {
+constexpr char kDefaultRoots[] = "/etc/ssl/certs/ca-certificates.crt";
+}
+
+std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+                                                 std::optional<std::chrono::system_clock::time_point> at,
+                                                 const std::string& rootsFile) {
+    CertList chain;
+    for (const std::string& der : rawCerts)
+        if (auto err = chain.AddDER(der)) return "x509: " + *err;
+    CertList roots;
+    const std::string path = rootsFile.empty() ? kDefaultRoots : rootsFile;
+    // A bundle with some unreadable entries still counts with the rest (positive result).
+    if (mbedtls_x509_crt_parse_file(roots.get(), path.c_str()) < 0 || roots.empty())
+        return "x509: certificate signed by unknown authority (no system roots in " + path + ")";
+    return VerifyWithRoots(chain, roots, host, at);
+}
+
+}  // namespace vadrelo::api

@@ -1,0 +1,74 @@
+#include "api/new.hpp"
+
+#include <mbedtls/base64.h>
+
+#include "api/curl_transport.hpp"
+#include "api/text.hpp"
+
+namespace vadrelo::api {
+namespace {
+
+std::optional<std::string> base64Decode(std::string_view in, std::string& out) {
+    size_t len = 0;
+    auto src = reinterpret_cast<const unsigned char*>(in.data());
+    int rc = mbedtls_base64_decode(nullptr, 0, &len, src, in.size());
+    if (rc == MBEDTLS_ERR_BASE64_INVALID_CHARACTER) return std::string("illegal base64 data");
+    out.assign(len, '\0');
+    rc = mbedtls_base64_decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &len, src, in.size());
+    if (rc != 0) return std::string("illegal base64 data");
+    out.resize(len);
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::string> DecodePinnedCA(std::string_view text) {
+    std::string out;
+    if (text.empty()) return out;
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0;;) {
+        size_t comma = text.find(',', start);
+        pieces.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::string der;
+        std::optional<std::string> cause = base64Decode(Trim(pieces[i]), der);
+        if (!cause) {
+            CertList check;
+            if (der.empty())
+                cause = "empty certificate";
+            else if (auto bad = check.AddDER(der))
+                cause = bad;
+        }
+        if (cause)
+            return MakeError(KindProtocol, "built-in root certificate " + std::to_string(i + 1) + " of " +
+                                               std::to_string(pieces.size()) + " is not valid: " + *cause);
+        out += der;
+    }
+    return out;
+}
+
+Result<Client> New(const Options& options) {
+    Result<URL> base = ParseServer(options.Server);
+    if (!base) return base.error();
+
+    TransportOptions t;
+    t.host = base->host;
+    if (!options.PinnedCA.empty()) {
+        auto pool = std::make_shared<CertList>();
+        if (pool->AddConcatenatedDER(options.PinnedCA) || pool->empty())
+            return MakeError(KindProtocol, "the built-in root certificate is not valid");
+        t.pinned = std::move(pool);
+    }
+    t.clock = ClockNotBefore(options.Now, options.BuildTime);
+    t.rootsFile = options.RootsFile;
+    t.userAgent = options.UserAgent.empty() ? "vadrelo-agent" : options.UserAgent;
+
+    Result<std::shared_ptr<Transport>> http = NewCurlTransport(t);
+    if (!http) return http.error();
+    return Client(base.value(), http.value(), t.userAgent);
+}
+
+}  // namespace vadrelo::api

@@ -1,0 +1,118 @@
+// The Windows chain engine as the system step, so that roots Windows fetches on demand
+// (automatic root update) count as well.
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstdio>
+
+#include "api/trust.hpp"
+
+namespace vadrelo::api {
+namespace {
+
+struct Store {
+    HCERTSTORE h = nullptr;
+    ~Store() {
+        if (h) CertCloseStore(h, 0);
+    }
+};
+
+struct Cert {
+    PCCERT_CONTEXT c = nullptr;
+    ~Cert() {
+        if (c) CertFreeCertificateContext(c);
+    }
+};
+
+struct Chain {
+    PCCERT_CHAIN_CONTEXT c = nullptr;
+    ~Chain() {
+        if (c) CertFreeCertificateChain(c);
+    }
+};
+
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+std::wstring widen(std::string_view s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+FILETIME toFileTime(std::chrono::system_clock::time_point at) {
+    using namespace std::chrono;
+    // FILETIME counts 100 ns units from 1601-01-01.
+    const int64_t units = duration_cast<microseconds>(at.time_since_epoch()).count() * 10 + 116444736000000000LL;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFF);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(units) >> 32);
+    return ft;
+}
+
+std::string code(const char* what, DWORD err) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " (0x%08lX)", static_cast<unsigned long>(err));
+    return std::string("x509: ") + what + buf;
+}
+
+}  // namespace
+
+std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+                                                 std::optional<std::chrono::system_clock::time_point> at,
+                                                 const std::string&) {
+    if (rawCerts.empty()) return std::string("the server sent no certificate");
+    Cert leaf;
+    leaf.c = CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(rawCerts[0].data()),
+                                          static_cast<DWORD>(rawCerts[0].size()));
+    if (!leaf.c) return code("the server certificate cannot be read", GetLastError());
+    Store extra;
+    extra.h = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr);
+    if (!extra.h) return code("cannot open a certificate store", GetLastError());
+    for (size_t i = 1; i < rawCerts.size(); ++i)
+        CertAddEncodedCertificateToStore(extra.h, kEncoding, reinterpret_cast<const BYTE*>(rawCerts[i].data()),
+                                         static_cast<DWORD>(rawCerts[i].size()), CERT_STORE_ADD_ALWAYS, nullptr);
+
+    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
+    LPSTR usages[] = {serverAuth};
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof para;
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    FILETIME when{};
+    if (at) when = toFileTime(*at);
+    Chain chain;
+    if (!CertGetCertificateChain(nullptr, leaf.c, at ? &when : nullptr, extra.h, &para, 0, nullptr, &chain.c))
+        return code("cannot build the certificate chain", GetLastError());
+
+    std::wstring name = widen(host);
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = name.data();
+    CERT_CHAIN_POLICY_PARA policy{};
+    policy.cbSize = sizeof policy;
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.c, &policy, &status))
+        return code("cannot check the certificate chain", GetLastError());
+
+    const bool timeInvalid = (chain.c->TrustStatus.dwErrorStatus & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
+    if (status.dwError == 0) return std::nullopt;
+    if (static_cast<HRESULT>(status.dwError) == CERT_E_EXPIRED || timeInvalid)
+        return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
+    switch (static_cast<HRESULT>(status.dwError)) {
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_CHAINING:
+        return std::string("x509: certificate signed by unknown authority");
+    case CERT_E_CN_NO_MATCH:
+        return "x509: certificate is not valid for " + std::string(host);
+    default:
+        return code("certificate verification failed", status.dwError);
+    }
+}
+
+}  // namespace vadrelo::api

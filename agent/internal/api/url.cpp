@@ -1,0 +1,134 @@
+#include "api/url.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "api/text.hpp"
+
+namespace vadrelo::api {
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct CurlString {
+    char* p = nullptr;
+    ~CurlString() { curl_free(p); }
+};
+
+// Reads one part; absent parts read as empty.
+std::string part(CURLU* u, CURLUPart which, unsigned flags = 0) {
+    CurlString s;
+    if (curl_url_get(u, which, &s.p, flags) != CURLUE_OK || s.p == nullptr) return {};
+    return s.p;
+}
+
+std::string stripBrackets(std::string host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+const unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME;
+
+// The authority as written: curl also accepts "https:/host" and "https:///host", which
+// have no host in the URL standard's sense, so those give the empty text.
+std::string_view authority(std::string_view raw, std::string_view scheme) {
+    std::string_view rest = raw.substr(std::min(raw.size(), scheme.size()));
+    if (rest.substr(0, 3) != "://" || rest.size() < 4 || rest[3] == '/') return {};
+    rest.remove_prefix(3);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+// curl drops an empty user part ("https://@host"), so the authority is looked at as well.
+bool hasUserInfo(CURLU* u, std::string_view authority) {
+    if (!part(u, CURLUPART_USER).empty() || !part(u, CURLUPART_PASSWORD).empty()) return true;
+    return authority.find('@') != std::string_view::npos;
+}
+
+}  // namespace
+
+Result<URL> ParseServer(std::string_view text) {
+    std::string raw = Trim(text);
+    UrlHandle u(curl_url());
+    if (!u) return MakeError(KindProtocol, "out of memory");
+    CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, raw.c_str(), kParseFlags);
+    if (rc != CURLUE_OK) return MakeError(KindProtocol, std::string("parse \"") + raw + "\": " + curl_url_strerror(rc));
+
+    URL out;
+    out.scheme = part(u.get(), CURLUPART_SCHEME);
+    out.host = stripBrackets(part(u.get(), CURLUPART_HOST));
+    std::string_view auth = authority(raw, out.scheme);
+    if ((out.scheme != "http" && out.scheme != "https") || out.host.empty() || auth.empty())
+        return MakeError(KindProtocol, "the server address must start with http:// or https://");
+    if (hasUserInfo(u.get(), auth))
+        return MakeError(KindProtocol, "the server address must not contain a user name");
+    out.port = part(u.get(), CURLUPART_PORT);
+
+    std::string path = part(u.get(), CURLUPART_PATH);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    out.path = path;
+    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0);
+    out.text = part(u.get(), CURLUPART_URL);
+    if (path.empty() && !out.text.empty() && out.text.back() == '/') out.text.pop_back();
+    return out;
+}
+
+std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
+    std::string raw = Trim(url);
+    if (raw.empty() || raw.size() > 2000) return {};
+    for (unsigned char c : raw) {
+        if (c <= 0x20 || c == 0x7F) return {};
+        switch (c) {
+        case '"': case '<': case '>': case '\\': case '^': case '`': case '|':
+            return {};
+        default:
+            break;
+        }
+    }
+    UrlHandle u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, raw.c_str(), kParseFlags) != CURLUE_OK) return {};
+    std::string scheme = part(u.get(), CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https") return {};
+    if (serverScheme == "https" && scheme != "https") return {};
+    std::string_view auth = authority(raw, scheme);
+    if (part(u.get(), CURLUPART_HOST).empty() || auth.empty()) return {};
+    if (hasUserInfo(u.get(), auth)) return {};
+    return part(u.get(), CURLUPART_URL);
+}
+
+Result<std::string> JoinURL(const URL& base, std::string_view path) {
+    UrlHandle u(curl_url());
+    if (!u) return MakeError(KindProtocol, "out of memory");
+    std::string full = base.path + std::string(path);
+    if (curl_url_set(u.get(), CURLUPART_URL, base.text.c_str(), kParseFlags) != CURLUE_OK ||
+        curl_url_set(u.get(), CURLUPART_PATH, full.c_str(), 0) != CURLUE_OK)
+        return MakeError(KindProtocol, "cannot build the address for " + std::string(path));
+    std::string out = part(u.get(), CURLUPART_URL);
+    if (out.empty()) return MakeError(KindProtocol, "cannot build the address for " + std::string(path));
+    return out;
+}
+
+std::string PathEscape(std::string_view segment) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : segment) {
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == '~';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace vadrelo::api
