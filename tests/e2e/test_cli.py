@@ -1,0 +1,119 @@
+"""The command line of the real program under Wine: help, mistakes, language choice, and how
+output looks when it is redirected."""
+import unittest
+
+import winerun
+
+USAGE = {
+    "cs": (
+        "Použití: vadrelo-agent [volby]\r\n"
+        "  -debug\r\n"
+        "      vypisovat podrobnosti pro technika\r\n"
+        "  -lang cs|sk\r\n"
+        "      jazyk zprávy: cs nebo sk (výchozí podle jazyka Windows)\r\n"
+        "  -no-browser\r\n"
+        "      neotvírat zprávu v internetovém prohlížeči\r\n"
+        "  -offline\r\n"
+        "      jen zkontrolovat a uložit nebo vypsat výsledky, nic neodesílat\r\n"
+        "  -out file.json\r\n"
+        "      uložit výsledky kontroly také do tohoto souboru (JSON)\r\n"
+        "  -server http://...\r\n"
+        "      adresa služby (http:// nebo https://)\r\n"
+        "  -version\r\n"
+        "      vypsat verzi a skončit\r\n"
+    ),
+    "sk": (
+        "Použitie: vadrelo-agent [voľby]\r\n"
+        "  -debug\r\n"
+        "      vypisovať podrobnosti pre technika\r\n"
+        "  -lang cs|sk\r\n"
+        "      jazyk správy: cs alebo sk (predvolený podľa jazyka Windows)\r\n"
+        "  -no-browser\r\n"
+        "      neotvárať správu v internetovom prehliadači\r\n"
+        "  -offline\r\n"
+        "      iba skontrolovať a uložiť alebo vypísať výsledky, nič neodosielať\r\n"
+        "  -out file.json\r\n"
+        "      uložiť výsledky kontroly aj do tohto súboru (JSON)\r\n"
+        "  -server http://...\r\n"
+        "      adresa služby (http:// alebo https://)\r\n"
+        "  -version\r\n"
+        "      vypísať verziu a skončiť\r\n"
+    ),
+}
+DETAIL = {"cs": "Podrobnost pro technika: %s\r\n", "sk": "Podrobnosť pre technika: %s\r\n"}
+BAD_LANG = {
+    "cs": "Neznámý jazyk „%s“. Použijte cs nebo sk.\r\n",
+    "sk": "Neznámy jazyk „%s“. Použite cs alebo sk.\r\n",
+}
+BAD_SERVER_SK = "Adresa služby „%s“ nie je platná. Má sa začínať http:// alebo https://.\r\n"
+
+SLOVAK_LOCALE = {"LANG": "sk_SK.UTF-8", "LC_ALL": "sk_SK.UTF-8"}
+
+
+def text(s):
+    return s.encode("utf-8")
+
+
+class CommandLine(unittest.TestCase):
+    def run_agent(self, args, env=None):
+        return winerun.run_agent(args, env=env)
+
+    def assertRun(self, args, code, stdout, env=None):
+        r = self.run_agent(args, env)
+        self.assertEqual(r.stdout, text(stdout), r)
+        self.assertEqual(r.stderr, b"", r)
+        self.assertEqual(r.code, code, r)
+        return r
+
+    def test_help_prints_the_listing_and_exits_0(self):
+        for args in (["-h"], ["-help"], ["--help"], ["-offline", "-h"]):
+            with self.subTest(args=args):
+                self.assertRun(args, 0, USAGE["cs"])
+
+    def test_undefined_flag(self):
+        self.assertRun(["-x"], 2, DETAIL["cs"] % "flag provided but not defined: -x" + USAGE["cs"])
+
+    def test_flag_mistakes(self):
+        cases = [
+            (["foo"], 'unexpected argument "foo"'),
+            (["-offline", "foo", "-x"], 'unexpected argument "foo"'),
+            (["--", "-x"], 'unexpected argument "-x"'),
+            (["-out"], "flag needs an argument: -out"),
+            (["-debug=maybe"], 'invalid boolean value "maybe" for -debug: parse error'),
+            (["žluť ok"], 'unexpected argument "žluť ok"'),
+        ]
+        for args, detail in cases:
+            with self.subTest(args=args):
+                self.assertRun(args, 2, DETAIL["cs"] % detail + USAGE["cs"])
+
+    def test_version_with_a_value_is_not_the_version_request(self):
+        # The parser takes -version=true and the run goes on, here up to the language check.
+        self.assertRun(["-version=true", "-lang", "en"], 2, BAD_LANG["cs"] % "en")
+
+    def test_unknown_language_in_the_windows_language(self):
+        self.assertRun(["-lang", "en"], 2, BAD_LANG["cs"] % "en")
+        self.assertRun(["-lang", "en"], 2, BAD_LANG["sk"] % "en", env=SLOVAK_LOCALE)
+
+    def test_language_value_is_trimmed_and_lower_cased(self):
+        # The online run rejects the address in the chosen language before anything else.
+        self.assertRun(["-lang= SK ", "-server", "bogus"], 2, BAD_SERVER_SK % "bogus")
+
+    def test_slovak_windows_gives_provisional_slovak(self):
+        self.assertRun(["-x"], 2, DETAIL["sk"] % "flag provided but not defined: -x" + USAGE["sk"],
+                       env=SLOVAK_LOCALE)
+
+    def test_redirected_output_has_no_colour_codes_and_crlf(self):
+        r = self.run_agent(["-x"])
+        self.assertNotIn(b"\x1b", r.stdout)
+        self.assertEqual(r.stdout.count(b"\n"), r.stdout.count(b"\r\n"), r.stdout)
+        self.assertNotIn(b"\r\r", r.stdout)
+        self.assertTrue(r.stdout.endswith(b"\r\n"))
+
+    def test_redirected_run_does_not_wait_for_enter(self):
+        # No console window of its own: the program must end without input.
+        r = winerun.run_agent(["-x"], timeout=60, stdin=b"")
+        self.assertEqual(r.code, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
