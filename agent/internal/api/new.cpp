@@ -68,7 +68,7 @@ Result<Client> New(const Options& options) {
 
     Result<std::shared_ptr<Transport>> http = NewCurlTransport(t);
     if (!http) return http.error();
-    return Client(base.value(), http.value(), t.userAgent);
+    return Client(base.value(), http.value(), t.userAgent, options.Sleep);
 }
 
 }  // namespace vadrelo::api

@@ -17,6 +17,7 @@ struct Options {
     std::string UserAgent;
     std::string RootsFile;  // outside Windows: the PEM bundle standing in for the system roots
     WallClock Now;          // the wall clock of certificate checks; empty: the system's
+    SleepFunc Sleep;        // the client's waits; empty: real ones
 };
 
 // The comma-separated base64 DER certificates of the build, as concatenated DER bytes.

@@ -15,9 +15,9 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
         if (auto err = chain.AddDER(der)) return "x509: " + *err;
     CertList roots;
     const std::string path = rootsFile.empty() ? kDefaultRoots : rootsFile;
-    // A bundle with some unreadable entries still counts with the rest (positive result).
-    if (mbedtls_x509_crt_parse_file(roots.get(), path.c_str()) < 0 || roots.empty())
-        return "x509: certificate signed by unknown authority (no system roots in " + path + ")";
+    // A bundle with some unreadable entries still counts with the rest; without any root
+    // the check still runs, so that validity and name failures are told apart.
+    mbedtls_x509_crt_parse_file(roots.get(), path.c_str());
     return VerifyWithRoots(chain, roots, host, at);
 }
 
