@@ -1,0 +1,1 @@
+"""Local reference diagnostic service: sessions, uploads and rule-based reports."""

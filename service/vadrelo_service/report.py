@@ -1,0 +1,155 @@
+"""Builds the report document from an uploaded diagnostics document."""
+
+from datetime import datetime, timezone
+
+from .doc import obj, parse_time
+from .rules import applications, disk, drivers, errors, security, startup, system, updates
+from .rules.common import AREAS, GREEN, LANGUAGES, ORANGE, RED, SEVERITY, Context, worst
+
+RULES = (drivers, disk, startup, applications, security, updates, system, errors)
+MAX_RECOMMENDATIONS = 20
+
+TEXTS = {
+    "area.drivers": {"cs": "Součásti počítače", "sk": "Súčasti počítača"},
+    "area.disk": {"cs": "Disk", "sk": "Disk"},
+    "area.startup": {"cs": "Spouštění", "sk": "Spúšťanie"},
+    "area.applications": {"cs": "Programy", "sk": "Programy"},
+    "area.security": {"cs": "Zabezpečení", "sk": "Zabezpečenie"},
+    "area.updates": {"cs": "Aktualizace", "sk": "Aktualizácie"},
+    "area.system": {"cs": "Systém", "sk": "Systém"},
+    "text.drivers.green": {
+        "cs": "Všechna zařízení pracují bez hlášených potíží.",
+        "sk": "Všetky zariadenia pracujú bez hlásených problémov.",
+    },
+    "text.drivers.bad": {
+        "cs": "Některá zařízení hlásí potíže s ovladačem nebo nefungují.",
+        "sk": "Niektoré zariadenia hlásia problémy s ovládačom alebo nefungujú.",
+    },
+    "text.disk.green": {
+        "cs": "Na discích je dost místa a nehlásí chyby.",
+        "sk": "Na diskoch je dosť miesta a nehlásia chyby.",
+    },
+    "text.disk.bad": {
+        "cs": "Disk potřebuje pozornost: dochází místo, nebo hlásí opotřebení či chyby.",
+        "sk": "Disk potrebuje pozornosť: dochádza miesto alebo hlási opotrebenie či chyby.",
+    },
+    "text.startup.green": {
+        "cs": "Při startu se spouští přiměřené množství programů.",
+        "sk": "Pri štarte sa spúšťa primerané množstvo programov.",
+    },
+    "text.startup.bad": {
+        "cs": "Při startu se spouští hodně programů nebo položky, které už neexistují.",
+        "sk": "Pri štarte sa spúšťa veľa programov alebo položky, ktoré už neexistujú.",
+    },
+    "text.applications.green": {
+        "cs": "U nainstalovaných programů jsme nenašli nic neobvyklého.",
+        "sk": "Pri nainštalovaných programoch sme nenašli nič neobvyklé.",
+    },
+    "text.applications.bad": {
+        "cs": "Některé programy nebo doplňky prohlížečů stojí za kontrolu.",
+        "sk": "Niektoré programy alebo doplnky prehliadačov stoja za kontrolu.",
+    },
+    "text.security.green": {"cs": "Ochrana počítače je zapnutá.", "sk": "Ochrana počítača je zapnutá."},
+    "text.security.bad": {
+        "cs": "Některá ochrana počítače chybí nebo je vypnutá.",
+        "sk": "Niektorá ochrana počítača chýba alebo je vypnutá.",
+    },
+    "text.updates.green": {"cs": "Windows se aktualizují.", "sk": "Windows sa aktualizujú."},
+    "text.updates.bad": {
+        "cs": "Aktualizace Windows neprobíhají, jak by měly.",
+        "sk": "Aktualizácie Windows neprebiehajú, ako by mali.",
+    },
+    "text.system.green": {"cs": "Systém a paměť jsou v pořádku.", "sk": "Systém a pamäť sú v poriadku."},
+    "text.system.bad": {"cs": "Systém potřebuje pozornost.", "sk": "Systém potrebuje pozornosť."},
+    "finding.none": {"cs": "Nenašli jsme žádný problém.", "sk": "Nenašli sme žiadny problém."},
+    "headline.green": {"cs": "Počítač je v dobrém stavu.", "sk": "Počítač je v dobrom stave."},
+    "headline.orange": {
+        "cs": "Počítač je v pořádku, ale pár věcí stojí za pozornost.",
+        "sk": "Počítač je v poriadku, ale pár vecí stojí za pozornosť.",
+    },
+    "headline.red": {"cs": "Počítač potřebuje opravu.", "sk": "Počítač potrebuje opravu."},
+    "summary.counts": {
+        "cs": "Zkontrolovali jsme {n} oblastí: v pořádku {green}, stojí za pozornost {orange}, "
+              "potřebuje opravu {red}.",
+        "sk": "Skontrolovali sme {n} oblastí: v poriadku {green}, stojí za pozornosť {orange}, "
+              "potrebuje opravu {red}.",
+    },
+    "summary.steps": {
+        "cs": "Níže najdete doporučené kroky seřazené od nejdůležitějšího.",
+        "sk": "Nižšie nájdete odporúčané kroky zoradené od najdôležitejšieho.",
+    },
+    "summary.nothing": {"cs": "Nic dalšího teď dělat nemusíte.", "sk": "Nič ďalšie teraz robiť nemusíte."},
+    "disclosure": {
+        "cs": "Zprávu sestavila pevná pravidla referenční služby, bez umělé inteligence.",
+        "sk": "Správu zostavili pevné pravidlá referenčnej služby, bez umelej inteligencie.",
+    },
+}
+
+CATALOGUE = dict(TEXTS)
+for _module in RULES:
+    CATALOGUE.update(_module.TEXTS)
+
+
+def reference_time(document):
+    """The collection time of the document, else now: rules about age use it."""
+    return parse_time(obj(document).get("collected_at")) or datetime.now(timezone.utc)
+
+
+def build_report(document, language):
+    """The report document (a JSON-ready dict) for a diagnostics document."""
+    document = obj(document)
+    ctx = Context(language if language in LANGUAGES else "cs", reference_time(document), CATALOGUE)
+    findings = [f for rule in RULES for f in rule.check(document, ctx)]
+    advice = system.advice(document, ctx)
+
+    sections = []
+    lights = {}
+    for area in AREAS:
+        own = sorted((f for f in findings if f.area == area), key=lambda f: -SEVERITY[f.status])
+        light = worst(f.status for f in own)
+        lights[area] = light
+        shown = [{"status": f.status, "text": f.text, **({"detail": f.detail} if f.detail else {})}
+                 for f in own] or [{"status": GREEN, "text": ctx.t("finding.none")}]
+        sections.append({
+            "area": area,
+            "status": light,
+            "title": ctx.t("area." + area),
+            "text": ctx.t(f"text.{area}.{'green' if light == GREEN else 'bad'}"),
+            "findings": shown,
+        })
+
+    recommendations = _recommendations(findings)
+    overall = worst(lights.values())
+    counts = {s: sum(1 for v in lights.values() if v == s) for s in (GREEN, ORANGE, RED)}
+    summary = ctx.t("summary.counts", n=len(AREAS), **counts) + " " + \
+        ctx.t("summary.steps" if recommendations else "summary.nothing")
+
+    report = {
+        "schema_version": 1,
+        "language": ctx.language,
+        "overall": overall,
+        "headline": ctx.t("headline." + overall),
+        "summary": summary,
+        "sections": sections,
+        "recommendations": recommendations,
+        "generated_by": {"mode": "rules"},
+        "ai_disclosure": ctx.t("disclosure"),
+    }
+    if advice is not None:
+        report["system_advice"] = {"path": advice.path, "text": advice.text}
+    return report
+
+
+def _recommendations(findings):
+    """Each step once, the most urgent first, in area order within a light."""
+    chosen = {}  # key -> [light, first position, area, recommendation]
+    for position, finding in enumerate(findings):
+        rec = finding.recommendation
+        if rec is None:
+            continue
+        entry = chosen.setdefault(rec.key, [finding.status, position, finding.area, rec])
+        if SEVERITY[finding.status] > SEVERITY[entry[0]]:
+            entry[0] = finding.status
+    ordered = sorted(chosen.values(), key=lambda e: (-SEVERITY[e[0]], AREAS.index(e[2]), e[1]))
+    return [{"area": area, "text": rec.text, "why": rec.why, "risk": rec.risk}
+            for _, _, area, rec in ordered[:MAX_RECOMMENDATIONS]]

@@ -1,0 +1,1 @@
+"""Rules a technician applies to a diagnostics document, one module per area."""

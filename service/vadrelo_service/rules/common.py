@@ -1,0 +1,91 @@
+"""What rules produce, and the helpers they share."""
+
+from dataclasses import dataclass, field
+
+GREEN, ORANGE, RED = "green", "orange", "red"
+SEVERITY = {GREEN: 0, ORANGE: 1, RED: 2}
+
+AREAS = ("drivers", "disk", "startup", "applications", "security", "updates", "system")
+LANGUAGES = ("cs", "sk")
+
+
+@dataclass
+class Recommendation:
+    key: str  # identical keys are merged so a step is listed once
+    text: str
+    why: str
+    risk: str  # "low", "medium" or "high"
+
+
+@dataclass
+class Finding:
+    area: str
+    status: str
+    text: str
+    detail: str = ""
+    recommendation: Recommendation | None = None
+
+
+@dataclass
+class SystemAdvice:
+    path: str
+    text: str
+
+
+@dataclass
+class Outcome:
+    findings: list = field(default_factory=list)
+    advice: SystemAdvice | None = None
+
+
+def worst(statuses, default=GREEN):
+    result = default
+    for status in statuses:
+        if SEVERITY[status] > SEVERITY[result]:
+            result = status
+    return result
+
+
+class Context:
+    """Language and reference time of one report."""
+
+    def __init__(self, language, now, texts):
+        self.language = language if language in LANGUAGES else "cs"
+        self.now = now
+        self._texts = texts
+
+    def t(self, key, **values):
+        entry = self._texts[key]
+        return entry[self.language].format(**values)
+
+    def size(self, n_bytes):
+        """Bytes as the user sees them in Explorer (binary units, decimal comma)."""
+        value = float(n_bytes)
+        for unit in ("B", "KB", "MB", "GB", "TB"):
+            if abs(value) < 1024 or unit == "TB":
+                break
+            value /= 1024
+        return self.number(value, 0 if unit == "B" else 1) + " " + unit
+
+    def number(self, value, decimals=1):
+        return f"{value:.{decimals}f}".replace(".", ",")
+
+
+def values(**named):
+    """The detail line of a finding: the document values a rule used."""
+    parts = []
+    for key, value in named.items():
+        if value is None:
+            continue
+        if isinstance(value, bool):
+            value = "true" if value else "false"
+        parts.append(f"{key}={value}")
+    return ", ".join(parts)
+
+
+def capped(findings, limit, more):
+    """At most limit findings; the rest folded into one finding made by more(n)."""
+    if len(findings) <= limit:
+        return findings
+    rest = findings[limit:]
+    return findings[:limit] + [more(len(rest), worst(f.status for f in rest))]

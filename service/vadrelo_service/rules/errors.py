@@ -1,0 +1,51 @@
+"""Collection errors: what the agent could not find out, shown in its area."""
+
+from ..doc import flag, label, obj, objs
+from .common import ORANGE, Finding, Recommendation
+
+# Error sections are "<section>" or "<section>.<key>".
+SECTION_AREA = {
+    "system": "system", "devices": "drivers", "disks": "disk", "autostart": "startup",
+    "applications": "applications", "security": "security",
+}
+KEY_AREA = {"security.windows_update": "updates", "security.browser_extensions": "applications"}
+DETAIL_LIMIT = 600
+
+TEXTS = {
+    "err.some": {
+        "cs": "Některé údaje se nepodařilo zjistit: {n}.",
+        "sk": "Niektoré údaje sa nepodarilo zistiť: {n}.",
+    },
+    "err.admin.fix": {
+        "cs": "Spusťte kontrolu znovu jako správce (pravým tlačítkem > Spustit jako správce), výsledek bude úplnější.",
+        "sk": "Spustite kontrolu znova ako správca (pravým tlačidlom > Spustiť ako správca), výsledok bude úplnejší.",
+    },
+    "err.admin.why": {
+        "cs": "Bez oprávnění správce nejdou některé části počítače, například stav disků, přečíst.",
+        "sk": "Bez oprávnení správcu nejdú niektoré časti počítača, napríklad stav diskov, prečítať.",
+    },
+}
+
+def area_of(section):
+    if section in KEY_AREA:
+        return KEY_AREA[section]
+    return SECTION_AREA.get(section.split(".", 1)[0], "system")
+
+def check(document, ctx):
+    by_area = {}
+    for entry in objs(document.get("errors")):
+        section = label(entry.get("section"), 64) or "agent"
+        message = label(entry.get("message"), 200)
+        if message:
+            by_area.setdefault(area_of(section), []).append(f"{section}: {message}")
+    fix = None
+    if by_area and flag(obj(document.get("agent")).get("elevated")) is False:
+        fix = Recommendation("err.admin", ctx.t("err.admin.fix"), ctx.t("err.admin.why"), "low")
+    findings = []
+    for area, lines in by_area.items():
+        detail = "; ".join(lines)
+        if len(detail) > DETAIL_LIMIT:
+            detail = detail[: DETAIL_LIMIT - 1] + "…"
+        findings.append(Finding(area, ORANGE, ctx.t("err.some", n=len(lines)),
+                                f"errors={len(lines)}: {detail}", fix))
+    return findings

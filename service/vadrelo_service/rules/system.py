@@ -1,0 +1,268 @@
+"""Windows release support, uptime and memory; advice for retired releases."""
+
+from datetime import date
+
+from ..doc import flag, integer, label, obj, path, text
+from .common import GREEN, ORANGE, RED, Finding, Recommendation, SystemAdvice, values
+
+AREA = "system"
+LONG_UPTIME_DAYS = 14
+
+# Last day of security updates for consumer editions.
+FAMILY_END = {
+    "xp": date(2014, 4, 8),
+    "vista": date(2017, 4, 11),
+    "7": date(2020, 1, 14),
+    "8": date(2016, 1, 12),
+    "8.1": date(2023, 1, 10),
+    "10": date(2025, 10, 14),
+}
+# Windows 10 long-term servicing editions, by build.
+LTSC_END = {10240: date(2025, 10, 14), 14393: date(2026, 10, 13), 17763: date(2029, 1, 9),
+            19044: date(2027, 1, 12)}
+# Windows 11 feature releases: (Home and Pro, Enterprise and Education).
+ELEVEN_END = {
+    "21H2": (date(2023, 10, 10), date(2024, 10, 8)),
+    "22H2": (date(2024, 10, 8), date(2025, 10, 14)),
+    "23H2": (date(2025, 11, 11), date(2026, 11, 10)),
+    "24H2": (date(2026, 10, 13), date(2027, 10, 12)),
+    "25H2": (date(2027, 10, 12), date(2028, 10, 10)),
+}
+# Memory in MiB that Windows reports: (red below, orange below). Slightly
+# under the installed size so a 4 GB machine reporting 3.9 GB is not flagged.
+MEMORY = {"xp": (448, 960)}
+MEMORY_DEFAULT = (1792, 3584)
+ELEVEN_MIN_MB = 3584
+
+TEXTS = {
+    "sys.retired": {
+        "cs": "{product} už nedostává bezpečnostní aktualizace (podpora skončila {date}).",
+        "sk": "{product} už nedostáva bezpečnostné aktualizácie (podpora skončila {date}).",
+    },
+    "sys.retired.fix": {
+        "cs": "Přejděte na podporovanou verzi Windows (viz doporučení k systému níže).",
+        "sk": "Prejdite na podporovanú verziu Windows (pozri odporúčanie k systému nižšie).",
+    },
+    "sys.retired.why": {
+        "cs": "Systém bez oprav zůstává otevřený známým útokům.",
+        "sk": "Systém bez opráv zostáva otvorený známym útokom.",
+    },
+    "sys.supported": {
+        "cs": "{product} je podporovaný systém (opravy do {date}).",
+        "sk": "{product} je podporovaný systém (opravy do {date}).",
+    },
+    "sys.supported.plain": {
+        "cs": "{product} je podporovaný systém.",
+        "sk": "{product} je podporovaný systém.",
+    },
+    "sys.feature": {
+        "cs": "Verze {release} systému Windows 11 už nedostává aktualizace (podpora skončila {date}).",
+        "sk": "Verzia {release} systému Windows 11 už nedostáva aktualizácie (podpora skončila {date}).",
+    },
+    "sys.feature.fix": {
+        "cs": "Nainstalujte novější verzi Windows 11 přes Windows Update.",
+        "sk": "Nainštalujte novšiu verziu Windows 11 cez Windows Update.",
+    },
+    "sys.feature.why": {
+        "cs": "Jen podporovaná verze dostává bezpečnostní opravy.",
+        "sk": "Len podporovaná verzia dostáva bezpečnostné opravy.",
+    },
+    "sys.advice.old": {
+        "cs": "{product} už delší dobu nedostává opravy a nové programy i prohlížeče na něm přestávají fungovat. "
+              "Počítač s tímto systémem nepoužívejte pro internetové bankovnictví ani nakupování. "
+              "{hardware}",
+        "sk": "{product} už dlhší čas nedostáva opravy a nové programy aj prehliadače na ňom prestávajú fungovať. "
+              "Počítač s týmto systémom nepoužívajte na internetové bankovníctvo ani nakupovanie. "
+              "{hardware}",
+    },
+    "sys.advice.10": {
+        "cs": "Windows 10 už nedostávají běžné bezpečnostní opravy. {hardware}",
+        "sk": "Windows 10 už nedostávajú bežné bezpečnostné opravy. {hardware}",
+    },
+    "sys.hw.ready": {
+        "cs": "Počítač podle zjištěných údajů splňuje požadavky Windows 11 (64bitový procesor, "
+              "TPM 2.0, UEFI, aspoň 4 GB paměti), přechod na Windows 11 je proto nejlepší cesta.",
+        "sk": "Počítač podľa zistených údajov spĺňa požiadavky Windows 11 (64-bitový procesor, "
+              "TPM 2.0, UEFI, aspoň 4 GB pamäte), prechod na Windows 11 je preto najlepšia cesta.",
+    },
+    "sys.hw.short": {
+        "cs": "Počítač nesplňuje požadavky Windows 11 ({missing}). Zvažte výměnu počítače; do té doby "
+              "u Windows 10 pomůže program rozšířených bezpečnostních aktualizací (ESU).",
+        "sk": "Počítač nespĺňa požiadavky Windows 11 ({missing}). Zvážte výmenu počítača; dovtedy "
+              "pri Windows 10 pomôže program rozšírených bezpečnostných aktualizácií (ESU).",
+    },
+    "sys.hw.short.old": {
+        "cs": "Počítač nesplňuje požadavky Windows 11 ({missing}), proto zvažte nový počítač.",
+        "sk": "Počítač nespĺňa požiadavky Windows 11 ({missing}), preto zvážte nový počítač.",
+    },
+    "sys.hw.cpu": {"cs": "64bitový procesor", "sk": "64-bitový procesor"},
+    "sys.hw.tpm": {"cs": "TPM 2.0", "sk": "TPM 2.0"},
+    "sys.hw.uefi": {"cs": "UEFI", "sk": "UEFI"},
+    "sys.hw.memory": {"cs": "aspoň 4 GB paměti", "sk": "aspoň 4 GB pamäte"},
+    "sys.uptime": {
+        "cs": "Počítač běží bez restartu {days} dní.",
+        "sk": "Počítač beží bez reštartu {days} dní.",
+    },
+    "sys.uptime.fix": {
+        "cs": "Restartujte počítač přes Start > Restartovat; pouhé vypnutí s rychlým spuštěním se nepočítá.",
+        "sk": "Reštartujte počítač cez Štart > Reštartovať; obyčajné vypnutie s rýchlym spustením sa nepočíta.",
+    },
+    "sys.uptime.why": {
+        "cs": "Dlouho běžící Windows se zpomalují a nedokončí aktualizace.",
+        "sk": "Dlho bežiace Windows sa spomaľujú a nedokončia aktualizácie.",
+    },
+    "sys.memory.low": {
+        "cs": "Počítač má málo operační paměti: {size}.",
+        "sk": "Počítač má málo operačnej pamäte: {size}.",
+    },
+    "sys.memory.ok": {"cs": "Operační paměť: {size}.", "sk": "Operačná pamäť: {size}."},
+    "sys.memory.full": {
+        "cs": "Při kontrole byla paměť skoro plná: volných {free} z {size}.",
+        "sk": "Pri kontrole bola pamäť takmer plná: voľných {free} z {size}.",
+    },
+    "sys.memory.fix": {
+        "cs": "Zvažte rozšíření operační paměti (RAM) a zavírejte programy, které nepotřebujete.",
+        "sk": "Zvážte rozšírenie operačnej pamäte (RAM) a zatvárajte programy, ktoré nepotrebujete.",
+    },
+    "sys.memory.why": {
+        "cs": "Při nedostatku paměti Windows odkládají data na disk a počítač se výrazně zpomalí.",
+        "sk": "Pri nedostatku pamäte Windows odkladajú dáta na disk a počítač sa výrazne spomalí.",
+    },
+}
+
+
+def _day(d):
+    return f"{d.day}.{d.month}.{d.year}"
+
+
+def _product(os_record):
+    name = label(os_record.get("product_name"))
+    return name or "Windows " + text(os_record.get("family"))
+
+
+def _support_end(os_record):
+    """End of support of the release, or None when not known."""
+    family = text(os_record.get("family"))
+    edition = text(os_record.get("edition_id"))
+    if family == "10" and "EnterpriseS" in edition:
+        return LTSC_END.get(integer(os_record.get("build")), FAMILY_END["10"])
+    return FAMILY_END.get(family)
+
+
+def _missing_for_eleven(document, ctx):
+    system = obj(document.get("system"))
+    bios = obj(system.get("bios"))
+    missing = []
+    if flag(path(system, "cpu", "supports_64bit")) is not True:
+        missing.append(ctx.t("sys.hw.cpu"))
+    if text(bios.get("tpm_version")) != "2.0":
+        missing.append(ctx.t("sys.hw.tpm"))
+    if flag(bios.get("uefi")) is not True:
+        missing.append(ctx.t("sys.hw.uefi"))
+    if (integer(path(system, "memory", "total_mb")) or 0) < ELEVEN_MIN_MB:
+        missing.append(ctx.t("sys.hw.memory"))
+    return missing
+
+
+def _hardware_detail(document):
+    system = obj(document.get("system"))
+    return values(cpu_supports_64bit=flag(path(system, "cpu", "supports_64bit")),
+                  tpm_version=text(path(system, "bios", "tpm_version")) or None,
+                  uefi=flag(path(system, "bios", "uefi")),
+                  memory_total_mb=integer(path(system, "memory", "total_mb")))
+
+
+def check(document, ctx):
+    return _support(document, ctx)[0] + _uptime(document, ctx) + _memory(document, ctx)
+
+
+def advice(document, ctx):
+    return _support(document, ctx)[1]
+
+
+def _support(document, ctx):
+    os_record = obj(path(document, "system", "os"))
+    family = text(os_record.get("family"))
+    product = _product(os_record)
+    end = _support_end(os_record)
+    today = ctx.now.date()
+    detail = values(family=family or None, product_name=label(os_record.get("product_name")) or None,
+                    edition_id=label(os_record.get("edition_id")) or None,
+                    build=integer(os_record.get("build")),
+                    display_version=label(os_record.get("display_version")) or None,
+                    support_end=end.isoformat() if end else None, reference_date=today.isoformat())
+    if end is not None and today > end:
+        fix = Recommendation("sys.retired", ctx.t("sys.retired.fix"), ctx.t("sys.retired.why"), "high")
+        finding = Finding(AREA, RED, ctx.t("sys.retired", product=product, date=_day(end)), detail, fix)
+        missing = _missing_for_eleven(document, ctx)
+        if family == "10":
+            hardware = ctx.t("sys.hw.short", missing=", ".join(missing)) if missing else ctx.t("sys.hw.ready")
+            text_ = ctx.t("sys.advice.10", hardware=hardware)
+            route = "esu_or_replace" if missing else "upgrade_to_11"
+        else:
+            hardware = ctx.t("sys.hw.short.old", missing=", ".join(missing)) if missing else ctx.t("sys.hw.ready")
+            text_ = ctx.t("sys.advice.old", product=product, hardware=hardware)
+            route = "replace" if missing else "upgrade_to_11"
+        finding.detail += "; " + _hardware_detail(document)
+        return [finding], SystemAdvice(route, text_)
+    if end is not None:
+        return [Finding(AREA, GREEN, ctx.t("sys.supported", product=product, date=_day(end)), detail)], None
+    if family == "11":
+        return [_eleven(os_record, product, today, ctx)], None
+    return [], None
+
+
+def _eleven(os_record, product, today, ctx):
+    release = label(os_record.get("display_version"), 8).upper()
+    business = any(word in text(os_record.get("edition_id")) for word in ("Enterprise", "Education"))
+    ends = ELEVEN_END.get(release)
+    end = ends[1 if business else 0] if ends else None
+    detail = values(family="11", display_version=release or None,
+                    edition_id=label(os_record.get("edition_id")) or None,
+                    support_end=end.isoformat() if end else None, reference_date=today.isoformat())
+    if end is not None and today > end:
+        fix = Recommendation("sys.feature", ctx.t("sys.feature.fix"), ctx.t("sys.feature.why"), "medium")
+        return Finding(AREA, ORANGE, ctx.t("sys.feature", release=release, date=_day(end)), detail, fix)
+    if end is not None:
+        return Finding(AREA, GREEN, ctx.t("sys.supported", product=product, date=_day(end)), detail)
+    return Finding(AREA, GREEN, ctx.t("sys.supported.plain", product=product), detail)
+
+
+def _uptime(document, ctx):
+    seconds = integer(path(document, "system", "uptime_seconds"))
+    if seconds is None or seconds < 0:
+        return []
+    days = seconds // 86400
+    if days <= LONG_UPTIME_DAYS:
+        return []
+    fix = Recommendation("restart", ctx.t("sys.uptime.fix"), ctx.t("sys.uptime.why"), "low")
+    return [Finding(AREA, ORANGE, ctx.t("sys.uptime", days=days),
+                    values(uptime_seconds=seconds, days=days) + f" (orange > {LONG_UPTIME_DAYS} days)",
+                    fix)]
+
+
+def _memory(document, ctx):
+    memory = obj(path(document, "system", "memory"))
+    total = integer(memory.get("total_mb"))
+    if total is None or total <= 0:
+        return []
+    family = text(path(document, "system", "os", "family"))
+    red, orange = MEMORY.get(family, MEMORY_DEFAULT)
+    size = ctx.size(total * 1024 * 1024)
+    detail = values(total_mb=total, os_family=family or None,
+                    slots_total=integer(memory.get("slots_total")),
+                    max_capacity_mb=integer(memory.get("max_capacity_mb"))) + \
+        f" (red < {red} MB, orange < {orange} MB)"
+    fix = Recommendation("sys.memory", ctx.t("sys.memory.fix"), ctx.t("sys.memory.why"), "low")
+    findings = []
+    if total < orange:
+        findings.append(Finding(AREA, RED if total < red else ORANGE,
+                                ctx.t("sys.memory.low", size=size), detail, fix))
+    else:
+        findings.append(Finding(AREA, GREEN, ctx.t("sys.memory.ok", size=size), detail))
+    available = integer(memory.get("available_mb"))
+    if available is not None and 0 <= available and available * 10 < total:
+        findings.append(Finding(
+            AREA, ORANGE, ctx.t("sys.memory.full", free=ctx.size(available * 1024 * 1024), size=size),
+            values(available_mb=available, total_mb=total) + " (orange < 10 % available)", fix))
+    return findings
