@@ -1,0 +1,155 @@
+#include <windows.h>
+
+#include <string>
+
+#include "winapi/dll.hpp"
+#include "winapi/files.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+std::wstring wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::string narrow(const wchar_t* s, size_t n) {
+    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s), n));
+}
+
+// A directory procedure with a 300-unit buffer; a result of 0, or 300 and more, is empty.
+std::string queryDir(Procedure& p) {
+    auto fn = p.As<UINT(WINAPI*)(LPWSTR, UINT)>();
+    if (fn == nullptr) return {};
+    wchar_t buf[300];
+    const UINT n = fn(buf, 300);
+    if (n == 0 || n >= 300) return {};
+    return narrow(buf, n);
+}
+
+const std::string& systemDirectory() {
+    static const std::string dir = queryDir(proc::GetSystemDirectoryW);
+    return dir;
+}
+
+}  // namespace
+
+void* Library::Handle() {
+    std::call_once(once_, [this] {
+        if (where_ == Location::ByName) {
+            // kernel32.dll and ntdll.dll are mapped into every process.
+            handle_ = reinterpret_cast<void*>(GetModuleHandleW(name_));
+            return;
+        }
+        const std::string& dir = systemDirectory();
+        if (dir.empty()) {
+            handle_ = reinterpret_cast<void*>(LoadLibraryW(name_));
+            return;
+        }
+        // A full path, and its dependencies looked up beside it: a DLL of the same name in
+        // the program's folder is never picked up.
+        const std::wstring path = wide(ToUTF16(dir)) + L"\\" + name_;
+        handle_ = reinterpret_cast<void*>(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    });
+    return handle_;
+}
+
+void* Procedure::Address() {
+    std::call_once(once_, [this] {
+        if (void* h = lib_.Handle())
+            address_ = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), name_));
+    });
+    return address_;
+}
+
+namespace lib {
+using L = Library::Location;
+Library kernel32{L"kernel32.dll", L::ByName};
+Library ntdll{L"ntdll.dll", L::ByName};
+Library advapi32{L"advapi32.dll", L::SystemDirectory};
+Library setupapi{L"setupapi.dll", L::SystemDirectory};
+Library cfgmgr32{L"cfgmgr32.dll", L::SystemDirectory};
+Library version{L"version.dll", L::SystemDirectory};
+Library shell32{L"shell32.dll", L::SystemDirectory};
+Library shlwapi{L"shlwapi.dll", L::SystemDirectory};
+Library ole32{L"ole32.dll", L::SystemDirectory};
+Library oleaut32{L"oleaut32.dll", L::SystemDirectory};
+Library wscapi{L"wscapi.dll", L::SystemDirectory};
+Library tbs{L"tbs.dll", L::SystemDirectory};
+}  // namespace lib
+
+namespace proc {
+#define VADRELO_PROC(library, name) Procedure name{lib::library, #name};
+VADRELO_PROC(kernel32, GetSystemDirectoryW)
+VADRELO_PROC(kernel32, GetWindowsDirectoryW)
+VADRELO_PROC(kernel32, GetNativeSystemInfo)
+VADRELO_PROC(kernel32, GetSystemInfo)
+VADRELO_PROC(kernel32, IsWow64Process)
+VADRELO_PROC(kernel32, IsWow64Process2)
+VADRELO_PROC(kernel32, Wow64DisableWow64FsRedirection)
+VADRELO_PROC(kernel32, Wow64RevertWow64FsRedirection)
+VADRELO_PROC(kernel32, GetSystemFirmwareTable)
+VADRELO_PROC(kernel32, GetFirmwareType)
+VADRELO_PROC(kernel32, GetFirmwareEnvironmentVariableW)
+VADRELO_PROC(kernel32, GlobalMemoryStatusEx)
+VADRELO_PROC(kernel32, GetTickCount64)
+VADRELO_PROC(kernel32, GetTickCount)
+VADRELO_PROC(kernel32, GetLogicalProcessorInformation)
+VADRELO_PROC(kernel32, GetLogicalDrives)
+VADRELO_PROC(kernel32, GetDriveTypeW)
+VADRELO_PROC(kernel32, GetVolumeInformationW)
+VADRELO_PROC(kernel32, GetDiskFreeSpaceExW)
+VADRELO_PROC(kernel32, SetErrorMode)
+VADRELO_PROC(kernel32, GetUserDefaultUILanguage)
+VADRELO_PROC(kernel32, GetLocaleInfoW)
+VADRELO_PROC(kernel32, ExpandEnvironmentStringsW)
+VADRELO_PROC(kernel32, GetConsoleScreenBufferInfo)
+VADRELO_PROC(kernel32, SetConsoleTextAttribute)
+VADRELO_PROC(kernel32, GetConsoleProcessList)
+VADRELO_PROC(kernel32, FlushConsoleInputBuffer)
+VADRELO_PROC(kernel32, SetConsoleTitleW)
+VADRELO_PROC(ntdll, RtlGetVersion)
+VADRELO_PROC(advapi32, RegEnumValueW)
+VADRELO_PROC(advapi32, OpenSCManagerW)
+VADRELO_PROC(advapi32, EnumServicesStatusExW)
+VADRELO_PROC(advapi32, CloseServiceHandle)
+VADRELO_PROC(setupapi, SetupDiGetClassDevsW)
+VADRELO_PROC(setupapi, SetupDiEnumDeviceInfo)
+VADRELO_PROC(setupapi, SetupDiGetDeviceRegistryPropertyW)
+VADRELO_PROC(setupapi, SetupDiGetDeviceInstanceIdW)
+VADRELO_PROC(setupapi, SetupDiDestroyDeviceInfoList)
+Procedure SetupCM_Get_DevNode_Status{lib::setupapi, "CM_Get_DevNode_Status"};
+VADRELO_PROC(cfgmgr32, CM_Get_DevNode_Status)
+VADRELO_PROC(version, GetFileVersionInfoSizeW)
+VADRELO_PROC(version, GetFileVersionInfoW)
+VADRELO_PROC(version, VerQueryValueW)
+VADRELO_PROC(shell32, IsUserAnAdmin)
+VADRELO_PROC(shell32, ShellExecuteW)
+VADRELO_PROC(shell32, SHQueryRecycleBinW)
+VADRELO_PROC(shlwapi, SHLoadIndirectString)
+VADRELO_PROC(ole32, CoInitializeEx)
+VADRELO_PROC(ole32, CoUninitialize)
+VADRELO_PROC(ole32, CoInitializeSecurity)
+VADRELO_PROC(ole32, CoCreateInstance)
+VADRELO_PROC(ole32, CoSetProxyBlanket)
+VADRELO_PROC(ole32, CLSIDFromProgID)
+VADRELO_PROC(oleaut32, SysAllocString)
+VADRELO_PROC(oleaut32, SysFreeString)
+VADRELO_PROC(oleaut32, VariantClear)
+VADRELO_PROC(wscapi, WscGetSecurityProviderHealth)
+VADRELO_PROC(tbs, Tbsi_GetDeviceInfo)
+#undef VADRELO_PROC
+}  // namespace proc
+
+void Preload() {
+    for (Library* l : {&lib::kernel32, &lib::ntdll, &lib::advapi32, &lib::setupapi, &lib::cfgmgr32, &lib::version,
+                       &lib::shell32, &lib::shlwapi, &lib::ole32, &lib::oleaut32, &lib::wscapi, &lib::tbs})
+        l->Handle();
+}
+
+void SetQuietErrorMode() {
+    if (auto fn = proc::SetErrorMode.As<UINT(WINAPI*)(UINT)>()) fn(SEM_FAILCRITICALERRORS);
+}
+
+std::string WindowsDirectory() { return queryDir(proc::GetWindowsDirectoryW); }
+
+std::string SystemDirectory() { return systemDirectory(); }
+
+}  // namespace vadrelo::winapi

@@ -1,0 +1,35 @@
+// A whole fake machine behind the platform operations of the native build. Tests fill one
+// and install it with FakeMachineScope; collectors cannot tell it from Windows.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "winapi/fake/files.hpp"
+#include "winapi/fake/registry.hpp"
+#include "winapi/fake/services.hpp"
+#include "winapi/fake/system.hpp"
+
+namespace vadrelo::winapi::fake {
+
+// Environment variable names compare without regard to ASCII case, as on Windows.
+struct EnvLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+using Environment = std::map<std::string, std::string, EnvLess>;
+
+struct FakeMachine {
+    FakeRegistry registry;
+    SystemFacts system;
+    Firmware firmware;
+    Environment environment;
+    ProcessCalls calls;
+
+    // Facilities of other owners are added below this line.
+    FileTree files;
+    ServiceManager services;
+};
+
+}  // namespace vadrelo::winapi::fake

@@ -1,0 +1,281 @@
+#include "winapi/fake/registry.hpp"
+
+#include <algorithm>
+
+#include "winapi/fake/install.hpp"
+#include "winapi/files.hpp"
+
+namespace vadrelo::winapi::fake {
+namespace {
+
+constexpr uint32_t errorFileNotFound = 2;
+constexpr uint32_t errorInvalidHandle = 6;
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+}
+
+bool lessName(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return fold(x) < fold(y); });
+}
+
+std::vector<std::string_view> split(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const size_t cut = path.find('\\');
+        const std::string_view part = path.substr(0, cut);
+        if (!part.empty()) parts.push_back(part);
+        if (cut == std::string_view::npos) break;
+        path.remove_prefix(cut + 1);
+    }
+    return parts;
+}
+
+std::unique_ptr<FakeRegistry::Node> clone(const FakeRegistry::Node& n, FakeRegistry::Node* parent) {
+    auto c = std::make_unique<FakeRegistry::Node>();
+    c->name = n.name;
+    c->parent = parent;
+    c->values = n.values;
+    for (const auto& child : n.children) c->children.push_back(clone(*child, c.get()));
+    return c;
+}
+
+void appendLE(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> utf16Data(std::string_view text) {
+    std::vector<uint8_t> out;
+    for (char16_t u : ToUTF16(text)) appendLE(out, u, 2);
+    appendLE(out, 0, 2);
+    return out;
+}
+
+FakeRegistry::Node* FakeRegistry::Node::child(std::string_view n) const {
+    for (const auto& c : children)
+        if (sameName(c->name, n)) return c.get();
+    return nullptr;
+}
+
+const Value* FakeRegistry::Node::value(std::string_view n) const {
+    for (const auto& v : values)
+        if (sameName(v.Name, n)) return &v;
+    return nullptr;
+}
+
+FakeRegistry::FakeRegistry() : hklm_(std::make_unique<Node>()), hkcu_(std::make_unique<Node>()) {
+    hklm_->name = "HKEY_LOCAL_MACHINE";
+    hkcu_->name = "HKEY_CURRENT_USER";
+}
+
+FakeRegistry::FakeRegistry(const FakeRegistry& other) : hklm_(clone(*other.hklm_, nullptr)), hkcu_(clone(*other.hkcu_, nullptr)) {}
+
+FakeRegistry& FakeRegistry::operator=(const FakeRegistry& other) {
+    if (this != &other) {
+        hklm_ = clone(*other.hklm_, nullptr);
+        hkcu_ = clone(*other.hkcu_, nullptr);
+        std::lock_guard<std::mutex> guard(mu_);
+        open_.clear();
+    }
+    return *this;
+}
+
+FakeRegistry::Node* FakeRegistry::root(Root r) const {
+    if (r == HKeyLocalMachine) return hklm_.get();
+    if (r == HKeyCurrentUser) return hkcu_.get();
+    return nullptr;
+}
+
+FakeRegistry::Node* FakeRegistry::walk(Node* from, std::string_view path, bool create) const {
+    for (std::string_view part : split(path)) {
+        if (from == nullptr) return nullptr;
+        Node* next = from->child(part);
+        if (next == nullptr && create) {
+            auto n = std::make_unique<Node>();
+            n->name = std::string(part);
+            n->parent = from;
+            next = n.get();
+            auto at = std::upper_bound(from->children.begin(), from->children.end(), part,
+                                       [](std::string_view p, const auto& c) { return lessName(p, c->name); });
+            from->children.insert(at, std::move(n));
+        }
+        from = next;
+    }
+    return from;
+}
+
+void FakeRegistry::CreateKey(Root r, std::string_view path) { walk(root(r), path, true); }
+
+void FakeRegistry::DeleteKey(Root r, std::string_view path) {
+    Node* n = walk(root(r), path, false);
+    if (n == nullptr || n->parent == nullptr) return;
+    auto& siblings = n->parent->children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == n; }),
+                   siblings.end());
+}
+
+void FakeRegistry::SetValue(Root r, std::string_view path, std::string_view name, uint32_t type,
+                            std::vector<uint8_t> data) {
+    Node* n = walk(root(r), path, true);
+    if (n == nullptr) return;
+    for (auto& v : n->values) {
+        if (sameName(v.Name, name)) {
+            v.Type = type;
+            v.Data = std::move(data);
+            return;
+        }
+    }
+    n->values.push_back(Value{std::string(name), type, std::move(data)});
+}
+
+void FakeRegistry::DeleteValue(Root r, std::string_view path, std::string_view name) {
+    Node* n = walk(root(r), path, false);
+    if (n == nullptr) return;
+    auto& vs = n->values;
+    vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const Value& v) { return sameName(v.Name, name); }), vs.end());
+}
+
+void FakeRegistry::SetString(Root r, std::string_view path, std::string_view name, std::string_view text,
+                             uint32_t type) {
+    SetValue(r, path, name, type, utf16Data(text));
+}
+
+void FakeRegistry::SetDWORD(Root r, std::string_view path, std::string_view name, uint32_t v) {
+    std::vector<uint8_t> d;
+    appendLE(d, v, 4);
+    SetValue(r, path, name, RegDWORD, std::move(d));
+}
+
+void FakeRegistry::SetQWORD(Root r, std::string_view path, std::string_view name, uint64_t v) {
+    std::vector<uint8_t> d;
+    appendLE(d, v, 8);
+    SetValue(r, path, name, RegQWORD, std::move(d));
+}
+
+void FakeRegistry::SetMultiString(Root r, std::string_view path, std::string_view name,
+                                  const std::vector<std::string>& items) {
+    std::vector<uint8_t> d;
+    for (const auto& item : items) {
+        auto piece = utf16Data(item);
+        d.insert(d.end(), piece.begin(), piece.end());
+    }
+    appendLE(d, 0, 2);
+    SetValue(r, path, name, RegMultiSZ, std::move(d));
+}
+
+const FakeRegistry::Node* FakeRegistry::Find(Root r, std::string_view path) const { return walk(root(r), path, false); }
+
+size_t FakeRegistry::OpenHandles() const {
+    std::lock_guard<std::mutex> guard(mu_);
+    return open_.size();
+}
+
+FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view path, View view, bool is64BitOS) {
+    const Node* base = root(static_cast<Root>(parent));
+    if (base == nullptr) {
+        base = Lookup(parent);
+        if (base == nullptr) return {0, errorInvalidHandle};
+    }
+    // The full path from the root, so that the 32-bit view can be applied to it as a whole.
+    std::vector<std::string_view> parts;
+    const Node* top = base;
+    for (; top->parent != nullptr; top = top->parent) parts.insert(parts.begin(), top->name);
+    for (std::string_view p : split(path)) parts.push_back(p);
+    // In the 32-bit view of 64-bit Windows, HKLM\SOFTWARE is redirected to its WOW6432Node.
+    if (is64BitOS && view == View32 && top == hklm_.get() && !parts.empty() && sameName(parts[0], "SOFTWARE") &&
+        (parts.size() < 2 || !sameName(parts[1], "WOW6432Node"))) {
+        parts.insert(parts.begin() + 1, "WOW6432Node");
+    }
+    const Node* n = top;
+    for (std::string_view p : parts) {
+        n = n->child(p);
+        if (n == nullptr) return {0, errorFileNotFound};
+    }
+    std::lock_guard<std::mutex> guard(mu_);
+    const std::uintptr_t h = next_;
+    next_ += 4;
+    open_[h] = n;
+    return {h, 0};
+}
+
+bool FakeRegistry::Close(std::uintptr_t handle) {
+    std::lock_guard<std::mutex> guard(mu_);
+    return open_.erase(handle) != 0;
+}
+
+const FakeRegistry::Node* FakeRegistry::Lookup(std::uintptr_t handle) const {
+    if (const Node* r = root(static_cast<Root>(handle))) return r;
+    std::lock_guard<std::mutex> guard(mu_);
+    auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : it->second;
+}
+
+}  // namespace vadrelo::winapi::fake
+
+// The registry operations of the native build read the installed machine.
+namespace vadrelo::winapi::regimpl {
+
+using fake::Installed;
+
+Opened open(std::uintptr_t parent, std::string_view path, View view) {
+    auto& m = Installed();
+    const auto o = m.registry.Open(parent, path, view, m.system.wow64);
+    return {o.handle, o.error};
+}
+
+void close(std::uintptr_t handle) { Installed().registry.Close(handle); }
+
+std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
+    const auto* n = Installed().registry.Lookup(handle);
+    const Value* v = n != nullptr ? n->value(name) : nullptr;
+    if (v == nullptr || v->Data.size() > MaxValueBytes) return std::nullopt;
+    return RawValue{v->Type, v->Data};
+}
+
+std::vector<std::string> subKeys(std::uintptr_t handle) {
+    std::vector<std::string> out;
+    if (const auto* n = Installed().registry.Lookup(handle))
+        for (const auto& c : n->children) out.push_back(c->name);
+    return out;
+}
+
+std::vector<Value> values(std::uintptr_t handle) {
+    std::vector<Value> out;
+    const auto* n = Installed().registry.Lookup(handle);
+    if (n == nullptr) return out;
+    for (const auto& v : n->values) {
+        // Data beyond the enumeration buffer is not captured, as on Windows.
+        out.push_back(v.Data.size() > MaxEnumDataBytes ? Value{v.Name, v.Type, {}} : v);
+    }
+    return out;
+}
+
+std::string expand(std::string_view s) {
+    const auto& envs = Installed().environment;
+    std::string out;
+    while (!s.empty()) {
+        const size_t open = s.find('%');
+        const size_t close = open == std::string_view::npos ? open : s.find('%', open + 1);
+        if (close == std::string_view::npos) break;
+        out.append(s.substr(0, open));
+        const std::string_view name = s.substr(open + 1, close - open - 1);
+        auto it = name.empty() ? envs.end() : envs.find(name);
+        if (it != envs.end()) {
+            out += it->second;
+            s.remove_prefix(close + 1);
+        } else {
+            // An unknown name stays, and its closing "%" may open the next reference.
+            out.append(s.substr(open, close - open));
+            s.remove_prefix(close);
+        }
+    }
+    out.append(s);
+    return out;
+}
+
+}  // namespace vadrelo::winapi::regimpl

@@ -1,0 +1,161 @@
+// The platform-independent half of registry access: argument checks, the typed reads over
+// raw value data, and the open-read-close helpers. The platform half is regimpl.
+#include "winapi/registry.hpp"
+
+#include <charconv>
+#include <span>
+
+#include "winapi/files.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+uint64_t littleEndian(const std::vector<uint8_t>& d, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = n; i-- > 0;) v = (v << 8) | d[i];
+    return v;
+}
+
+bool isText(uint32_t type) { return type == RegSZ || type == RegExpandSZ; }
+
+}  // namespace
+
+uint32_t RegistryAccess(View view, bool is64BitOS) {
+    if (!is64BitOS) return KeyRead;
+    return KeyRead | (view == View32 ? KeyWow64_32Key : KeyWow64_64Key);
+}
+
+std::string utf16Bytes(const std::vector<uint8_t>& data) { return utf16At(std::span<const uint8_t>(data), 0); }
+
+std::optional<uint64_t> valueInt(const RawValue& v) {
+    if (isText(v.Type)) {
+        const std::string text = utf16Bytes(v.Data);
+        const std::string_view digits = trim(text);
+        uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        return n;
+    }
+    if (v.Type == RegDWORD && v.Data.size() >= 4) return littleEndian(v.Data, 4);
+    if (v.Type == RegQWORD && v.Data.size() >= 8) return littleEndian(v.Data, 8);
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
+    if (isText(v.Type)) return std::vector<std::string>{utf16Bytes(v.Data)};
+    if (v.Type != RegMultiSZ) return std::nullopt;
+    std::vector<std::string> out;
+    const size_t units = v.Data.size() / 2;
+    size_t start = 0;
+    auto piece = [&](size_t from, size_t to) {
+        if (to > from) {
+            std::vector<uint8_t> bytes(v.Data.begin() + 2 * from, v.Data.begin() + 2 * to);
+            out.push_back(utf16Bytes(bytes));
+        }
+    };
+    for (size_t i = 0; i < units; ++i) {
+        if (v.Data[2 * i] == 0 && v.Data[2 * i + 1] == 0) {
+            piece(start, i);
+            start = i + 1;
+        }
+    }
+    piece(start, units);
+    return out;
+}
+
+std::string Value::Text() const { return isText(Type) ? utf16Bytes(Data) : std::string(); }
+
+Key::Key(Key&& other) noexcept : h_(other.h_), err_(other.err_) { other.h_ = 0; }
+
+Key& Key::operator=(Key&& other) noexcept {
+    if (this != &other) {
+        Close();
+        h_ = other.h_;
+        err_ = other.err_;
+        other.h_ = 0;
+    }
+    return *this;
+}
+
+void Key::Close() {
+    if (h_ == 0) return;
+    regimpl::close(h_);
+    h_ = 0;
+}
+
+Key OpenKey(Root root, std::string_view path, View view) {
+    if (hasNul(path)) return Key::Failed(ErrorInvalidParameter);
+    const regimpl::Opened o = regimpl::open(root, path, view);
+    return o.handle != 0 ? Key::Adopt(o.handle) : Key::Failed(o.error);
+}
+
+Key Key::OpenSubKey(std::string_view path, View view) const {
+    if (!IsOpen()) return Failed(err_ != 0 ? err_ : ErrorInvalidParameter);
+    return OpenKey(h_, path, view);
+}
+
+std::optional<RawValue> Key::Raw(std::string_view name) const {
+    if (!IsOpen() || hasNul(name)) return std::nullopt;
+    auto v = regimpl::query(h_, name);
+    if (v && v->Data.size() > MaxValueBytes) return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> Key::String(std::string_view name) const {
+    auto v = Raw(name);
+    if (!v || !isText(v->Type)) return std::nullopt;
+    return utf16Bytes(v->Data);
+}
+
+std::string Key::Text(std::string_view name) const {
+    auto s = String(name);
+    return s ? std::string(trim(*s)) : std::string();
+}
+
+std::optional<uint64_t> Key::Int(std::string_view name) const {
+    auto v = Raw(name);
+    return v ? valueInt(*v) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> Key::Binary(std::string_view name) const {
+    auto v = Raw(name);
+    if (!v) return std::nullopt;
+    return std::move(v->Data);
+}
+
+std::optional<std::vector<std::string>> Key::MultiString(std::string_view name) const {
+    auto v = Raw(name);
+    return v ? valueMultiString(*v) : std::nullopt;
+}
+
+std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_) : std::vector<std::string>{}; }
+
+std::vector<Value> Key::Values() const { return IsOpen() ? regimpl::values(h_) : std::vector<Value>{}; }
+
+bool KeyExists(Root root, std::string_view path, View view) { return OpenKey(root, path, view).IsOpen(); }
+
+std::string ReadString(Root root, std::string_view path, View view, std::string_view name) {
+    return OpenKey(root, path, view).Text(name);
+}
+
+std::optional<uint64_t> ReadInt(Root root, std::string_view path, View view, std::string_view name) {
+    return OpenKey(root, path, view).Int(name);
+}
+
+std::string ExpandEnv(std::string_view s) {
+    if (s.find('%') == std::string_view::npos) return std::string(s);
+    if (hasNul(s)) return std::string(s);
+    return regimpl::expand(s);
+}
+
+}  // namespace vadrelo::winapi

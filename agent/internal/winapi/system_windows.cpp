@@ -1,0 +1,243 @@
+#include <windows.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winapi/dll.hpp"
+#include "winapi/files.hpp"
+#include "winapi/system.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+std::string narrow(const wchar_t* s, size_t n) {
+    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s), n));
+}
+
+std::string untilNul(const wchar_t* s, size_t max) {
+    size_t n = 0;
+    while (n < max && s[n] != 0) ++n;
+    return narrow(s, n);
+}
+
+// Not in the shared table: secur32.dll serves only the display name.
+Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
+Procedure getUserNameExW{secur32, "GetUserNameExW"};
+
+// GetNativeSystemInfo where it exists, else GetSystemInfo; absent when neither does.
+std::optional<SYSTEM_INFO> systemInfo() {
+    using Fn = void(WINAPI*)(LPSYSTEM_INFO);
+    Fn fn = proc::GetNativeSystemInfo.As<Fn>();
+    if (fn == nullptr) fn = proc::GetSystemInfo.As<Fn>();
+    if (fn == nullptr) return std::nullopt;
+    SYSTEM_INFO si;
+    std::memset(&si, 0, sizeof si);
+    fn(&si);
+    return si;
+}
+
+int affinityProcessors() {
+    static const int count = [] {
+        DWORD_PTR process = 0, system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+        int n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n > 0 ? n : 1;
+    }();
+    return count;
+}
+
+}  // namespace
+
+std::optional<OSVersion> Version() {
+    auto fn = proc::RtlGetVersion.As<LONG(WINAPI*)(OSVERSIONINFOEXW*)>();
+    if (fn == nullptr) return std::nullopt;
+    OSVERSIONINFOEXW vi;
+    static_assert(sizeof vi == 284);
+    std::memset(&vi, 0, sizeof vi);
+    vi.dwOSVersionInfoSize = sizeof vi;
+    if (fn(&vi) != 0 || vi.dwMajorVersion == 0) return std::nullopt;
+    OSVersion v;
+    v.Major = vi.dwMajorVersion;
+    v.Minor = vi.dwMinorVersion;
+    v.Build = vi.dwBuildNumber;
+    v.ServicePack = untilNul(vi.szCSDVersion, sizeof vi.szCSDVersion / sizeof vi.szCSDVersion[0]);
+    v.Workstation = vi.wProductType == VER_NT_WORKSTATION;
+    return v;
+}
+
+bool IsWow64() {
+    static const bool wow64 = [] {
+        auto fn = proc::IsWow64Process.As<BOOL(WINAPI*)(HANDLE, PBOOL)>();
+        BOOL flag = FALSE;
+        return fn != nullptr && fn(GetCurrentProcess(), &flag) && flag;
+    }();
+    return wow64;
+}
+
+bool Is64BitOS() { return IsWow64(); }
+
+std::string NativeArch() {
+    if (auto fn = proc::IsWow64Process2.As<BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*)>()) {
+        USHORT process = 0, native = 0;
+        if (fn(GetCurrentProcess(), &process, &native)) {
+            switch (native) {
+                case 0x014C: return "x86";
+                case 0x8664: return "x64";
+                case 0xAA64: return "arm64";
+            }
+        }
+    }
+    const auto si = systemInfo();
+    if (!si) return {};
+    switch (si->wProcessorArchitecture) {
+        case 0: return "x86";
+        case 9: return "x64";
+        case 12: return "arm64";
+    }
+    return {};
+}
+
+int LogicalProcessors() {
+    const auto si = systemInfo();
+    if (si && si->dwNumberOfProcessors > 0) return static_cast<int>(si->dwNumberOfProcessors);
+    return affinityProcessors();
+}
+
+int PhysicalCores() {
+    using Fn = BOOL(WINAPI*)(void*, PDWORD);
+    auto fn = proc::GetLogicalProcessorInformation.As<Fn>();
+    if (fn == nullptr) return 0;
+    DWORD size = 0;
+    fn(nullptr, &size);
+    if (size == 0 || size > (1u << 20)) return 0;
+    std::vector<uint8_t> buf(size);
+    DWORD got = size;
+    if (!fn(buf.data(), &got) || got > size) return 0;
+    // Records of a processor mask, the relationship and a 16-byte union.
+    constexpr size_t maskBytes = sizeof(ULONG_PTR);
+    constexpr size_t record = maskBytes + 4 + 16 + (maskBytes == 8 ? 4 : 0);
+    int cores = 0;
+    for (size_t off = 0; off + record <= got; off += record) {
+        uint32_t relationship;
+        std::memcpy(&relationship, buf.data() + off + maskBytes, 4);
+        if (relationship == 0) ++cores;
+    }
+    return cores;
+}
+
+std::optional<MemoryStatus> Memory() {
+    auto fn = proc::GlobalMemoryStatusEx.As<BOOL(WINAPI*)(LPMEMORYSTATUSEX)>();
+    if (fn == nullptr) return std::nullopt;
+    MEMORYSTATUSEX ms;
+    static_assert(sizeof ms == 64);
+    std::memset(&ms, 0, sizeof ms);
+    ms.dwLength = sizeof ms;
+    if (!fn(&ms)) return std::nullopt;
+    return MemoryStatus{ms.ullTotalPhys, ms.ullAvailPhys};
+}
+
+uint64_t UptimeSeconds() {
+    if (auto fn = proc::GetTickCount64.As<ULONGLONG(WINAPI*)()>()) return fn() / 1000;
+    if (auto fn = proc::GetTickCount.As<DWORD(WINAPI*)()>()) return fn() / 1000;
+    return ::GetTickCount() / 1000;
+}
+
+std::optional<std::vector<uint8_t>> SMBIOSRaw() {
+    auto fn = proc::GetSystemFirmwareTable.As<UINT(WINAPI*)(DWORD, DWORD, PVOID, DWORD)>();
+    if (fn == nullptr) return std::nullopt;
+    constexpr DWORD rsmb = 'R' << 24 | 'S' << 16 | 'M' << 8 | 'B';
+    const UINT size = fn(rsmb, 0, nullptr, 0);
+    if (size == 0 || size > (1u << 20)) return std::nullopt;
+    std::vector<uint8_t> buf(size);
+    const UINT n = fn(rsmb, 0, buf.data(), size);
+    if (n == 0 || n > size) return std::nullopt;
+    buf.resize(n);
+    return buf;
+}
+
+std::optional<bool> FirmwareIsUEFI() {
+    if (auto fn = proc::GetFirmwareType.As<BOOL(WINAPI*)(DWORD*)>()) {
+        DWORD type = 0;
+        if (fn(&type)) {
+            if (type == 1) return false;
+            if (type == 2) return true;
+        }
+    }
+    auto var = proc::GetFirmwareEnvironmentVariableW.As<DWORD(WINAPI*)(LPCWSTR, LPCWSTR, PVOID, DWORD)>();
+    if (var == nullptr) return std::nullopt;
+    // Reading any variable fails differently on legacy BIOS (no such function) and on UEFI
+    // (no such variable).
+    SetLastError(0);
+    if (var(L"", L"{00000000-0000-0000-0000-000000000000}", nullptr, 0) != 0) return std::nullopt;
+    switch (GetLastError()) {
+        case ERROR_INVALID_FUNCTION: return false;
+        case ERROR_ENVVAR_NOT_FOUND: return true;
+    }
+    return std::nullopt;
+}
+
+std::optional<TPMInfo> TPMVersion() {
+    auto fn = proc::Tbsi_GetDeviceInfo.As<UINT32(WINAPI*)(UINT32, PVOID)>();
+    if (fn == nullptr) return std::nullopt;
+    uint8_t info[32] = {};
+    const UINT32 r = fn(16, info);
+    if (r == 0x8028400F) return TPMInfo{0, false};
+    if (r != 0) return std::nullopt;
+    uint32_t version;
+    std::memcpy(&version, info + 4, 4);
+    return TPMInfo{version, true};
+}
+
+uint16_t UILanguage() {
+    auto fn = proc::GetUserDefaultUILanguage.As<LANGID(WINAPI*)()>();
+    return fn != nullptr ? fn() : 0;
+}
+
+LocaleName LocaleNames(uint16_t languageId) {
+    auto fn = proc::GetLocaleInfoW.As<int(WINAPI*)(LCID, LCTYPE, LPWSTR, int)>();
+    auto query = [&](LCTYPE type) -> std::string {
+        if (fn == nullptr) return {};
+        wchar_t buf[16];
+        const int n = fn(languageId, type, buf, 16);
+        if (n <= 0 || n > 16) return {};
+        return untilNul(buf, static_cast<size_t>(n));
+    };
+    return LocaleName{query(89), query(90)};
+}
+
+std::string ComputerName() {
+    wchar_t buf[256];
+    DWORD size = 256;
+    if (GetComputerNameW(buf, &size) && size < 256) return narrow(buf, size);
+    return Getenv("COMPUTERNAME");
+}
+
+std::string UserDisplayName() {
+    auto fn = getUserNameExW.As<BOOLEAN(WINAPI*)(int, LPWSTR, PULONG)>();
+    if (fn == nullptr) return {};
+    wchar_t buf[256];
+    ULONG size = 256;
+    if (!fn(3, buf, &size) || size > 256) return {};
+    return untilNul(buf, size);
+}
+
+std::string Getenv(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return {};
+    const std::u16string n16 = ToUTF16(name);
+    const std::wstring wname(n16.begin(), n16.end());
+    std::vector<wchar_t> buf(256);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SetLastError(0);
+        const DWORD n = GetEnvironmentVariableW(wname.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return narrow(buf.data(), n);
+        if (n > 65536) return {};
+        buf.resize(n + 1);
+    }
+    return {};
+}
+
+}  // namespace vadrelo::winapi
