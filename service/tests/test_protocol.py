@@ -87,7 +87,7 @@ class ReportFlowTest(ServiceCase):
         self.assertEqual(404, answer.status)
         self.assertEqual("session_not_found", answer.error_code)
 
-    def test_keep_alive_and_close_after_unread_body(self):
+    def test_keep_alive_also_after_a_rejected_body(self):
         session = self.create()
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         self.addCleanup(conn.close)
@@ -103,7 +103,21 @@ class ReportFlowTest(ServiceCase):
         response = conn.getresponse()
         response.read()
         self.assertEqual(409, response.status)
-        self.assertEqual("close", response.headers["Connection"])
+        self.assertIsNone(response.headers["Connection"])
+        self.assertEqual(200, self.request("GET", f"/api/v1/sessions/{session['session_code']}/report",
+                                           headers={"Authorization": "Bearer " + session["token"]},
+                                           connection=conn).status)
+
+    def test_body_beyond_the_limit_closes_the_connection(self):
+        session = self.create()
+        with socket.create_connection(("127.0.0.1", self.port), timeout=10) as sock:
+            sock.sendall(b"POST /api/v1/sessions/" + session["session_code"].encode() +
+                         b"/diagnostics HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                         b"Content-Encoding: gzip\r\nContent-Length: 999999999999\r\nAuthorization: Bearer " +
+                         session["token"].encode() + b"\r\n\r\n")
+            reply = sock.makefile("rb").read()  # ends: the server closed the connection
+        self.assertTrue(reply.startswith(b"HTTP/1.1 413 "), reply[:80])
+        self.assertIn(b"Connection: close", reply)
 
     def test_missing_length_and_chunked_bodies(self):
         session = self.create()
@@ -114,7 +128,7 @@ class ReportFlowTest(ServiceCase):
                                  b"/diagnostics HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                  b"Content-Encoding: gzip\r\nAuthorization: Bearer " +
                                  session["token"].encode() + b"\r\n" + framing + b"\r\n")
-                    reply = sock.makefile("rb").read()
+                    reply = sock.makefile("rb").readline()
                 self.assertTrue(reply.startswith(b"HTTP/1.1 411 "), reply[:80])
 
     def test_report_page(self):

@@ -12,15 +12,25 @@ class BodyError(Exception):
         self.status, self.code, self.message = status, code, message
 
 
-def read_exact(stream, length):
-    """Yields the body in chunks; a body cut short is an error."""
-    remaining = length
-    while remaining > 0:
-        chunk = stream.read(min(CHUNK, remaining))
-        if not chunk:
-            raise BodyError(400, "bad_request", "the request body ended early")
-        remaining -= len(chunk)
-        yield chunk
+class Body:
+    """A request body of known length, read in chunks; remembers what is
+    left so a rejected request can still be drained."""
+
+    def __init__(self, stream, length):
+        self._stream, self.remaining = stream, length
+
+    def chunks(self):
+        while self.remaining > 0:
+            chunk = self._stream.read(min(CHUNK, self.remaining))
+            if not chunk:
+                self.remaining = 0
+                raise BodyError(400, "bad_request", "the request body ended early")
+            self.remaining -= len(chunk)
+            yield chunk
+
+    def drain(self):
+        for _ in self.chunks():
+            pass
 
 
 def inflate(chunks, limit):

@@ -11,7 +11,7 @@ from http.server import BaseHTTPRequestHandler
 from urllib.parse import urlsplit
 
 from . import page, sessions
-from .bodies import BodyError, inflate, parse_json_object, read_exact
+from .bodies import Body, BodyError, inflate, parse_json_object
 from .report import build_report
 
 API_ROUTE = re.compile(r"^/api/v1/sessions(?:/([A-Za-z0-9-]{1,32})/(diagnostics|report))?$")
@@ -58,7 +58,7 @@ class Handler(BaseHTTPRequestHandler):
         self._dispatch("PATCH")
 
     def _dispatch(self, method):
-        self._consumed = method not in ("POST", "PUT", "PATCH")
+        self._body_left = self._declared_body()
         path = urlsplit(self.path).path
         try:
             if path.startswith("/api/"):
@@ -200,10 +200,25 @@ class Handler(BaseHTTPRequestHandler):
                            "the body must be gzip-compressed" if gzip_only else "unsupported Content-Encoding")
         if length > limit:
             raise BodyError(413, "payload_too_large", f"the body is larger than {limit} bytes")
-        chunks = read_exact(self.rfile, length)
-        data = inflate(chunks, limit) if encoding == "gzip" else b"".join(chunks)
-        self._consumed = True
+        body = self._body_left if isinstance(self._body_left, Body) else Body(self.rfile, length)
+        self._body_left = None
+        try:
+            data = inflate(body.chunks(), limit) if encoding == "gzip" else b"".join(body.chunks())
+        finally:
+            self._body_left = body
         return data
+
+    def _declared_body(self):
+        """The unread body of this request: None when there is none, False
+        when its size is unknown or too large to be worth draining."""
+        if self.headers.get("Transfer-Encoding"):
+            return False
+        raw = self.headers.get("Content-Length")
+        if raw is None or raw.strip() == "0":
+            return None
+        if not raw.strip().isdigit() or int(raw) > self.server.config.max_body:
+            return False
+        return Body(self.rfile, int(raw))
 
     def _pad(self, answer, endpoint):
         faults = self.server.config.faults
@@ -212,8 +227,15 @@ class Handler(BaseHTTPRequestHandler):
         return answer
 
     def _error(self, error):
-        if not self._consumed:
-            self.close_connection = True  # the unread body would be taken for the next request
+        # Read what is left of a bounded body: closing with unread data makes the
+        # kernel reset the connection, and the client may lose this answer.
+        if isinstance(self._body_left, Body):
+            try:
+                self._body_left.drain()
+            except BodyError:
+                self.close_connection = True
+        elif self._body_left is False:
+            self.close_connection = True
         body = {"error": {"code": error.code, "message": error.message}}
         self._json(error.status, body, getattr(error, "headers", ()))
 
