@@ -518,7 +518,7 @@ struct Diagnostics {
 
     template <class F>
     void fields(F&& f) {
-        f(SchemaVersion, "schema_version", Always);
+        f(SchemaVersion, "schema_version", Always, Exactly{CurrentSchemaVersion});
         f(Agent, "agent", Always);
         f(CollectedAt, "collected_at", Always, NoScrub, Formatted{Format::DateTime});
         f(DurationMs, "duration_ms", Always, NonNegative);

@@ -55,6 +55,9 @@ struct Matches {
 struct Formatted {
     Format format;
 };
+struct Exactly {
+    int value;
+};  // a number the sanitiser always sets
 
 inline constexpr int DefaultMax = 512;
 
@@ -69,6 +72,7 @@ struct Field {
     ValueSet values{};
     std::string_view pattern;
     Format format = Format::None;
+    std::optional<int> exactly;
 
     // The text limit that applies: the declared one, else 512.
     int Max() const { return max > 0 ? max : DefaultMax; }
@@ -83,6 +87,7 @@ inline void apply(Field& d, Cap c) { d.cap = c.n; }
 inline void apply(Field& d, OneOf o) { d.values = o.set; }
 inline void apply(Field& d, Matches m) { d.pattern = m.pattern; }
 inline void apply(Field& d, Formatted f) { d.format = f.format; }
+inline void apply(Field& d, Exactly e) { d.exactly = e.value; }
 }  // namespace detail
 
 template <class... A>

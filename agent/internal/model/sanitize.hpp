@@ -1,0 +1,32 @@
+// Sanitize: the last step before the document leaves the machine. Cleans and bounds every
+// text, forces enumerated fields into their value sets, validates identifiers and dates,
+// clamps negative numbers, bounds lists and drops entries without their key field.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "model/diagnostics.hpp"
+#include "model/patterns.hpp"
+#include "model/text.hpp"
+#include "model/value_sets.hpp"
+
+namespace vadrelo::model {
+
+// Rewrites doc in place; never fails. An invalid CollectedAt becomes the current UTC time.
+void Sanitize(Diagnostics& doc);
+
+// As above with the time that replaces an invalid CollectedAt.
+void Sanitize(Diagnostics& doc, std::chrono::system_clock::time_point now);
+
+// The per-text step: cleaned, then cut to the field's limit.
+std::string sanitizeText(const Field& field, const std::string& text);
+
+// The non-empty texts of list in order, at most n of them.
+std::vector<std::string> capStrings(const std::vector<std::string>& list, std::size_t n);
+
+// RFC 3339 in UTC without fractional seconds: 2024-05-01T08:30:00Z.
+std::string FormatUTC(std::chrono::system_clock::time_point t);
+
+}  // namespace vadrelo::model
