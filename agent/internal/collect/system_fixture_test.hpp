@@ -1,0 +1,75 @@
+// Loads a whole-machine fixture of agent/testdata/machines into a fake machine:
+//   registry/*.reg   the registry, as `reg import` reads it
+//   system.json      system facts and environment variables
+//   smbios.hex       the raw SMBIOS table the firmware-table call returns (optional)
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "winapi/fake/machine.hpp"
+#include "winapi/fake/regfile.hpp"
+
+namespace vadrelo::collect::testing {
+
+inline std::string machineDir(const std::string& name) { return std::string(VADRELO_TESTDATA) + "/machines/" + name; }
+
+inline std::string readFixture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Hex bytes separated by white space; "#" starts a comment running to the line end.
+inline std::vector<uint8_t> parseHex(const std::string& text) {
+    std::vector<uint8_t> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string w;
+        while (words >> w) out.push_back(static_cast<uint8_t>(std::stoul(w, nullptr, 16)));
+    }
+    return out;
+}
+
+inline void loadSystemFacts(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
+    auto& s = m.system;
+    if (const auto& v = j.at("version"); !v.is_null())
+        s.version = winapi::OSVersion{v.at("major"), v.at("minor"), v.at("build"), v.at("service_pack"),
+                                      v.at("workstation")};
+    s.wow64 = j.at("wow64");
+    s.nativeArch = j.at("native_arch");
+    s.logicalProcessors = j.at("logical_processors");
+    s.physicalCores = j.at("physical_cores");
+    if (const auto& mem = j.at("memory"); !mem.is_null())
+        s.memory = winapi::MemoryStatus{mem.at("total_bytes"), mem.at("available_bytes")};
+    s.uptimeSeconds = j.at("uptime_seconds");
+    if (!j.at("uefi").is_null()) s.uefi = j.at("uefi").get<bool>();
+    if (const auto& tpm = j.at("tpm"); !tpm.is_null()) s.tpm = winapi::TPMInfo{tpm.at("version"), tpm.at("present")};
+    s.uiLanguage = j.at("ui_language");
+    for (const auto& [id, names] : j.at("locales").items())
+        s.locales[static_cast<uint16_t>(std::stoi(id))] = winapi::LocaleName{names.at(0), names.at(1)};
+    s.computerName = j.at("computer_name");
+    s.userDisplayName = j.at("user_display_name");
+    s.windowsDirectory = j.at("windows_directory");
+    s.systemDirectory = j.at("system_directory");
+    for (const auto& [k, v] : j.at("environment").items()) m.environment[k] = v.get<std::string>();
+}
+
+inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
+    const std::string dir = machineDir(name);
+    if (auto err = winapi::fake::ImportRegDir(m.registry, dir + "/registry")) ADD_FAILURE() << name << ": " << *err;
+    const std::string facts = readFixture(dir + "/system.json");
+    ASSERT_FALSE(facts.empty()) << dir << "/system.json";
+    loadSystemFacts(nlohmann::json::parse(facts), m);
+    const std::string hex = readFixture(dir + "/smbios.hex");
+    if (!hex.empty()) m.firmware.smbios = parseHex(hex);
+}
+
+}  // namespace vadrelo::collect::testing

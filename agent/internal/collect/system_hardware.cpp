@@ -1,0 +1,85 @@
+#include "collect/system.hpp"
+#include "cpuid/cpuid.hpp"
+#include "smbios/identity.hpp"
+#include "winapi/system.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Firmware pads processor names ("Intel(R) Core(TM)    i5 ..."); runs become one space.
+std::string collapseSpaces(std::string_view s) {
+    std::string out;
+    bool pending = false;
+    for (char c : s) {
+        if (space(c)) {
+            pending = !out.empty();
+            continue;
+        }
+        if (pending) out += ' ';
+        pending = false;
+        out += c;
+    }
+    return out;
+}
+
+constexpr uint64_t kMiB = 1048576;
+
+}  // namespace
+
+model::CPU collectCPU(Context& ctx, const environment& env) {
+    model::CPU cpu;
+    winapi::Key key = winapi::OpenKey(winapi::HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                                      winapi::ViewNative);
+    if (!key) {
+        ctx.Fail("cpu", "Údaje o procesoru nelze přečíst: " + registryError(key));
+    } else {
+        cpu.Name = collapseSpaces(key.Text("ProcessorNameString"));
+        cpu.Vendor = key.Text("VendorIdentifier");
+        cpu.Identifier = key.Text("Identifier");
+        if (const auto mhz = key.Int("~MHz"); mhz && *mhz < 100000) cpu.MHz = static_cast<int>(*mhz);
+        key.Close();
+    }
+    if (cpu.Name.empty()) cpu.Name = cpu.Identifier;
+
+    cpu.LogicalCores = winapi::LogicalProcessors();
+    cpu.PhysicalCores = winapi::PhysicalCores();
+    if (cpu.LogicalCores > 0 && cpu.LogicalCores < cpu.PhysicalCores) cpu.PhysicalCores = cpu.LogicalCores;
+
+    if (env.is64) {
+        cpu.Supports64Bit = true;
+    } else if (const cpuid::Answer a = cpuid::LongMode(); a.known) {
+        cpu.Supports64Bit = a.supported;
+    }
+    return cpu;
+}
+
+model::Memory collectMemory(Context& ctx, const std::optional<smbios::Info>& info) {
+    model::Memory mem;
+    if (const auto status = winapi::Memory()) {
+        mem.TotalMB = static_cast<int64_t>(status->TotalBytes / kMiB);
+        mem.AvailableMB = static_cast<int64_t>(status->AvailableBytes / kMiB);
+    } else {
+        ctx.Fail("memory", "Velikost paměti se nepodařilo zjistit.");
+    }
+    if (!info) return mem;
+
+    if (const auto slots = smbios::SlotsTotal(*info)) mem.SlotsTotal = *slots;
+    if (const auto cap = smbios::MaxCapacityMB(*info); cap && *cap < (uint64_t{1} << 40))
+        mem.MaxCapacityMB = static_cast<int64_t>(*cap);
+    for (const smbios::MemoryDevice& d : info->MemoryDevices) {
+        if (d.SizeMB == 0) continue;  // empty slot
+        model::MemoryModule m;
+        m.Slot = d.Locator.empty() ? d.Bank : d.Locator;
+        m.SizeMB = static_cast<int64_t>(d.SizeMB);
+        m.Type = d.Type;
+        m.SpeedMHz = d.SpeedMHz;
+        if (!smbios::IsPlaceholder(d.Manufacturer)) m.Manufacturer = d.Manufacturer;
+        if (!smbios::IsPlaceholder(d.PartNumber)) m.PartNumber = d.PartNumber;
+        mem.Modules.push_back(std::move(m));
+    }
+    return mem;
+}
+
+}  // namespace vadrelo::collect
