@@ -1,0 +1,112 @@
+// The fake file system behaves like the Windows one where collectors can tell.
+#include "winapi/fake/files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "winapi/fake/install.hpp"
+#include "winapi/services.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+std::vector<std::string> listNames(std::string_view dir, std::optional<Error>* err = nullptr) {
+    std::vector<std::string> out;
+    auto e = ReadDir(dir, [&](const DirEntry& d) {
+        out.push_back(d.Name);
+        return true;
+    });
+    if (err) *err = e;
+    return out;
+}
+
+TEST(FakeFiles, InMemoryTreeIgnoresCaseAndSeparators) {
+    fake::FakeMachine m;
+    m.files.AddFile("C:\\Users\\Jan\\Desktop\\Hra.lnk", "LNK");
+    m.files.AddSizedFile("C:\\Windows\\MEMORY.DMP", 5'000'000'000);
+    m.files.AddDir("C:\\Users\\Jan\\AppData");
+    fake::FakeMachineScope scope(m);
+
+    EXPECT_EQ(listNames("c:/users/jan"), (std::vector<std::string>{"AppData", "Desktop"}));
+    EXPECT_EQ(listNames("C:\\"), (std::vector<std::string>{"Users", "Windows"}));
+    EXPECT_EQ(listNames("\\\\?\\C:\\USERS\\JAN\\DESKTOP"), (std::vector<std::string>{"Hra.lnk"}));
+    EXPECT_EQ(ReadFileBytes("C:\\users\\JAN\\desktop\\hra.LNK", 10).Bytes, "LNK");
+    EXPECT_EQ(m.files.Size("C:\\Windows\\memory.dmp", false), 5'000'000'000);
+    EXPECT_TRUE(IsDir("C:\\Users"));
+
+    std::optional<Error> err;
+    listNames("C:\\Windows\\MEMORY.DMP", &err);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Code, 267u);
+    auto dirRead = ReadFileBytes("C:\\Users", 10);
+    ASSERT_TRUE(dirRead.Err);
+    EXPECT_EQ(dirRead.Err->Code, ErrorAccessDenied);
+    auto deep = ReadFileBytes("C:\\Nope\\x.txt", 10);
+    ASSERT_TRUE(deep.Err);
+    EXPECT_EQ(deep.Err->Code, ErrorPathNotFound);
+}
+
+TEST(FakeFiles, InjectedListingFailureAndNamedForms) {
+    fake::FakeMachine m;
+    m.files.AddDir("C:\\Secret");
+    m.files.FailListing("C:\\Secret", ErrorAccessDenied);
+    m.files.AddDir("C:\\Program Files");
+    m.files.SetShortPath("C:\\Program Files", "C:\\PROGRA~1");
+    m.files.SetIndirectString("@shell32.dll,-1", "Text");
+    fake::FakeMachineScope scope(m);
+
+    std::optional<Error> err;
+    listNames("C:\\Secret", &err);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Code, ErrorAccessDenied);
+    EXPECT_EQ(ShortPath("c:\\program files"), "C:\\PROGRA~1");
+    EXPECT_EQ(LongPath("C:\\progra~1"), "C:\\Program Files");
+    EXPECT_EQ(LongPath("C:\\Unknown~2"), "C:\\Unknown~2");
+    EXPECT_EQ(LoadIndirectString("@shell32.dll,-1"), "Text");
+    EXPECT_FALSE(LoadIndirectString("@other.dll,-2"));
+}
+
+TEST(FakeFiles, System32IsRedirectedUnlessNative) {
+    fake::FakeMachine m;
+    m.system.wow64 = true;
+    m.files.AddFile("C:\\Windows\\System32\\only64.exe");
+    m.files.AddFile("C:\\Windows\\SysWOW64\\only32.exe");
+    m.files.AddFile("C:\\Windows\\System32\\drivers\\etc\\hosts", "127.0.0.1 localhost");
+    m.files.SetRedirection("C:\\Windows\\System32", "C:\\Windows\\SysWOW64");
+    fake::FakeMachineScope scope(m);
+
+    EXPECT_FALSE(IsFile("C:\\Windows\\System32\\only64.exe"));
+    EXPECT_TRUE(IsFile("C:\\Windows\\System32\\only32.exe"));
+    EXPECT_TRUE(IsFile("C:\\Windows\\System32\\drivers\\etc\\hosts"));  // exempt from redirection
+    bool seen64 = false, seen32 = true;
+    WithNativeFS([&] {
+        seen64 = IsFile("C:\\Windows\\System32\\only64.exe");
+        seen32 = IsFile("C:\\Windows\\System32\\only32.exe");
+    });
+    EXPECT_TRUE(seen64);
+    EXPECT_FALSE(seen32);
+    // Restored afterwards, also when the work fails.
+    EXPECT_THROW(WithNativeFS([] { throw 1; }), int);
+    EXPECT_FALSE(IsFile("C:\\Windows\\System32\\only64.exe"));
+}
+
+TEST(FakeServices, ListOrError) {
+    fake::FakeMachine m;
+    m.services.services = {{"WinDefend", "Microsoft Defender Antivirus Service", true}, {"Spooler", "Print Spooler", false}};
+    {
+        fake::FakeMachineScope scope(m);
+        auto got = Services();
+        EXPECT_FALSE(got.Err);
+        EXPECT_EQ(got.Items, m.services.services);
+    }
+    m.services.error = callError("OpenSCManager", ErrorAccessDenied);
+    fake::FakeMachineScope scope(m);
+    auto got = Services();
+    ASSERT_TRUE(got.Err);
+    EXPECT_EQ(got.Err->Text, "OpenSCManager: Access is denied.");
+    EXPECT_TRUE(got.Items.empty());
+}
+
+}  // namespace
+}  // namespace vadrelo::winapi

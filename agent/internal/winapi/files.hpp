@@ -1,0 +1,101 @@
+// Read-only file-system operations. Paths are UTF-8 Windows paths; UTF-16 exists only in
+// the Windows implementation. A missing file or folder reads as absent, never as a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vadrelo::winapi {
+
+inline constexpr uint32_t FileAttributeDirectory = 0x10;
+inline constexpr uint32_t FileAttributeReparsePoint = 0x400;
+
+inline constexpr uint32_t ErrorFileNotFound = 2;
+inline constexpr uint32_t ErrorPathNotFound = 3;
+inline constexpr uint32_t ErrorAccessDenied = 5;
+inline constexpr uint32_t ErrorNoMoreFiles = 18;
+inline constexpr uint32_t ErrorMoreData = 234;
+
+// A failed platform call. For an error about a file-system path, Op and Path are set and
+// Text is the cause alone; otherwise Text is the whole message.
+struct Error {
+    std::string Text;
+    uint32_t Code = 0;  // Windows error code, 0 when the error is not the system's
+    std::string Op;
+    std::string Path;
+
+    bool IsPathError() const { return !Path.empty(); }
+    // "op path: cause" for a path error, else Text.
+    std::string String() const;
+};
+
+// The system's message for a Windows error code, without the trailing line end.
+std::string SystemMessage(uint32_t code);
+
+// An error from a failed call: "op: system message" for a non-zero code, else "op failed".
+Error callError(std::string_view op, uint32_t code);
+
+struct DirEntry {
+    std::string Name;
+    uint32_t Attrs = 0;
+    int64_t Size = 0;
+
+    bool IsDir() const { return (Attrs & FileAttributeDirectory) != 0; }
+};
+
+// Calls visit for every entry of the folder but "." and "..", in the file system's order,
+// until visit answers false. No error for an empty folder or a stopped listing.
+std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit);
+
+// Attributes of a file or folder; absent when it cannot be read.
+std::optional<uint32_t> FileAttributes(std::string_view path);
+bool IsFile(std::string_view path);
+bool IsDir(std::string_view path);
+
+// Publisher from an executable's version resource, or empty.
+std::string CompanyName(std::string_view path);
+
+// 8.3 short form, or empty.
+std::string ShortPath(std::string_view path);
+// Long form of a path containing "~"; any other path is returned unchanged.
+std::string LongPath(std::string_view path);
+
+// Runs fn with WOW64 file-system redirection off on the calling thread, where that applies,
+// so that a 32-bit process sees the real System32. Redirection is restored on every way out.
+void WithNativeFS(const std::function<void()>& fn);
+
+// Resolves an indirect resource string ("@file.dll,-123"); absent when that fails.
+std::optional<std::string> LoadIndirectString(std::string_view indirect);
+
+// Reads at most limit bytes of a file. Open and read failures are path errors with the
+// operation "open" or "read".
+struct FileData {
+    std::string Bytes;
+    std::optional<Error> Err;
+};
+FileData ReadFileBytes(std::string_view path, size_t limit);
+
+// The one write of the program: the results file the user asked for with -out. Creates or
+// truncates it; the data is written whole or an error ("open"/"write" path error) returned.
+std::optional<Error> SaveFile(std::string_view path, std::string_view data);
+
+// The path with the long-path prefix when it is 240 bytes or longer: "\\?\UNC\server\..."
+// for a network path, "\\?\" + path otherwise; paths already so prefixed are kept.
+std::string LongPathPrefix(std::string_view path);
+
+// UTF-16LE text in buf from offset up to the first zero unit or the end; empty when the
+// offset lies outside.
+std::string utf16At(std::span<const uint8_t> buf, size_t offset);
+// Text up to the first zero unit or max units; empty for a null pointer.
+std::string utf16PtrToString(const char16_t* p, size_t max);
+
+// UTF-8 <-> UTF-16 at the platform boundary; invalid sequences become U+FFFD.
+std::u16string ToUTF16(std::string_view s);
+std::string FromUTF16(std::u16string_view s);
+
+}  // namespace vadrelo::winapi

@@ -1,0 +1,211 @@
+// The file-system operations as callers see them: run natively against the fake machine
+// (a host folder mapped to a drive letter) and under Wine against Windows itself.
+#include "winapi/files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "winapi/dll.hpp"
+
+#ifndef _WIN32
+#include "winapi/fake/install.hpp"
+#endif
+
+namespace vadrelo::winapi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder on the host, with its Windows path.
+class Sandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        host_ = fs::temp_directory_path() / ("vadrelo-files-" + std::to_string(rd()));
+        fs::create_directories(host_);
+#ifdef _WIN32
+        win_ = host_.string();
+        std::replace(win_.begin(), win_.end(), '/', '\\');
+#else
+        machine_.files.MapDrive("T:", host_.string());
+        machine_.files.AddFile("C:\\windows\\system32\\kernel32.dll", "MZ");
+        machine_.files.SetCompany("C:\\windows\\system32\\kernel32.dll", "Microsoft Corporation");
+        machine_.system.windowsDirectory = "C:\\windows";
+        scope_.emplace(machine_);
+        win_ = "T:";
+#endif
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(host_, ec);
+    }
+
+    // Creates a folder below the sandbox (relative, "/"-separated) and returns its Windows path.
+    std::string dir(const std::string& rel) {
+        fs::create_directories(host_ / rel);
+        return winPath(rel);
+    }
+    std::string file(const std::string& rel, const std::string& data) {
+        fs::create_directories((host_ / rel).parent_path());
+        std::ofstream(host_ / rel, std::ios::binary) << data;
+        return winPath(rel);
+    }
+    std::string winPath(std::string rel) const {
+        std::replace(rel.begin(), rel.end(), '/', '\\');
+        return win_ + "\\" + rel;
+    }
+    std::string windir() const {
+        std::string w = WindowsDirectory();
+        while (!w.empty() && w.back() == '\\') w.pop_back();
+        return w;
+    }
+
+    fs::path host_;
+    std::string win_;
+#ifndef _WIN32
+    fake::FakeMachine machine_;
+    std::optional<fake::FakeMachineScope> scope_;
+#endif
+};
+
+std::vector<DirEntry> list(const std::string& dir, std::optional<Error>* err = nullptr) {
+    std::vector<DirEntry> out;
+    auto e = ReadDir(dir, [&](const DirEntry& d) {
+        out.push_back(d);
+        return true;
+    });
+    if (err) *err = e;
+    return out;
+}
+
+std::vector<std::string> names(const std::vector<DirEntry>& entries) {
+    std::vector<std::string> n;
+    for (const auto& e : entries) n.push_back(e.Name);
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+TEST_F(Sandbox, ListsEntriesWithAttributesAndSizes) {
+    file("a/one.txt", "12345");
+    dir("a/sub");
+    std::optional<Error> err;
+    auto entries = list(winPath("a"), &err);
+    ASSERT_FALSE(err) << err->String();
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"one.txt", "sub"}));
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.Name);
+        EXPECT_EQ(e.IsDir(), e.Name == "sub");
+        if (e.Name == "one.txt") {
+            EXPECT_EQ(e.Size, 5);
+        }
+    }
+    // Trailing backslashes do not matter.
+    EXPECT_EQ(names(list(winPath("a") + "\\\\")), names(entries));
+}
+
+TEST_F(Sandbox, EmptyFolderIsNoError) {
+    std::optional<Error> err;
+    auto entries = list(dir("empty"), &err);
+    EXPECT_FALSE(err) << err->String();
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(Sandbox, MissingFolderIsPathNotFound) {
+    std::optional<Error> err;
+    list(winPath("missing/deeper"), &err);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Code, ErrorPathNotFound) << err->String();
+    EXPECT_FALSE(err->Text.empty());
+}
+
+TEST_F(Sandbox, StoppingTheListingIsNoError) {
+    file("three/a", "");
+    file("three/b", "");
+    file("three/c", "");
+    int calls = 0;
+    auto err = ReadDir(winPath("three"), [&](const DirEntry&) { return ++calls < 2; });
+    EXPECT_FALSE(err);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Sandbox, ListsAFolderOf300Characters) {
+    // Components of 60 characters; the Windows path ends up above 300 characters.
+    std::string rel;
+    while (winPath(rel).size() < 300) rel += (rel.empty() ? "" : "/") + std::string(60, char('k' + rel.size() % 7));
+    std::string leaf = file(rel + "/leaf.txt", "x");
+    std::string folder = winPath(rel);
+    ASSERT_GE(folder.size(), 300u);
+    std::optional<Error> err;
+    auto entries = list(folder, &err);
+    ASSERT_FALSE(err) << err->String();
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"leaf.txt"}));
+}
+
+TEST_F(Sandbox, AttributesAndKinds) {
+    std::string f = file("k/f.bin", "z");
+    std::string d = dir("k/d");
+    std::string missing = winPath("k/none");
+    EXPECT_TRUE(IsFile(f));
+    EXPECT_FALSE(IsDir(f));
+    EXPECT_TRUE(IsDir(d));
+    EXPECT_FALSE(IsFile(d));
+    EXPECT_FALSE(FileAttributes(missing));
+    EXPECT_FALSE(IsFile(missing));
+    EXPECT_FALSE(IsDir(missing));
+}
+
+TEST_F(Sandbox, ReadFileBytesHonoursTheLimit) {
+    std::string f = file("r/data.bin", std::string("abc\0def", 7));
+    EXPECT_EQ(ReadFileBytes(f, 100).Bytes, std::string("abc\0def", 7));
+    EXPECT_EQ(ReadFileBytes(f, 3).Bytes, "abc");
+    auto missing = ReadFileBytes(winPath("r/none.bin"), 10);
+    ASSERT_TRUE(missing.Err);
+    EXPECT_EQ(missing.Err->Code, ErrorFileNotFound);
+    EXPECT_EQ(missing.Err->Op, "open");
+    EXPECT_EQ(missing.Err->Path, winPath("r/none.bin"));
+}
+
+TEST_F(Sandbox, SaveFileWritesWholeOrReportsTheOpen) {
+    std::string target = winPath("saved.json");
+    ASSERT_FALSE(SaveFile(target, "{\n  \"a\": 1\n}\n"));
+    ASSERT_FALSE(SaveFile(target, "{}\n"));  // truncates what was there
+    std::ifstream in(host_ / "saved.json", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "{}\n");
+
+    auto err = SaveFile(winPath("no-folder/x.json"), "{}");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Code, ErrorPathNotFound);
+    EXPECT_EQ(err->Op, "open");
+    EXPECT_EQ(err->String(), "open " + winPath("no-folder/x.json") + ": " + SystemMessage(ErrorPathNotFound));
+}
+
+TEST_F(Sandbox, CompanyNameOfSystemLibraryAndPlainFile) {
+    EXPECT_EQ(CompanyName(windir() + "\\system32\\kernel32.dll"), "Microsoft Corporation");
+    EXPECT_EQ(CompanyName(file("plain.txt", "no resource here")), "");
+    EXPECT_EQ(CompanyName(winPath("nothing.dll")), "");
+}
+
+TEST_F(Sandbox, LongPathWithoutTildeIsUnchanged) {
+    EXPECT_EQ(LongPath(winPath("no/such/place")), winPath("no/such/place"));
+    EXPECT_EQ(ShortPath(winPath("no/such/place")), "");
+}
+
+TEST_F(Sandbox, WithNativeFSRunsOnceAndPassesFailuresOn) {
+    int runs = 0;
+    WithNativeFS([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_THROW(WithNativeFS([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    // The system folder reads the same before and after a failed run.
+    EXPECT_TRUE(IsDir(windir() + "\\system32"));
+}
+
+}  // namespace
+}  // namespace vadrelo::winapi

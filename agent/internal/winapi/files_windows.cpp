@@ -1,0 +1,263 @@
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "winapi/dll.hpp"
+#include "winapi/files.hpp"
+#include "winapi/system.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+std::wstring wide(std::string_view s) {
+    std::u16string u = ToUTF16(s);
+    return std::wstring(u.begin(), u.end());
+}
+
+std::string narrow(const wchar_t* p, size_t n) {
+    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(p), n));
+}
+
+class findHandle {
+public:
+    explicit findHandle(HANDLE h) : h_(h) {}
+    ~findHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    findHandle(const findHandle&) = delete;
+    findHandle& operator=(const findHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+class fileHandle {
+public:
+    explicit fileHandle(HANDLE h) : h_(h) {}
+    ~fileHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    fileHandle(const fileHandle&) = delete;
+    fileHandle& operator=(const fileHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+Error systemError(DWORD code) {
+    Error e;
+    e.Code = code;
+    e.Text = SystemMessage(code);
+    return e;
+}
+
+Error pathError(const char* op, std::string_view path, DWORD code) {
+    Error e = systemError(code);
+    e.Op = op;
+    e.Path = std::string(path);
+    return e;
+}
+
+DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
+    DirEntry e;
+    e.Name = narrow(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH - 1));
+    e.Attrs = fd.dwFileAttributes;
+    e.Size = static_cast<int64_t>((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+    return e;
+}
+
+// One sub-block of a version resource; counts only when it lies inside the buffer.
+struct block {
+    const uint8_t* data = nullptr;
+    UINT len = 0;
+};
+
+std::optional<block> queryVersion(const std::vector<uint8_t>& buf, const wchar_t* sub) {
+    using queryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    auto query = proc::VerQueryValueW.As<queryFn>();
+    LPVOID p = nullptr;
+    UINT len = 0;
+    if (!query(buf.data(), sub, &p, &len) || len == 0 || p == nullptr) return std::nullopt;
+    auto at = static_cast<const uint8_t*>(p);
+    if (at < buf.data() || at >= buf.data() + buf.size()) return std::nullopt;
+    return block{at, len};
+}
+
+}  // namespace
+
+std::string SystemMessage(uint32_t code) {
+    wchar_t buf[512];
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    // English first, as the technical detail is read by support staff; else the system's language.
+    DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buf,
+                             sizeof(buf) / sizeof(buf[0]), nullptr);
+    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, sizeof(buf) / sizeof(buf[0]), nullptr);
+    if (n == 0) return "Windows error " + std::to_string(code);
+    while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+    return narrow(buf, n);
+}
+
+std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
+    std::string path(dir);
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    path = LongPathPrefix(path) + "\\*";
+
+    WIN32_FIND_DATAW fd;
+    findHandle h(FindFirstFileW(wide(path).c_str(), &fd));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND) return std::nullopt;
+        return systemError(err);
+    }
+    for (;;) {
+        bool dots = wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0;
+        if (!dots && !visit(entryOf(fd))) return std::nullopt;
+        if (!FindNextFileW(h.get(), &fd)) {
+            DWORD err = GetLastError();
+            if (err == ERROR_NO_MORE_FILES) return std::nullopt;
+            return systemError(err);
+        }
+    }
+}
+
+std::optional<uint32_t> FileAttributes(std::string_view path) {
+    DWORD a = GetFileAttributesW(wide(path).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return a;
+}
+
+std::string CompanyName(std::string_view path) {
+    if (!proc::GetFileVersionInfoSizeW.Found() || !proc::GetFileVersionInfoW.Found() ||
+        !proc::VerQueryValueW.Found()) {
+        return {};
+    }
+    using sizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using infoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    std::wstring file = wide(path);
+    DWORD ignored = 0;
+    DWORD size = proc::GetFileVersionInfoSizeW.As<sizeFn>()(file.c_str(), &ignored);
+    if (size == 0 || size > 8 * 1024 * 1024) return {};
+    std::vector<uint8_t> buf(size);
+    if (!proc::GetFileVersionInfoW.As<infoFn>()(file.c_str(), 0, size, buf.data())) return {};
+
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    if (auto t = queryVersion(buf, L"\\VarFileInfo\\Translation")) {
+        size_t avail = std::min<size_t>(t->len, buf.data() + buf.size() - t->data);
+        for (size_t off = 0; off + 4 <= avail && pairs.size() < 8; off += 4) {
+            const uint8_t* p = t->data + off;
+            pairs.emplace_back(uint16_t(p[0] | (p[1] << 8)), uint16_t(p[2] | (p[3] << 8)));
+        }
+    }
+    pairs.insert(pairs.end(), {{0x0409, 0x04B0}, {0x0409, 0x04E4}, {0x0000, 0x04B0}, {0x0409, 0x0000}});
+
+    for (auto [lang, cp] : pairs) {
+        wchar_t sub[64];
+        swprintf(sub, sizeof(sub) / sizeof(sub[0]), L"\\StringFileInfo\\%04x%04x\\CompanyName", lang, cp);
+        auto s = queryVersion(buf, sub);
+        if (!s) continue;
+        size_t offset = s->data - buf.data();
+        size_t bytes = std::min<size_t>(size_t(s->len) * 2, buf.size() - offset);
+        std::span<const uint8_t> text(s->data, bytes);
+        std::string name = utf16At(text, 0);
+        size_t b = name.find_first_not_of(" \t\r\n");
+        size_t e = name.find_last_not_of(" \t\r\n");
+        if (b != std::string::npos) return name.substr(b, e - b + 1);
+    }
+    return {};
+}
+
+std::string ShortPath(std::string_view path) {
+    wchar_t buf[520];
+    DWORD n = GetShortPathNameW(wide(path).c_str(), buf, 520);
+    if (n == 0 || n >= 520) return {};
+    return narrow(buf, n);
+}
+
+std::string LongPath(std::string_view path) {
+    if (path.find('~') == std::string_view::npos) return std::string(path);
+    wchar_t buf[1024];
+    DWORD n = GetLongPathNameW(wide(path).c_str(), buf, 1024);
+    if (n == 0 || n >= 1024) return std::string(path);
+    return narrow(buf, n);
+}
+
+void WithNativeFS(const std::function<void()>& fn) {
+    // Redirection is a per-thread setting; C++ threads are OS threads, so the work stays on
+    // the thread that switched it off.
+    if (!IsWow64() || !proc::Wow64DisableWow64FsRedirection.Found() ||
+        !proc::Wow64RevertWow64FsRedirection.Found()) {
+        fn();
+        return;
+    }
+    using disableFn = BOOL(WINAPI*)(PVOID*);
+    using revertFn = BOOL(WINAPI*)(PVOID);
+    PVOID old = nullptr;
+    if (!proc::Wow64DisableWow64FsRedirection.As<disableFn>()(&old)) {
+        fn();
+        return;
+    }
+    struct restore {
+        PVOID old;
+        ~restore() { proc::Wow64RevertWow64FsRedirection.As<revertFn>()(old); }
+    } guard{old};
+    fn();
+}
+
+std::optional<std::string> LoadIndirectString(std::string_view indirect) {
+    if (!proc::SHLoadIndirectString.Found()) return std::nullopt;
+    using loadFn = HRESULT(WINAPI*)(PCWSTR, PWSTR, UINT, void**);
+    wchar_t buf[1024];
+    buf[0] = 0;
+    HRESULT hr = proc::SHLoadIndirectString.As<loadFn>()(wide(indirect).c_str(), buf, 1024, nullptr);
+    if (hr != S_OK) return std::nullopt;
+    return narrow(buf, wcsnlen(buf, 1024));
+}
+
+FileData ReadFileBytes(std::string_view path, size_t limit) {
+    FileData out;
+    fileHandle h(CreateFileW(wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+        out.Err = pathError("open", path, GetLastError());
+        return out;
+    }
+    char chunk[64 * 1024];
+    while (out.Bytes.size() < limit) {
+        DWORD want = static_cast<DWORD>(std::min<size_t>(sizeof(chunk), limit - out.Bytes.size()));
+        DWORD got = 0;
+        if (!::ReadFile(h.get(), chunk, want, &got, nullptr)) {
+            out.Bytes.clear();
+            out.Err = pathError("read", path, GetLastError());
+            return out;
+        }
+        if (got == 0) break;
+        out.Bytes.append(chunk, got);
+    }
+    return out;
+}
+
+std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
+    std::optional<Error> err;
+    while (!data.empty()) {
+        DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), 1 << 20));
+        DWORD wrote = 0;
+        if (!::WriteFile(h, data.data(), want, &wrote, nullptr) || wrote == 0) {
+            err = pathError("write", path, GetLastError());
+            break;
+        }
+        data.remove_prefix(wrote);
+    }
+    // Closing can still fail to write buffered data (network shares), so it is checked too.
+    if (!CloseHandle(h) && !err) err = pathError("close", path, GetLastError());
+    return err;
+}
+
+}  // namespace vadrelo::winapi
