@@ -30,6 +30,14 @@ void markFoldLeads(std::array<bool, 256>& lead, char32_t c) {
     }
 }
 
+void markPatternLeads(std::array<bool, 256>& lead, char32_t c, bool path) {
+    if (path && c == '\\') {
+        lead['\\'] = lead['/'] = true;
+    } else {
+        markFoldLeads(lead, c);
+    }
+}
+
 }  // namespace
 
 FoldPattern compilePattern(std::string_view text, bool path) {
@@ -43,11 +51,15 @@ FoldPattern compilePattern(std::string_view text, bool path) {
         i += r.width;
     }
     if (p.runes.empty()) return p;
-    if (path && p.runes[0] == '\\') {
-        p.lead['\\'] = p.lead['/'] = true;
-    } else {
-        markFoldLeads(p.lead, p.runes[0]);
+    markPatternLeads(p.lead, p.runes[0], path);
+    // After a leading separator run the second rune has no fixed place.
+    if (p.runes.size() > 1 && !(path && p.runes[0] == '\\')) {
+        p.hasSecond = true;
+        markPatternLeads(p.lead2, p.runes[1], path);
     }
+    bool asciiFirst = true;
+    for (std::size_t b = 0x80; b < 256; ++b) asciiFirst = asciiFirst && !p.lead[b];
+    p.colonAnchored = asciiFirst && p.runes.size() > 1 && p.runes[1] == ':';
     return p;
 }
 

@@ -19,8 +19,21 @@ struct FoldPattern {
     // Bytes that can start a text code point equal to the first rune under folding: a
     // cheap test before the full comparison.
     std::array<bool, 256> lead{};
+    // The same for the second rune; used when the first one matched a single byte.
+    std::array<bool, 256> lead2{};
+    bool hasSecond = false;
+    // Starts with an ASCII drive letter and a colon: matches sit right before a colon.
+    bool colonAnchored = false;
     bool path = false;  // a backslash matches a run of backslashes and forward slashes
 };
+
+// A cheap test that may accept positions where the pattern does not match, never the reverse.
+inline bool mayMatchAt(const FoldPattern& p, std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (!p.lead[b]) return false;
+    if (b >= 0x80 || !p.hasSecond) return true;
+    return i + 1 < text.size() && p.lead2[static_cast<unsigned char>(text[i + 1])];
+}
 
 FoldPattern compilePattern(std::string_view text, bool path);
 

@@ -28,7 +28,26 @@ std::size_t step(std::string_view text, std::size_t i, bool wholeRunes) {
     return wholeRunes ? unicode::Decode(text, i).width : 1;
 }
 
+bool containsFold(const FoldPattern& p, std::string_view word) {
+    const FoldPattern w = compilePattern(word, false);
+    for (std::size_t i = 0; i < p.runes.size(); ++i) {
+        std::size_t k = 0;
+        while (k < w.runes.size() && i + k < p.runes.size() && p.lowered[i + k] == w.lowered[k]) ++k;
+        if (k == w.runes.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void NameSet::add(NameToken t) {
+    const FoldPattern& p = t.pattern;
+    for (std::size_t b = 0; b < 256; ++b) lead[b] = lead[b] || p.lead[b];
+    independent = independent && !p.runes.empty() && unicode::IsWordRune(p.runes.front()) &&
+                  unicode::IsWordRune(p.runes.back()) && !containsFold(p, "username") &&
+                  !containsFold(p, "computername");
+    tokens.push_back(std::move(t));
+}
 
 bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out) {
     if (token.runes.empty() || token.text.size() > text.size()) return false;
@@ -36,7 +55,7 @@ bool replaceToken(std::string_view text, const FoldPattern& token, std::string_v
     bool replaced = false;
     std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (token.lead[static_cast<unsigned char>(text[i])]) {
+        if (mayMatchAt(token, text, i)) {
             const std::size_t end = matchFold(token, text, i);
             if (end != kNoMatch && boundaryBefore(text, i) && boundaryAfter(text, end)) {
                 if (!replaced) {
@@ -56,19 +75,31 @@ bool replaceToken(std::string_view text, const FoldPattern& token, std::string_v
     return replaced;
 }
 
-bool anyToken(std::string_view text, const std::vector<NameToken>& tokens, const std::array<bool, 256>& lead) {
+std::uint64_t presentTokens(std::string_view text, const NameSet& names) {
+    constexpr std::uint64_t kAll = ~std::uint64_t(0);
+    const std::size_t count = names.tokens.size();
+    const std::uint64_t wanted = count >= 64 ? kAll : (std::uint64_t(1) << count) - 1;
+    std::uint64_t found = 0;
     // Visiting more positions than the exact scan can only give false alarms, which cost a
     // precise pass and nothing else.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (!lead[b] || !boundaryBefore(text, i)) continue;
-        for (const NameToken& t : tokens) {
-            if (!t.pattern.lead[b] || t.pattern.text.size() > text.size()) continue;
-            const std::size_t end = matchFold(t.pattern, text, i);
-            if (end != kNoMatch && boundaryAfter(text, end)) return true;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        while (i < n && !names.lead[static_cast<unsigned char>(text[i])]) ++i;
+        if (i == n) break;
+        if (!boundaryBefore(text, i)) continue;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t bit = k < 64 ? std::uint64_t(1) << k : 0;
+            if ((found & bit) != 0) continue;
+            const FoldPattern& p = names.tokens[k].pattern;
+            if (p.text.size() > text.size() || !mayMatchAt(p, text, i)) continue;
+            const std::size_t end = matchFold(p, text, i);
+            if (end == kNoMatch || !boundaryAfter(text, end)) continue;
+            if (bit == 0) return kAll;
+            found |= bit;
         }
+        if (found == wanted && count <= 64) break;
     }
-    return false;
+    return found;
 }
 
 }  // namespace vadrelo::privacy

@@ -1,6 +1,7 @@
 #include "privacy/paths.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "privacy/unicode.hpp"
 #include "privacy/words.hpp"
@@ -54,6 +55,20 @@ void startOutput(std::string& out, std::size_t size) {
     out.reserve(size);
 }
 
+// The first position at or after `from` that is followed by a colon, or npos.
+std::size_t beforeColon(std::string_view text, std::size_t from) {
+    const std::size_t c = from + 1;
+    if (c >= text.size()) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + c, ':', text.size() - c);
+    return hit == nullptr ? std::string_view::npos : std::size_t(static_cast<const char*>(hit) - text.data()) - 1;
+}
+
+// Next position at or after `from` worth a full comparison, or npos.
+std::size_t nextCandidate(std::string_view text, std::size_t from, bool colonAnchored) {
+    if (colonAnchored) return beforeColon(text, from);
+    return from < text.size() ? from : std::string_view::npos;
+}
+
 }  // namespace
 
 std::string normalizeDir(std::string_view dir) {
@@ -63,20 +78,26 @@ std::string normalizeDir(std::string_view dir) {
     return s;
 }
 
-bool scrubBases(std::string_view text, const std::vector<FoldPattern>& bases, const std::array<bool, 256>& baseLead,
-                std::string& out) {
+void BaseSet::add(FoldPattern p) {
+    for (std::size_t b = 0; b < 256; ++b) lead[b] = lead[b] || p.lead[b];
+    colonAnchored = colonAnchored && p.colonAnchored;
+    patterns.push_back(std::move(p));
+}
+
+bool scrubBases(std::string_view text, const BaseSet& bases, std::string& out) {
     const std::vector<FoldPattern>& roots = profileRoots();
     const std::size_t n = text.size();
     bool replaced = false;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < n;) {
+    // Every built-in root follows a drive letter and starts with its colon, so with bases of
+    // the same form only positions before a colon can match.
+    for (std::size_t i = 0; (i = nextCandidate(text, i, bases.colonAnchored)) != std::string_view::npos;) {
         const auto b = static_cast<unsigned char>(text[i]);
         std::size_t end = kNoMatch;
-        // Every built-in root starts with the drive colon.
         if (i + 1 < n && text[i + 1] == ':' && unicode::IsAsciiLetter(b) &&
             (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))))
             end = matchAny(roots, text, i + 1);
-        if (end == kNoMatch && baseLead[b]) end = matchAny(bases, text, i);
+        if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
         if (end != kNoMatch) {
             const std::size_t nameEnd = profileNameEnd(text, end);
             if (personalProfile(text.substr(end, nameEnd - end))) {
@@ -100,8 +121,8 @@ bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out) {
     const std::size_t n = text.size();
     bool replaced = false;
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < n;) {
-        if (dir.lead[static_cast<unsigned char>(text[i])]) {
+    for (std::size_t i = 0; (i = nextCandidate(text, i, dir.colonAnchored)) != std::string_view::npos;) {
+        if (mayMatchAt(dir, text, i)) {
             const std::size_t end = matchFold(dir, text, i);
             if (end != kNoMatch && dirBoundary(text, end)) {
                 if (!replaced) {

@@ -58,11 +58,7 @@ void longestFirst(std::vector<std::string>& v) {
     std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
-void mergeLead(std::array<bool, 256>& into, const FoldPattern& p) {
-    for (std::size_t b = 0; b < 256; ++b) into[b] = into[b] || p.lead[b];
-}
-
-bool hasSlash(const std::string& s) {
+bool hasSlash(std::string_view s) {
     return std::memchr(s.data(), '\\', s.size()) != nullptr || std::memchr(s.data(), '/', s.size()) != nullptr;
 }
 
@@ -97,44 +93,54 @@ Scrubber New(Config config) {
     if (usableName(computer)) s.computer_ = std::string(computer);
 
     for (const std::string& d : s.dirs_) s.dirPatterns_.push_back(compilePattern(d, true));
-    for (const std::string& b : s.bases_) {
-        s.basePatterns_.push_back(compilePattern(b + "\\", true));
-        mergeLead(s.baseLead_, s.basePatterns_.back());
-    }
+    for (const std::string& b : s.bases_) s.basePatterns_.add(compilePattern(b + "\\", true));
     // Names longest first; the computer name goes before user names of its length or shorter.
     bool computerPlaced = s.computer_.empty();
     for (const std::string& u : s.users_) {
         if (!computerPlaced && s.computer_.size() >= u.size()) {
-            s.names_.push_back({compilePattern(s.computer_, false), kComputerToken});
+            s.names_.add({compilePattern(s.computer_, false), kComputerToken});
             computerPlaced = true;
         }
-        s.names_.push_back({compilePattern(u, false), kUserToken});
+        s.names_.add({compilePattern(u, false), kUserToken});
     }
-    if (!computerPlaced) s.names_.push_back({compilePattern(s.computer_, false), kComputerToken});
-    for (const NameToken& t : s.names_) mergeLead(s.nameLead_, t.pattern);
+    if (!computerPlaced) s.names_.add({compilePattern(s.computer_, false), kComputerToken});
     return s;
 }
 
-bool Scrubber::scrub(std::string& s, bool names) const {
-    if (s.empty()) return false;
+bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const {
+    if (in.empty()) return false;
+    std::string_view cur = in;
     bool changed = false;
-    std::string buf;  // receives each pass's output; swapping keeps both buffers in use
+    // Each pass reads cur and writes tmp; a pass that replaced something makes its output the
+    // current text.
     auto take = [&](bool replaced) {
-        if (replaced) {
-            s.swap(buf);
-            changed = true;
-        }
+        if (!replaced) return;
+        out.swap(tmp);
+        cur = out;
+        changed = true;
     };
-    if (hasSlash(s)) {
-        take(scrubBases(s, basePatterns_, baseLead_, buf));
-        for (const FoldPattern& dir : dirPatterns_) take(scrubDir(s, dir, buf));
+    if (hasSlash(cur)) {
+        take(scrubBases(cur, basePatterns_, tmp));
+        for (const FoldPattern& dir : dirPatterns_) take(scrubDir(cur, dir, tmp));
     }
-    if (s.find(kSidPrefix) != std::string::npos) take(scrubSids(s, buf));
-    // One pass finds whether any name occurs at all; only then are the names replaced one
-    // after the other, each in the result of the one before.
-    if (names && !names_.empty() && anyToken(s, names_, nameLead_))
-        for (const NameToken& t : names_) take(replaceToken(s, t.pattern, t.replacement, buf));
+    if (cur.find(kSidPrefix) != std::string_view::npos) take(scrubSids(cur, tmp));
+    // One pass finds which names occur; only those are then replaced, one after the other,
+    // each in the result of the one before.
+    if (names && !names_.tokens.empty()) {
+        const std::uint64_t present = presentTokens(cur, names_);
+        for (std::size_t k = 0; present != 0 && k < names_.tokens.size(); ++k) {
+            if (names_.independent && k < 64 && (present >> k & 1) == 0) continue;
+            take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp));
+        }
+    }
     return changed;
+}
+
+bool Scrubber::scrub(std::string& s, bool names) const {
+    std::string out, tmp;
+    if (!scrubInto(s, names, out, tmp)) return false;
+    s.swap(out);
+    return true;
 }
 
 std::string Scrubber::Text(std::string s) const {

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "privacy/fold.hpp"
 #include "privacy/names.hpp"
+#include "privacy/paths.hpp"
 
 namespace vadrelo::model {
 struct Diagnostics;
@@ -34,6 +36,9 @@ public:
 
     // In place; true when s changed. Allocates only on a replacement.
     bool scrub(std::string& s, bool names) const;
+    // The scrubbed form of in goes to out, when it differs (then true); tmp is a work
+    // buffer. Both keep their capacity from call to call.
+    bool scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const;
 
     const std::vector<std::string>& dirs() const { return dirs_; }
     const std::vector<std::string>& bases() const { return bases_; }
@@ -47,10 +52,8 @@ private:
     std::string computer_;
 
     std::vector<FoldPattern> dirPatterns_;
-    std::vector<FoldPattern> basePatterns_;  // each base followed by a backslash
-    std::array<bool, 256> baseLead_{};
-    std::vector<NameToken> names_;  // in replacement order
-    std::array<bool, 256> nameLead_{};
+    BaseSet basePatterns_;
+    NameSet names_;
 };
 
 // Never fails: unusable entries of the configuration are left out.
