@@ -217,10 +217,12 @@ class RuleTest(unittest.TestCase):
             "disks.physical.0.smart.pending_sectors": 3,         # red, same disk: one step
             "system.uptime_seconds": 30 * 86400,                 # orange, restart
             "security.windows_update.pending_reboot": True,      # orange, restart again
+            "disks.volumes.0.free_bytes": 20 * GiB,              # red, medium: after the high one
         }), "cs")
         texts = [r["text"] for r in report["recommendations"]]
-        self.assertEqual(3, len(texts), texts)  # one step per disk, one restart
+        self.assertEqual(4, len(texts), texts)  # one step per disk, one restart
         self.assertIn("vyměnit", texts[0])
+        self.assertIn("uvolněte místo", texts[1])
         self.assertEqual("high", report["recommendations"][0]["risk"])
         for rec in report["recommendations"]:
             self.assertIn(rec["risk"], ("low", "medium", "high"))

@@ -8,6 +8,7 @@ from .rules.common import AREAS, GREEN, LANGUAGES, ORANGE, RED, SEVERITY, Contex
 
 RULES = (drivers, disk, startup, applications, security, updates, system, errors)
 MAX_RECOMMENDATIONS = 20
+RISKS = ("low", "medium", "high")
 
 TEXTS = {
     "area.drivers": {"cs": "Součásti počítače", "sk": "Súčasti počítača"},
@@ -141,7 +142,7 @@ def build_report(document, language):
 
 
 def _recommendations(findings):
-    """Each step once, the most urgent first, in area order within a light."""
+    """Each step once: by light, then risk, then area order."""
     chosen = {}  # key -> [light, first position, area, recommendation]
     for position, finding in enumerate(findings):
         rec = finding.recommendation
@@ -150,6 +151,7 @@ def _recommendations(findings):
         entry = chosen.setdefault(rec.key, [finding.status, position, finding.area, rec])
         if SEVERITY[finding.status] > SEVERITY[entry[0]]:
             entry[0] = finding.status
-    ordered = sorted(chosen.values(), key=lambda e: (-SEVERITY[e[0]], AREAS.index(e[2]), e[1]))
+    ordered = sorted(chosen.values(),
+                     key=lambda e: (-SEVERITY[e[0]], -RISKS.index(e[3].risk), AREAS.index(e[2]), e[1]))
     return [{"area": area, "text": rec.text, "why": rec.why, "risk": rec.risk}
             for _, _, area, rec in ordered[:MAX_RECOMMENDATIONS]]

@@ -39,8 +39,8 @@ TEXTS = {
         "sk": "Na disku {mount} je voľných {free} z {total} ({pct} %).",
     },
     "disk.free.fix": {
-        "cs": "Uvolněte místo na disku {mount}: smažte nepotřebné soubory, vysypte koš a spusťte Vyčištění disku.",
-        "sk": "Uvoľnite miesto na disku {mount}: zmažte nepotrebné súbory, vysypte kôš a spustite Čistenie disku.",
+        "cs": "Na disku {mount} uvolněte místo: smažte nepotřebné soubory, vysypte koš a spusťte Vyčištění disku.",
+        "sk": "Na disku {mount} uvoľnite miesto: zmažte nepotrebné súbory, vysypte kôš a spustite Čistenie disku.",
     },
     "disk.free.why": {
         "cs": "Když na disku dochází místo, Windows se zpomalí a nemohou se nainstalovat aktualizace.",
