@@ -57,6 +57,15 @@ class CommandLineTest(unittest.TestCase):
         finally:
             self.assertEqual(0, server.stop())
 
+    def test_sigterm_with_an_open_connection(self):
+        server = Running()
+        idle = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+        self.addCleanup(idle.close)
+        conn = http.client.HTTPConnection("127.0.0.1", server.port, timeout=10)
+        post_session(conn)  # the connection stays open (keep-alive)
+        self.addCleanup(conn.close)
+        self.assertEqual(0, server.stop())
+
     def test_fault_switches_reach_the_server(self):
         server = Running("--rate-limit", "machine_limit")
         try:

@@ -155,3 +155,25 @@ class ExpiryTest(ServiceCase):
         answer = self.poll(session)
         self.assertEqual(410, answer.status)
         self.assertEqual("session_expired", answer.error_code)
+
+
+class ConnectionLimitTest(ServiceCase):
+    def config(self):
+        return Config(port=0, quiet=True, max_connections=2, faults=Faults())
+
+    def test_connections_beyond_the_limit_are_closed(self):
+        idle = [socket.create_connection(("127.0.0.1", self.port), timeout=10) for _ in range(2)]
+        for sock in idle:
+            self.addCleanup(sock.close)
+        time.sleep(0.2)
+        with self.assertRaises((ConnectionError, http.client.RemoteDisconnected)):
+            self.create()
+        for sock in idle:
+            sock.close()
+        for _ in range(50):  # the slots come back once the idle connections are gone
+            try:
+                self.create()
+                return
+            except (ConnectionError, http.client.RemoteDisconnected):
+                time.sleep(0.05)
+        self.fail("the service stayed full")

@@ -35,6 +35,7 @@ class Config:
     session_ttl: float = 3600.0
     max_sessions: int = 1000
     socket_timeout: float = 30.0
+    max_connections: int = 128
     quiet: bool = False
     faults: Faults = None
 

@@ -29,7 +29,25 @@ class Server(ThreadingHTTPServer):
         self._tls = tls_context(config.tls_cert, config.tls_key) if config.tls else None
         self._failures_left = config.faults.fail_first
         self._failures_lock = threading.Lock()
+        self._slots = threading.BoundedSemaphore(config.max_connections)
         super().__init__((config.host, config.port), Handler)
+
+    def process_request(self, request, client_address):
+        # One thread per connection, but not without bound.
+        if not self._slots.acquire(blocking=False):
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self._slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._slots.release()
 
     def server_bind(self):
         # HTTPServer.server_bind asks DNS for the host's name; not needed here.
