@@ -16,11 +16,11 @@ namespace vadrelo::model {
 inline constexpr int CurrentSchemaVersion = 1;
 
 struct AgentInfo {
-    std::string Version;
-    std::string Build;
-    std::string Go;
-    std::string Arch;
-    std::optional<bool> Elevated;
+    std::string Version{};
+    std::string Build{};
+    std::string Go{};
+    std::string Arch{};
+    std::optional<bool> Elevated{};
 
     template <class F>
     void fields(F&& f) {
@@ -33,8 +33,8 @@ struct AgentInfo {
 };
 
 struct ErrorEntry {
-    std::string Section;
-    std::string Message;
+    std::string Section{};
+    std::string Message{};
 
     template <class F>
     void fields(F&& f) {
@@ -44,18 +44,18 @@ struct ErrorEntry {
 };
 
 struct OS {
-    std::string Family;
-    std::string ProductName;
-    std::string Version;
-    std::optional<int> Major;
-    std::optional<int> Minor;
-    std::optional<int> Build;
-    std::string ServicePack;
-    std::string DisplayVersion;
-    std::string EditionID;
-    std::string Arch;
-    std::string InstallDate;
-    std::string UILanguage;
+    std::string Family{};
+    std::string ProductName{};
+    std::string Version{};
+    std::optional<int> Major{};
+    std::optional<int> Minor{};
+    std::optional<int> Build{};
+    std::string ServicePack{};
+    std::string DisplayVersion{};
+    std::string EditionID{};
+    std::string Arch{};
+    std::string InstallDate{};
+    std::string UILanguage{};
 
     template <class F>
     void fields(F&& f) {
@@ -75,13 +75,13 @@ struct OS {
 };
 
 struct Computer {
-    std::string Manufacturer;
-    std::string Model;
-    std::string Family;
-    std::string SKU;
-    std::string Serial;
-    std::string Chassis;
-    std::optional<bool> IsVirtual;
+    std::string Manufacturer{};
+    std::string Model{};
+    std::string Family{};
+    std::string SKU{};
+    std::string Serial{};
+    std::string Chassis{};
+    std::optional<bool> IsVirtual{};
 
     template <class F>
     void fields(F&& f) {
@@ -96,9 +96,9 @@ struct Computer {
 };
 
 struct Baseboard {
-    std::string Manufacturer;
-    std::string Product;
-    std::string Version;
+    std::string Manufacturer{};
+    std::string Product{};
+    std::string Version{};
 
     template <class F>
     void fields(F&& f) {
@@ -109,13 +109,13 @@ struct Baseboard {
 };
 
 struct BIOS {
-    std::string Vendor;
-    std::string Version;
-    std::string Date;
-    std::optional<bool> UEFI;
-    std::optional<bool> SecureBoot;
-    std::optional<bool> TPMPresent;
-    std::string TPMVersion;
+    std::string Vendor{};
+    std::string Version{};
+    std::string Date{};
+    std::optional<bool> UEFI{};
+    std::optional<bool> SecureBoot{};
+    std::optional<bool> TPMPresent{};
+    std::string TPMVersion{};
 
     template <class F>
     void fields(F&& f) {
@@ -130,13 +130,13 @@ struct BIOS {
 };
 
 struct CPU {
-    std::string Name;
-    std::string Vendor;
-    std::string Identifier;
+    std::string Name{};
+    std::string Vendor{};
+    std::string Identifier{};
     int MHz = 0;
     int PhysicalCores = 0;
     int LogicalCores = 0;
-    std::optional<bool> Supports64Bit;
+    std::optional<bool> Supports64Bit{};
 
     template <class F>
     void fields(F&& f) {
@@ -151,12 +151,12 @@ struct CPU {
 };
 
 struct MemoryModule {
-    std::string Slot;
+    std::string Slot{};
     int64_t SizeMB = 0;
-    std::string Type;
+    std::string Type{};
     int SpeedMHz = 0;
-    std::string Manufacturer;
-    std::string PartNumber;
+    std::string Manufacturer{};
+    std::string PartNumber{};
 
     template <class F>
     void fields(F&& f) {
@@ -171,10 +171,10 @@ struct MemoryModule {
 
 struct Memory {
     int64_t TotalMB = 0;
-    std::optional<int64_t> AvailableMB;
-    std::optional<int> SlotsTotal;
-    std::optional<int64_t> MaxCapacityMB;
-    std::vector<MemoryModule> Modules;
+    std::optional<int64_t> AvailableMB{};
+    std::optional<int> SlotsTotal{};
+    std::optional<int64_t> MaxCapacityMB{};
+    std::vector<MemoryModule> Modules{};
 
     template <class F>
     void fields(F&& f) {
@@ -187,13 +187,13 @@ struct Memory {
 };
 
 struct System {
-    model::OS OS;
-    model::Computer Computer;
-    std::optional<model::Baseboard> Baseboard;
-    std::optional<model::BIOS> BIOS;
-    model::CPU CPU;
-    model::Memory Memory;
-    std::optional<int64_t> UptimeSeconds;
+    model::OS OS{};
+    model::Computer Computer{};
+    std::optional<model::Baseboard> Baseboard{};
+    std::optional<model::BIOS> BIOS{};
+    model::CPU CPU{};
+    model::Memory Memory{};
+    std::optional<int64_t> UptimeSeconds{};
 
     template <class F>
     void fields(F&& f) {
@@ -208,11 +208,11 @@ struct System {
 };
 
 struct Driver {
-    std::string Provider;
-    std::string Version;
-    std::string Date;
-    std::string Inf;
-    std::string Description;
+    std::string Provider{};
+    std::string Version{};
+    std::string Date{};
+    std::string Inf{};
+    std::string Description{};
 
     template <class F>
     void fields(F&& f) {
@@ -225,15 +225,15 @@ struct Driver {
 };
 
 struct Device {
-    std::string Name;
-    std::string Class;
-    std::string Manufacturer;
-    std::string InstanceID;
-    std::vector<std::string> HardwareIDs;
-    std::vector<std::string> CompatibleIDs;
-    std::string Status;
+    std::string Name{};
+    std::string Class{};
+    std::string Manufacturer{};
+    std::string InstanceID{};
+    std::vector<std::string> HardwareIDs{};
+    std::vector<std::string> CompatibleIDs{};
+    std::string Status{};
     int ProblemCode = 0;
-    std::optional<model::Driver> Driver;
+    std::optional<model::Driver> Driver{};
 
     template <class F>
     void fields(F&& f) {
@@ -250,13 +250,13 @@ struct Device {
 };
 
 struct Volume {
-    std::string Mount;
-    std::string Label;
-    std::string Filesystem;
-    std::string Kind;
-    std::optional<int64_t> TotalBytes;
-    std::optional<int64_t> FreeBytes;
-    std::optional<bool> IsSystem;
+    std::string Mount{};
+    std::string Label{};
+    std::string Filesystem{};
+    std::string Kind{};
+    std::optional<int64_t> TotalBytes{};
+    std::optional<int64_t> FreeBytes{};
+    std::optional<bool> IsSystem{};
 
     template <class F>
     void fields(F&& f) {
@@ -271,12 +271,12 @@ struct Volume {
 };
 
 struct Smart {
-    std::string Status;
-    std::optional<int> TemperatureC;
-    std::optional<int64_t> PowerOnHours;
-    std::optional<int64_t> ReallocatedSectors;
-    std::optional<int64_t> PendingSectors;
-    std::optional<int> WearPercentUsed;
+    std::string Status{};
+    std::optional<int> TemperatureC{};
+    std::optional<int64_t> PowerOnHours{};
+    std::optional<int64_t> ReallocatedSectors{};
+    std::optional<int64_t> PendingSectors{};
+    std::optional<int> WearPercentUsed{};
 
     template <class F>
     void fields(F&& f) {
@@ -291,11 +291,11 @@ struct Smart {
 
 struct PhysicalDisk {
     int Index = 0;
-    std::string Model;
-    std::string Bus;
-    std::string Media;
-    std::optional<int64_t> SizeBytes;
-    model::Smart Smart;
+    std::string Model{};
+    std::string Bus{};
+    std::string Media{};
+    std::optional<int64_t> SizeBytes{};
+    model::Smart Smart{};
 
     template <class F>
     void fields(F&& f) {
@@ -309,10 +309,10 @@ struct PhysicalDisk {
 };
 
 struct SpaceUsage {
-    std::string ID;
-    std::string Path;
+    std::string ID{};
+    std::string Path{};
     int64_t Bytes = 0;
-    std::optional<int64_t> Files;
+    std::optional<int64_t> Files{};
     bool Truncated = false;
 
     template <class F>
@@ -326,9 +326,9 @@ struct SpaceUsage {
 };
 
 struct Disks {
-    std::vector<Volume> Volumes;
-    std::vector<PhysicalDisk> Physical;
-    std::vector<model::SpaceUsage> SpaceUsage;
+    std::vector<Volume> Volumes{};
+    std::vector<PhysicalDisk> Physical{};
+    std::vector<model::SpaceUsage> SpaceUsage{};
 
     template <class F>
     void fields(F&& f) {
@@ -339,16 +339,16 @@ struct Disks {
 };
 
 struct AutostartEntry {
-    std::string Name;
-    std::string Command;
-    std::string Source;
-    std::string Scope;
-    std::string Location;
-    std::optional<bool> Enabled;
-    std::string Publisher;
-    std::optional<bool> FileExists;
-    std::string ServiceStart;
-    std::optional<bool> ServiceRunning;
+    std::string Name{};
+    std::string Command{};
+    std::string Source{};
+    std::string Scope{};
+    std::string Location{};
+    std::optional<bool> Enabled{};
+    std::string Publisher{};
+    std::optional<bool> FileExists{};
+    std::string ServiceStart{};
+    std::optional<bool> ServiceRunning{};
 
     template <class F>
     void fields(F&& f) {
@@ -366,14 +366,14 @@ struct AutostartEntry {
 };
 
 struct Application {
-    std::string Name;
-    std::string Version;
-    std::string Publisher;
-    std::string InstallDate;
+    std::string Name{};
+    std::string Version{};
+    std::string Publisher{};
+    std::string InstallDate{};
     int64_t SizeKB = 0;
-    std::string Scope;
-    std::optional<bool> HasUninstaller;
-    std::string Kind;
+    std::string Scope{};
+    std::optional<bool> HasUninstaller{};
+    std::string Kind{};
 
     template <class F>
     void fields(F&& f) {
@@ -389,9 +389,9 @@ struct Application {
 };
 
 struct Antivirus {
-    std::string Name;
-    std::optional<bool> Enabled;
-    std::optional<bool> UpToDate;
+    std::string Name{};
+    std::optional<bool> Enabled{};
+    std::optional<bool> UpToDate{};
 
     template <class F>
     void fields(F&& f) {
@@ -402,9 +402,9 @@ struct Antivirus {
 };
 
 struct SecurityCenter {
-    std::string Antivirus;
-    std::string Firewall;
-    std::string AutoUpdate;
+    std::string Antivirus{};
+    std::string Firewall{};
+    std::string AutoUpdate{};
 
     template <class F>
     void fields(F&& f) {
@@ -415,9 +415,9 @@ struct SecurityCenter {
 };
 
 struct Firewall {
-    std::optional<bool> DomainEnabled;
-    std::optional<bool> PrivateEnabled;
-    std::optional<bool> PublicEnabled;
+    std::optional<bool> DomainEnabled{};
+    std::optional<bool> PrivateEnabled{};
+    std::optional<bool> PublicEnabled{};
 
     template <class F>
     void fields(F&& f) {
@@ -429,9 +429,9 @@ struct Firewall {
 
 struct Defender {
     bool Present = false;
-    std::optional<bool> RealtimeEnabled;
-    std::string SignatureVersion;
-    std::optional<int> SignatureAgeDays;
+    std::optional<bool> RealtimeEnabled{};
+    std::string SignatureVersion{};
+    std::optional<int> SignatureAgeDays{};
 
     template <class F>
     void fields(F&& f) {
@@ -443,10 +443,10 @@ struct Defender {
 };
 
 struct WindowsUpdate {
-    std::string AutoUpdate;
-    std::string LastInstall;
-    std::string LastCheck;
-    std::optional<bool> PendingReboot;
+    std::string AutoUpdate{};
+    std::string LastInstall{};
+    std::string LastCheck{};
+    std::optional<bool> PendingReboot{};
 
     template <class F>
     void fields(F&& f) {
@@ -458,11 +458,11 @@ struct WindowsUpdate {
 };
 
 struct BrowserExtension {
-    std::string Browser;
-    std::string ID;
-    std::string Name;
-    std::string Version;
-    std::optional<bool> Enabled;
+    std::string Browser{};
+    std::string ID{};
+    std::string Name{};
+    std::string Version{};
+    std::optional<bool> Enabled{};
 
     template <class F>
     void fields(F&& f) {
@@ -475,16 +475,16 @@ struct BrowserExtension {
 };
 
 struct Security {
-    std::vector<model::Antivirus> Antivirus;
-    std::optional<model::SecurityCenter> SecurityCenter;
-    model::Firewall Firewall;
-    model::Defender Defender;
-    std::optional<bool> UACEnabled;
-    model::WindowsUpdate WindowsUpdate;
-    std::vector<BrowserExtension> BrowserExtensions;
-    std::optional<int> HostsFileCustomEntries;
-    std::optional<bool> ProxyEnabled;
-    std::optional<bool> RemoteDesktopEnabled;
+    std::vector<model::Antivirus> Antivirus{};
+    std::optional<model::SecurityCenter> SecurityCenter{};
+    model::Firewall Firewall{};
+    model::Defender Defender{};
+    std::optional<bool> UACEnabled{};
+    model::WindowsUpdate WindowsUpdate{};
+    std::vector<BrowserExtension> BrowserExtensions{};
+    std::optional<int> HostsFileCustomEntries{};
+    std::optional<bool> ProxyEnabled{};
+    std::optional<bool> RemoteDesktopEnabled{};
 
     template <class F>
     void fields(F&& f) {
@@ -503,18 +503,18 @@ struct Security {
 
 struct Diagnostics {
     int SchemaVersion = CurrentSchemaVersion;
-    AgentInfo Agent;
-    std::string CollectedAt;
+    AgentInfo Agent{};
+    std::string CollectedAt{};
     int64_t DurationMs = 0;
-    std::string Locale;
-    std::string MachineID;
-    model::System System;
-    std::vector<Device> Devices;
-    model::Disks Disks;
-    std::vector<AutostartEntry> Autostart;
-    std::vector<Application> Applications;
-    model::Security Security;
-    std::vector<ErrorEntry> Errors;
+    std::string Locale{};
+    std::string MachineID{};
+    model::System System{};
+    std::vector<Device> Devices{};
+    model::Disks Disks{};
+    std::vector<AutostartEntry> Autostart{};
+    std::vector<Application> Applications{};
+    model::Security Security{};
+    std::vector<ErrorEntry> Errors{};
 
     template <class F>
     void fields(F&& f) {

@@ -1,0 +1,92 @@
+#include "model/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vadrelo::model {
+namespace {
+
+TEST(CleanText, Table) {
+    struct Case {
+        std::string name, in, want;
+    };
+    const Case cases[] = {
+        {"printable ascii keeps its spaces", " word ", " word "},
+        {"tab, CR and LF frame", "\tword\r\n", "word"},
+        {"NUL between letters", std::string("a\0b", 3), "ab"},
+        {"invalid byte in the middle", "ab\xff" "cd", "abcd"},
+        {"inner line break becomes a space", "a\nb", "a b"},
+        {"controls and DEL dropped", "a\x01\x1f\x7f" "b", "ab"},
+        {"C1 controls kept", "a\xc2\x85" "b", "a\xc2\x85" "b"},
+        {"encoded U+FFFD kept", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+        {"Czech text unchanged", "Příliš žluťoučký kůň", "Příliš žluťoučký kůň"},
+        {"unicode spaces trimmed", "\xc2\xa0\xe3\x80\x80" "kůň\xe2\x80\xaf", "kůň"},
+        {"non-breaking space inside kept", "a\xc2\xa0" "é", "a\xc2\xa0" "é"},
+        {"overlong NUL dropped", "a\xc0\x80" "b", "ab"},
+        {"surrogate dropped byte by byte", "a\xed\xa0\x80" "b", "ab"},
+        {"above U+10FFFF dropped", "a\xf4\x90\x80\x80" "b", "ab"},
+        {"truncated sequence at end", "é\xc5", "é"},
+        {"4-byte emoji kept", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"only white space", " \t\r\n ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cleanText(c.in), c.want);
+    }
+}
+
+TEST(TruncateRunes, Table) {
+    struct Case {
+        std::string name, in;
+        int n;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"n zero", "abc", 0, ""},
+        {"n negative", "abc", -3, ""},
+        {"n at byte length returns whole", "abc", 3, "abc"},
+        {"n above byte length", "abc", 10, "abc"},
+        {"ascii cut", "abcdef", 4, "abcd"},
+        {"two-byte characters never split", "ščřž", 3, "ščř"},
+        {"mixed widths", "a\xf0\x9f\x98\x80" "bé", 2, "a\xf0\x9f\x98\x80"},
+        {"invalid byte counts as one", "\xff\xfe" "ab", 3, "\xff\xfe" "a"},
+        {"truncated lead byte counts as one", "\xe2\x82" "xyz", 2, "\xe2\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TruncateRunes(c.in, c.n), c.want);
+    }
+}
+
+TEST(DecodeRune, RejectsWhatStrictUTF8Rejects) {
+    struct Case {
+        std::string in;
+        bool valid;
+        char32_t cp;
+        size_t len;
+    };
+    const Case cases[] = {
+        {"A", true, 'A', 1},
+        {"\xc3\xa9", true, 0xE9, 2},
+        {"\xe0\xa0\x80", true, 0x800, 3},
+        {"\xf0\x90\x80\x80", true, 0x10000, 4},
+        {"\xf4\x8f\xbf\xbf", true, 0x10FFFF, 4},
+        {"\xc1\xbf", false, 0, 1},
+        {"\xe0\x9f\xbf", false, 0, 1},
+        {"\xed\xbf\xbf", false, 0, 1},
+        {"\xf5\x80\x80\x80", false, 0, 1},
+        {"\x80", false, 0, 1},
+        {"\xc3", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in));
+        const Rune r = DecodeRune(c.in, 0);
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(r.len, c.len);
+        if (c.valid) {
+            EXPECT_EQ(static_cast<uint32_t>(r.cp), static_cast<uint32_t>(c.cp));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::model
