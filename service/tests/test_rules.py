@@ -258,6 +258,9 @@ class RuleTest(unittest.TestCase):
             ("10 ready for 11", {"system.os.family": "10", "collected_at": "2026-01-01T00:00:00Z"},
              "upgrade_to_11"),
             ("10 without TPM", {"system.os.family": "10", "system.bios.tpm_version": "1.2"}, "esu_or_replace"),
+            ("10 without firmware facts", {"system.os.family": "10", "system.bios": {}}, "check_for_11"),
+            ("7 with little memory and no facts", {"system.os.family": "7", "system.bios": {},
+                                                   "system.memory.total_mb": 2048}, "replace"),
         ]
         for name, changes, route in cases:
             with self.subTest(name):

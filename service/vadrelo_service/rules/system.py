@@ -95,6 +95,14 @@ TEXTS = {
         "cs": "Počítač nesplňuje požadavky Windows 11 ({missing}), proto zvažte nový počítač.",
         "sk": "Počítač nespĺňa požiadavky Windows 11 ({missing}), preto zvážte nový počítač.",
     },
+    "sys.hw.unknown": {
+        "cs": "Nepodařilo se ověřit všechny požadavky Windows 11 ({unknown}). Ověřte je aplikací "
+              "Kontrola stavu počítače (PC Health Check); pokud je počítač splňuje, přejděte na Windows 11, "
+              "jinak zvažte nový počítač.",
+        "sk": "Nepodarilo sa overiť všetky požiadavky Windows 11 ({unknown}). Overte ich aplikáciou "
+              "Kontrola stavu počítača (PC Health Check); ak ich počítač spĺňa, prejdite na Windows 11, "
+              "inak zvážte nový počítač.",
+    },
     "sys.hw.cpu": {"cs": "64bitový procesor", "sk": "64-bitový procesor"},
     "sys.hw.tpm": {"cs": "TPM 2.0", "sk": "TPM 2.0"},
     "sys.hw.uefi": {"cs": "UEFI", "sk": "UEFI"},
@@ -149,19 +157,35 @@ def _support_end(os_record):
     return FAMILY_END.get(family)
 
 
-def _missing_for_eleven(document, ctx):
+def _eleven_requirements(document, ctx):
+    """Windows 11 requirements the machine fails, and those it could not tell."""
     system = obj(document.get("system"))
     bios = obj(system.get("bios"))
-    missing = []
-    if flag(path(system, "cpu", "supports_64bit")) is not True:
-        missing.append(ctx.t("sys.hw.cpu"))
-    if text(bios.get("tpm_version")) != "2.0":
-        missing.append(ctx.t("sys.hw.tpm"))
-    if flag(bios.get("uefi")) is not True:
-        missing.append(ctx.t("sys.hw.uefi"))
-    if (integer(path(system, "memory", "total_mb")) or 0) < ELEVEN_MIN_MB:
-        missing.append(ctx.t("sys.hw.memory"))
-    return missing
+    cpu64 = flag(path(system, "cpu", "supports_64bit"))
+    tpm = text(bios.get("tpm_version"))
+    tpm_present = flag(bios.get("tpm_present"))
+    uefi = flag(bios.get("uefi"))
+    total = integer(path(system, "memory", "total_mb")) or 0
+    checks = [
+        ("sys.hw.cpu", None if cpu64 is None else cpu64),
+        ("sys.hw.tpm", True if tpm == "2.0" else False if tpm or tpm_present is False else None),
+        ("sys.hw.uefi", uefi),
+        ("sys.hw.memory", None if total <= 0 else total >= ELEVEN_MIN_MB),
+    ]
+    failing = [ctx.t(key) for key, ok in checks if ok is False]
+    unknown = [ctx.t(key) for key, ok in checks if ok is None]
+    return failing, unknown
+
+
+def _hardware_advice(document, ctx, retired_key):
+    """(route, sentence) about moving this machine to Windows 11."""
+    failing, unknown = _eleven_requirements(document, ctx)
+    if failing:
+        return "esu_or_replace" if retired_key == "sys.hw.short" else "replace", \
+            ctx.t(retired_key, missing=", ".join(failing))
+    if unknown:
+        return "check_for_11", ctx.t("sys.hw.unknown", unknown=", ".join(unknown))
+    return "upgrade_to_11", ctx.t("sys.hw.ready")
 
 
 def _hardware_detail(document):
@@ -194,15 +218,12 @@ def _support(document, ctx):
     if end is not None and today > end:
         fix = Recommendation("sys.retired", ctx.t("sys.retired.fix"), ctx.t("sys.retired.why"), "high")
         finding = Finding(AREA, RED, ctx.t("sys.retired", product=product, date=_day(end)), detail, fix)
-        missing = _missing_for_eleven(document, ctx)
         if family == "10":
-            hardware = ctx.t("sys.hw.short", missing=", ".join(missing)) if missing else ctx.t("sys.hw.ready")
+            route, hardware = _hardware_advice(document, ctx, "sys.hw.short")
             text_ = ctx.t("sys.advice.10", hardware=hardware)
-            route = "esu_or_replace" if missing else "upgrade_to_11"
         else:
-            hardware = ctx.t("sys.hw.short.old", missing=", ".join(missing)) if missing else ctx.t("sys.hw.ready")
+            route, hardware = _hardware_advice(document, ctx, "sys.hw.short.old")
             text_ = ctx.t("sys.advice.old", product=product, hardware=hardware)
-            route = "replace" if missing else "upgrade_to_11"
         finding.detail += "; " + _hardware_detail(document)
         return [finding], SystemAdvice(route, text_)
     if end is not None:
