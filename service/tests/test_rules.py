@@ -255,6 +255,7 @@ class RuleTest(unittest.TestCase):
         cases = [
             ("xp without the hardware for 11", {"system.os.family": "xp", "system.bios": {},
                                                 "system.memory.total_mb": 1024}, "replace"),
+            ("xp without firmware facts", {"system.os.family": "xp", "system.bios": {}}, "replace"),
             ("10 ready for 11", {"system.os.family": "10", "collected_at": "2026-01-01T00:00:00Z"},
              "upgrade_to_11"),
             ("10 without TPM", {"system.os.family": "10", "system.bios.tpm_version": "1.2"}, "esu_or_replace"),

@@ -95,6 +95,10 @@ TEXTS = {
         "cs": "Počítač nesplňuje požadavky Windows 11 ({missing}), proto zvažte nový počítač.",
         "sk": "Počítač nespĺňa požiadavky Windows 11 ({missing}), preto zvážte nový počítač.",
     },
+    "sys.hw.era": {
+        "cs": "Počítač z doby tohoto systému požadavky Windows 11 obvykle nesplňuje, proto zvažte nový počítač.",
+        "sk": "Počítač z obdobia tohto systému požiadavky Windows 11 zvyčajne nespĺňa, preto zvážte nový počítač.",
+    },
     "sys.hw.unknown": {
         "cs": "Nepodařilo se ověřit všechny požadavky Windows 11 ({unknown}). Ověřte je aplikací "
               "Kontrola stavu počítače (PC Health Check); pokud je počítač splňuje, přejděte na Windows 11, "
@@ -183,6 +187,8 @@ def _hardware_advice(document, ctx, retired_key):
     if failing:
         return "esu_or_replace" if retired_key == "sys.hw.short" else "replace", \
             ctx.t(retired_key, missing=", ".join(failing))
+    if unknown and text(path(document, "system", "os", "family")) in ("xp", "vista"):
+        return "replace", ctx.t("sys.hw.era")  # no checking tool runs there
     if unknown:
         return "check_for_11", ctx.t("sys.hw.unknown", unknown=", ".join(unknown))
     return "upgrade_to_11", ctx.t("sys.hw.ready")
