@@ -251,6 +251,9 @@ TEST_P(RegistryContract, ExpandEnv) {
     EXPECT_EQ(ExpandEnv("no references"), "no references");
     EXPECT_EQ(ExpandEnv("%VADRELO_UNDEFINED%\\y"), "%VADRELO_UNDEFINED%\\y");
     EXPECT_EQ(ExpandEnv("100%"), "100%");
+    // An unknown reference is kept whole; its closing "%" opens no new one.
+    EXPECT_EQ(ExpandEnv("%VADRELO_UNDEFINED%SystemRoot%"), "%VADRELO_UNDEFINED%SystemRoot%");
+    EXPECT_EQ(ExpandEnv("%%SystemRoot%"), "%%SystemRoot%");
     // Longer than the first buffer: the retry with the reported size.
     EXPECT_EQ(ExpandEnv("<%VADRELO_LONG%>"), "<" + std::string(3000, 'L') + ">");
 }

@@ -265,14 +265,9 @@ std::string expand(std::string_view s) {
         out.append(s.substr(0, open));
         const std::string_view name = s.substr(open + 1, close - open - 1);
         auto it = name.empty() ? envs.end() : envs.find(name);
-        if (it != envs.end()) {
-            out += it->second;
-            s.remove_prefix(close + 1);
-        } else {
-            // An unknown name stays, and its closing "%" may open the next reference.
-            out.append(s.substr(open, close - open));
-            s.remove_prefix(close);
-        }
+        // An unknown reference stays whole, as the system keeps it.
+        out += it != envs.end() ? std::string_view(it->second) : s.substr(open, close - open + 1);
+        s.remove_prefix(close + 1);
     }
     out.append(s);
     return out;

@@ -1,0 +1,140 @@
+// Behaviour of the registry operations that the fixtures of the contract suite cannot
+// carry (multi-megabyte values, handle accounting) and of the shared decoders.
+#include "winapi/fake/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include "winapi/fake/install.hpp"
+
+namespace vadrelo::winapi::fake {
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\T";
+
+TEST(FakeRegistry, ValuesAboveFourMiBReadAsAbsent) {
+    FakeMachine m;
+    m.registry.SetValue(HKeyLocalMachine, kKey, "max", RegBinary, std::vector<uint8_t>(MaxValueBytes, 1));
+    m.registry.SetValue(HKeyLocalMachine, kKey, "over", RegBinary, std::vector<uint8_t>(MaxValueBytes + 1, 1));
+    std::vector<uint8_t> text = utf16Data(std::string(MaxValueBytes / 2, 'a'));
+    m.registry.SetValue(HKeyLocalMachine, kKey, "overText", RegSZ, text);
+    FakeMachineScope scope(m);
+    Key k = OpenKey(HKeyLocalMachine, kKey, ViewNative);
+    EXPECT_EQ(k.Binary("max").value_or(std::vector<uint8_t>()).size(), MaxValueBytes);
+    EXPECT_FALSE(k.Raw("over").has_value());
+    EXPECT_FALSE(k.Binary("over").has_value());
+    EXPECT_FALSE(k.String("overText").has_value());
+}
+
+TEST(FakeRegistry, EnumeratedDataAbove64KiBIsNotCaptured) {
+    FakeMachine m;
+    m.registry.SetValue(HKeyLocalMachine, kKey, "small", RegBinary, std::vector<uint8_t>(MaxEnumDataBytes, 2));
+    m.registry.SetValue(HKeyLocalMachine, kKey, "big", RegBinary, std::vector<uint8_t>(MaxEnumDataBytes + 1, 3));
+    FakeMachineScope scope(m);
+    const auto values = OpenKey(HKeyLocalMachine, kKey, ViewNative).Values();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].Name, "small");
+    EXPECT_EQ(values[0].Data.size(), MaxEnumDataBytes);
+    EXPECT_EQ(values[1].Name, "big");
+    EXPECT_EQ(values[1].Type, RegBinary);
+    EXPECT_TRUE(values[1].Data.empty());
+}
+
+TEST(FakeRegistry, EveryHandleIsClosed) {
+    FakeMachine m;
+    m.registry.SetString(HKeyLocalMachine, kKey, "s", "x");
+    FakeMachineScope scope(m);
+    EXPECT_EQ(ReadString(HKeyLocalMachine, kKey, ViewNative, "s"), "x");
+    EXPECT_EQ(ReadString(HKeyLocalMachine, kKey, ViewNative, "missing"), "");
+    EXPECT_FALSE(ReadInt(HKeyLocalMachine, kKey, ViewNative, "s").has_value());
+    EXPECT_TRUE(KeyExists(HKeyLocalMachine, kKey, ViewNative));
+    EXPECT_EQ(m.registry.OpenHandles(), 0u);
+    {
+        Key a = OpenKey(HKeyLocalMachine, "SOFTWARE", ViewNative);
+        Key b = a.OpenSubKey("T", ViewNative);
+        EXPECT_EQ(m.registry.OpenHandles(), 2u);
+        Key c;
+        c = std::move(b);
+        EXPECT_EQ(m.registry.OpenHandles(), 2u);
+        a.Close();
+        a.Close();
+        EXPECT_EQ(m.registry.OpenHandles(), 1u);
+        EXPECT_EQ(c.String("s"), "x");
+    }
+    EXPECT_EQ(m.registry.OpenHandles(), 0u);
+}
+
+TEST(FakeRegistry, ThirtyTwoBitViewOfSixtyFourBitWindows) {
+    FakeMachine m;
+    m.system.wow64 = true;
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\App", "bits", "64");
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\App", "bits", "32");
+    m.registry.SetString(HKeyLocalMachine, "SYSTEM\\Shared", "v", "s");
+    FakeMachineScope scope(m);
+    EXPECT_EQ(ReadString(HKeyLocalMachine, "SOFTWARE\\App", ViewNative, "bits"), "64");
+    EXPECT_EQ(ReadString(HKeyLocalMachine, "software\\app", View32, "bits"), "32");
+    EXPECT_EQ(ReadString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\App", View32, "bits"), "32");
+    EXPECT_EQ(ReadString(HKeyLocalMachine, "SYSTEM\\Shared", View32, "v"), "s");
+    Key hklm32 = OpenKey(HKeyLocalMachine, "", View32);
+    EXPECT_EQ(hklm32.OpenSubKey("SOFTWARE\\App", View32).Text("bits"), "32");
+    Key native = OpenKey(HKeyLocalMachine, "SOFTWARE", ViewNative);
+    EXPECT_EQ(native.OpenSubKey("App", View32).Text("bits"), "32");
+    // A key of the 32-bit view stays there for handle-relative opens.
+    Key soft32 = OpenKey(HKeyLocalMachine, "SOFTWARE", View32);
+    EXPECT_EQ(soft32.OpenSubKey("App", ViewNative).Text("bits"), "32");
+}
+
+TEST(RegistryAccess, MaskPerViewAndBitness) {
+    EXPECT_EQ(RegistryAccess(ViewNative, false), 0x20019u);
+    EXPECT_EQ(RegistryAccess(View32, false), 0x20019u);
+    EXPECT_EQ(RegistryAccess(ViewNative, true), 0x20119u);
+    EXPECT_EQ(RegistryAccess(View32, true), 0x20219u);
+}
+
+TEST(Decoders, Numbers) {
+    using B = std::vector<uint8_t>;
+    struct Case {
+        const char* name;
+        RawValue v;
+        std::optional<uint64_t> want;
+    } cases[] = {
+        {"dword", {RegDWORD, B{0xff, 0xff, 0xff, 0xff}}, 0xffffffffu},
+        {"long dword", {RegDWORD, B{1, 0, 0, 0, 9}}, 1u},
+        {"short qword", {RegQWORD, B{1, 0, 0, 0, 0, 0, 0}}, std::nullopt},
+        {"qword", {RegQWORD, B{0, 0, 0, 0, 0, 0, 0, 0x80}}, 0x8000000000000000u},
+        {"max text", {RegSZ, utf16Data("18446744073709551615")}, 18446744073709551615u},
+        {"overflow text", {RegSZ, utf16Data("18446744073709551616")}, std::nullopt},
+        {"negative text", {RegSZ, utf16Data("-1")}, std::nullopt},
+        {"expand text", {RegExpandSZ, utf16Data("\t5 ")}, 5u},
+        {"binary", {RegBinary, B{1, 0, 0, 0}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(valueInt(c.v), c.want);
+    }
+}
+
+TEST(Decoders, TextUnits) {
+    using B = std::vector<uint8_t>;
+    EXPECT_EQ(utf16Bytes(B{'a', 0, 'b'}), "a");                     // odd last byte ignored
+    EXPECT_EQ(utf16Bytes(B{0x00, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a");  // unpaired surrogate
+    EXPECT_EQ(utf16Bytes(B{0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf16Bytes(B{}), "");
+    EXPECT_EQ(valueMultiString(RawValue{RegMultiSZ, B{'a', 0, 0, 0, 'b'}}), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(valueMultiString(RawValue{RegBinary, B{'a', 0}}), std::nullopt);
+    EXPECT_EQ((Value{"n", RegExpandSZ, utf16Data("%x%")}).Text(), "%x%");
+    EXPECT_EQ((Value{"n", RegMultiSZ, utf16Data("x")}).Text(), "");
+}
+
+TEST(FakeRegistry, CopiesAreIndependent) {
+    FakeRegistry a;
+    a.SetString(HKeyLocalMachine, kKey, "v", "1");
+    FakeRegistry b = a;
+    b.SetString(HKeyLocalMachine, kKey, "v", "2");
+    b.CreateKey(HKeyCurrentUser, "X");
+    EXPECT_EQ(a.Find(HKeyLocalMachine, kKey)->value("v")->Data, utf16Data("1"));
+    EXPECT_EQ(a.Find(HKeyCurrentUser, "X"), nullptr);
+    EXPECT_NE(b.Find(HKeyCurrentUser, "X"), nullptr);
+}
+
+}  // namespace
+}  // namespace vadrelo::winapi::fake
