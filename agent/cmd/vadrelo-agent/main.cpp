@@ -1,15 +1,4 @@
-#include <cstdio>
-#include <string>
+#include "args.hpp"
+#include "run.hpp"
 
-#include "version.hpp"
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-version" || arg == "--version") {
-      std::printf("%s\n", vadrelo::app::versionLine().c_str());
-      return 0;
-    }
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return vadrelo::app::run(vadrelo::app::programArguments(argc, argv)); }
