@@ -180,5 +180,38 @@ TEST(SystemIDTest, MachineID) {
     EXPECT_EQ(machineID(ctx), machineIDOf("abc"));
 }
 
+// A machine that answers nothing still gives a whole branch, with one entry per source.
+TEST(SystemSectionTest, EmptyMachine) {
+    FakeMachine m;
+    m.system.logicalProcessors = 0;
+    FakeMachineScope scope(m);
+    for (const bool elevationKnown : {false, true}) {
+        SCOPED_TRACE(elevationKnown);
+        environment e;
+        e.elevatedOK = elevationKnown;
+        e.elevated = true;
+        Context ctx = newContext();
+        const ApplyFn apply = collectSystemOn(ctx, e);
+        EXPECT_EQ(entries(ctx), (std::vector<std::string>{
+                                    "system.os: Verzi Windows se nepodařilo zjistit.",
+                                    "system.os: Údaje o Windows v registru nelze přečíst: The system cannot find the file specified.",
+                                    "system.computer: Výrobce a model počítače se nepodařilo zjistit.",
+                                    "system.cpu: Údaje o procesoru nelze přečíst: The system cannot find the file specified.",
+                                    "system.memory: Velikost paměti se nepodařilo zjistit.",
+                                    "system.machine_id: Identifikátor instalace Windows (MachineGuid) nelze přečíst.",
+                                }));
+        model::Diagnostics doc;
+        doc.MachineID = "stale";
+        apply(doc);
+        EXPECT_EQ(doc.MachineID, "");
+        EXPECT_EQ(doc.System.OS.Family, "unknown");
+        EXPECT_EQ(doc.System.Computer.Chassis, "unknown");
+        EXPECT_TRUE(doc.System.BIOS.has_value());
+        EXPECT_FALSE(doc.System.Baseboard.has_value());
+        EXPECT_EQ(doc.System.UptimeSeconds, 0);
+        EXPECT_EQ(doc.Agent.Elevated, elevationKnown ? std::optional<bool>(true) : std::nullopt);
+    }
+}
+
 }  // namespace
 }  // namespace vadrelo::collect
