@@ -1,0 +1,199 @@
+#include "collect/collect.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "collect/finish.hpp"
+#include "model/sanitize.hpp"
+#include "model/text.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+constexpr int maxShortError = 200;
+
+std::string trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r\n\v\f");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n\v\f");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// Outcomes in order of arrival.
+class outcomeQueue {
+public:
+    void push(outcome o) {
+        std::lock_guard lock(mu_);
+        items_.push_back(std::move(o));
+        cv_.notify_one();
+    }
+    outcome pop() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return !items_.empty(); });
+        outcome o = std::move(items_.front());
+        items_.pop_front();
+        return o;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<outcome> items_;
+};
+
+// What a collector task hands back; shared with the task, which may outlive the wait.
+struct delivery {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    ApplyFn apply;
+    bool failed = false;
+};
+
+Duration since(Clock::time_point start) {
+    return std::chrono::duration_cast<Duration>(Clock::now() - start);
+}
+
+}  // namespace
+
+void Context::Fail(std::string_view part, std::string_view message) {
+    model::ErrorEntry e;
+    e.Section = part.empty() ? section_ : section_ + "." + std::string(part);
+    e.Message = std::string(message);
+    for (const auto& have : errs_) {
+        if (have.Section == e.Section && have.Message == e.Message) return;
+    }
+    if (errs_.size() >= maxEntries) return;
+    errs_.push_back(std::move(e));
+}
+
+std::string describe(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (const std::string& s) {
+        return s;
+    } catch (const char* s) {
+        return s ? s : "";
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+outcome runSection(const std::string& name, Duration budget, const Collector& collector, Duration graceTime) {
+    Clock::time_point start = Clock::now();
+    auto ctx = std::make_shared<Context>(name, start + budget);
+    auto box = std::make_shared<delivery>();
+
+    // The task owns the context and the delivery box, so an abandoned one never touches
+    // freed state.
+    std::thread([ctx, box, collector]() {
+        ApplyFn apply;
+        bool failed = false;
+        try {
+            if (collector) apply = collector(*ctx);
+        } catch (...) {
+            ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
+            apply = nullptr;
+            failed = true;
+        }
+        std::lock_guard lock(box->mu);
+        box->apply = std::move(apply);
+        box->failed = failed;
+        box->done = true;
+        box->cv.notify_all();
+    }).detach();
+
+    std::unique_lock lock(box->mu);
+    if (box->cv.wait_for(lock, budget + graceTime, [&] { return box->done; })) {
+        return outcome{name, std::move(box->apply), ctx->Errors(), box->failed, since(start)};
+    }
+    return outcome{name, nullptr, {model::ErrorEntry{name, "Časový limit vypršel, tato část chybí."}}, true,
+                   since(start)};
+}
+
+std::string statusOf(const outcome& o) {
+    if (o.failed) return "failed";
+    return o.errs.empty() ? "ok" : "partial";
+}
+
+void applyOutcomes(model::Diagnostics& doc, std::vector<outcome>& outcomes) {
+    for (auto& o : outcomes) {
+        if (o.apply) {
+            try {
+                o.apply(doc);
+            } catch (...) {
+                o.errs.push_back(model::ErrorEntry{o.name, "neočekávaná chyba: " + describe(std::current_exception())});
+            }
+        }
+        doc.Errors.insert(doc.Errors.end(), o.errs.begin(), o.errs.end());
+    }
+}
+
+std::string rfc3339(std::chrono::system_clock::time_point t) { return model::FormatUTC(t); }
+
+model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start) {
+    model::Diagnostics doc;
+    doc.SchemaVersion = 1;
+    doc.Agent.Version = opts.Version;
+    doc.Agent.Build = opts.Build;
+    doc.Agent.Go = opts.Go;
+    doc.Agent.Arch = "386";
+    doc.CollectedAt = rfc3339(start);
+    doc.Locale = opts.Locale;
+    doc.System.OS.Family = "unknown";
+    doc.System.Computer.Chassis = "unknown";
+    return doc;
+}
+
+model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime) {
+    Clock::time_point start = Clock::now();
+    model::Diagnostics doc = newDocument(opts, std::chrono::system_clock::now());
+
+    outcomeQueue queue;
+    std::vector<std::thread> tasks;
+    tasks.reserve(sections.size());
+    for (const auto& s : sections) {
+        tasks.emplace_back([&queue, s, graceTime] { queue.push(runSection(s.name, s.budget, s.run, graceTime)); });
+    }
+
+    std::map<std::string, outcome> byName;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        outcome o = queue.pop();
+        if (opts.OnPart) opts.OnPart(o.name, statusOf(o), o.took, o.errs);
+        std::string name = o.name;
+        byName.emplace(std::move(name), std::move(o));
+    }
+    for (auto& t : tasks) t.join();
+
+    std::vector<outcome> ordered;
+    ordered.reserve(sections.size());
+    for (const auto& s : sections) {
+        auto it = byName.find(s.name);
+        if (it != byName.end()) ordered.push_back(std::move(it->second));
+    }
+    applyOutcomes(doc, ordered);
+
+    finish(doc, platformScrubber(), start);
+    return doc;
+}
+
+model::Diagnostics Run(const Options& opts) { return Run(opts, platformSections()); }
+
+winapi::Error collectError(std::string text) {
+    winapi::Error e;
+    e.Text = std::move(text);
+    return e;
+}
+
+std::string shortError(const std::optional<winapi::Error>& err) {
+    if (!err) return {};
+    std::string text = err->IsPathError() ? err->Op + ": " + err->Text : err->Text;
+    return model::TruncateRunes(trimmed(text), maxShortError);
+}
+
+}  // namespace vadrelo::collect

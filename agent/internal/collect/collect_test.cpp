@@ -1,0 +1,278 @@
+#include "collect/collect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "collect/timed.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A one-shot signal between a test and the tasks it starts; shared so that an abandoned
+// task may outlive the test body.
+class latch {
+public:
+    void open() {
+        std::lock_guard lock(mu_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+struct part {
+    std::string name, status;
+    std::vector<model::ErrorEntry> errs;
+    Duration took;
+};
+
+struct recorder {
+    std::mutex mu;
+    std::vector<part> parts;
+    PartFn fn() {
+        return [this](const std::string& n, const std::string& s, Duration took, const std::vector<model::ErrorEntry>& e) {
+            std::lock_guard lock(mu);
+            parts.push_back({n, s, e, took});
+        };
+    }
+};
+
+std::vector<std::string> sectionsOf(const std::vector<model::ErrorEntry>& errs) {
+    std::vector<std::string> out;
+    for (const auto& e : errs) out.push_back(e.Section + ": " + e.Message);
+    return out;
+}
+
+// YYYY-MM-DDTHH:MM:SSZ
+bool isDateTime(const std::string& s) {
+    const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (s.size() != shape.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+Options options(recorder& r) {
+    Options o;
+    o.Version = "0.1.0";
+    o.Build = "legacy";
+    o.Locale = "cs";
+    o.Go = "GCC 12";
+    o.OnPart = r.fn();
+    return o;
+}
+
+TEST(Run, HungSectionTimesOutWhileOthersFinish) {
+    auto release = std::make_shared<latch>();
+    auto ended = std::make_shared<latch>();
+    recorder rec;
+    std::vector<Section> table = {
+        {"hung", 50ms,
+         [release, ended](Context& ctx) -> ApplyFn {
+             release->wait();
+             ctx.Fail("late", "lost");  // lands in a context nobody reads any more
+             ended->open();
+             return [](model::Diagnostics& d) { d.System.OS.ProductName = "must not appear"; };
+         }},
+        {"quick", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 11 Pro"; }; }},
+        {"partial", 5s,
+         [](Context& ctx) -> ApplyFn {
+             ctx.Fail("x", "něco chybí");
+             return nullptr;
+         }},
+    };
+    model::Diagnostics doc = collect::Run(options(rec), table, 100ms);
+
+    ASSERT_EQ(rec.parts.size(), 3u);
+    EXPECT_EQ(rec.parts.back().name, "hung");
+    EXPECT_EQ(rec.parts.back().status, "failed");
+    EXPECT_GE(rec.parts.back().took, 150ms);
+    EXPECT_EQ(sectionsOf(rec.parts.back().errs), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí."}));
+    EXPECT_EQ(doc.System.OS.ProductName, "Windows 11 Pro");
+    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí.",
+                                                                "partial.x: něco chybí"}));
+
+    // The abandoned task finishes after Run has returned without touching freed state.
+    release->open();
+    ended->wait();
+}
+
+TEST(Run, ProgressInCompletionOrderEntriesInDeclaredOrder) {
+    // Completion order is forced to c, b, a: each waits until the previous one was reported.
+    auto bGo = std::make_shared<latch>();
+    auto aGo = std::make_shared<latch>();
+    recorder rec;
+    Options opts = options(rec);
+    auto inner = opts.OnPart;
+    opts.OnPart = [&, inner](const std::string& n, const std::string& s, Duration took,
+                             const std::vector<model::ErrorEntry>& e) {
+        inner(n, s, took, e);
+        if (n == "c") bGo->open();
+        if (n == "b") aGo->open();
+    };
+    auto failing = [](std::shared_ptr<latch> go, std::string msg) {
+        return [go, msg](Context& ctx) -> ApplyFn {
+            if (go) go->wait();
+            ctx.Fail("", msg);
+            return nullptr;
+        };
+    };
+    std::vector<Section> table = {
+        {"a", 5s, failing(aGo, "first")},
+        {"b", 5s, failing(bGo, "second")},
+        {"c", 5s, failing(nullptr, "third")},
+    };
+    model::Diagnostics doc = collect::Run(opts, table, 1s);
+
+    std::vector<std::string> order;
+    for (const auto& p : rec.parts) order.push_back(p.name + "=" + p.status);
+    EXPECT_EQ(order, (std::vector<std::string>{"c=partial", "b=partial", "a=partial"}));
+    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{"a: first", "b: second", "c: third"}));
+}
+
+TEST(Run, FailuresInCollectorAndApplyAreContained) {
+    recorder rec;
+    std::vector<Section> table = {
+        {"throws", 5s,
+         [](Context& ctx) -> ApplyFn {
+             ctx.Fail("one", "první");
+             ctx.Fail("two", "druhá");
+             throw std::runtime_error("boom");
+         }},
+        {"badapply", 5s,
+         [](Context& ctx) -> ApplyFn {
+             ctx.Fail("", "před");
+             return [](model::Diagnostics&) { throw std::logic_error("apply broke"); };
+         }},
+        {"fine", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 10 Home"; }; }},
+        {"absent", 5s, nullptr},
+    };
+    model::Diagnostics doc = collect::Run(options(rec), table, 1s);
+
+    std::map<std::string, std::string> status;
+    for (const auto& p : rec.parts) status[p.name] = p.status;
+    EXPECT_EQ(status["throws"], "failed");
+    EXPECT_EQ(status["badapply"], "partial");
+    EXPECT_EQ(status["fine"], "ok");
+    EXPECT_EQ(status["absent"], "ok");
+    EXPECT_EQ(doc.System.OS.ProductName, "Windows 10 Home");
+    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{
+                                          "throws.one: první",
+                                          "throws.two: druhá",
+                                          "throws: neočekávaná chyba: boom",
+                                          "badapply: před",
+                                          "badapply: neočekávaná chyba: apply broke",
+                                      }));
+}
+
+TEST(Run, DocumentDefaults) {
+    recorder rec;
+    model::Diagnostics doc = collect::Run(options(rec), std::vector<Section>{}, 1s);
+    EXPECT_EQ(doc.SchemaVersion, 1);
+    EXPECT_EQ(doc.Agent.Version, "0.1.0");
+    EXPECT_EQ(doc.Agent.Build, "legacy");
+    EXPECT_EQ(doc.Agent.Go, "GCC 12");
+    EXPECT_EQ(doc.Agent.Arch, "386");
+    EXPECT_EQ(doc.Locale, "cs");
+    EXPECT_EQ(doc.System.OS.Family, "unknown");
+    EXPECT_EQ(doc.System.Computer.Chassis, "unknown");
+    EXPECT_TRUE(isDateTime(doc.CollectedAt)) << doc.CollectedAt;
+    EXPECT_GE(doc.DurationMs, 0);
+    EXPECT_TRUE(rec.parts.empty());
+}
+
+TEST(Context, FailDedupsAndCaps) {
+    Context ctx("disks", Clock::now() + 1h);
+    ctx.Fail("smart", "SMART nelze přečíst.");
+    ctx.Fail("smart", "SMART nelze přečíst.");
+    ctx.Fail("", "SMART nelze přečíst.");
+    ctx.Failf("space", "Složku %s nelze přečíst: %v", "Temp", 5);
+    EXPECT_EQ(sectionsOf(ctx.Errors()), (std::vector<std::string>{"disks.smart: SMART nelze přečíst.",
+                                                                  "disks: SMART nelze přečíst.",
+                                                                  "disks.space: Složku Temp nelze přečíst: 5"}));
+    for (int i = 0; i < 60; ++i) ctx.Fail("n", "entry " + std::to_string(i));
+    ASSERT_EQ(ctx.Errors().size(), maxEntries);
+    EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
+    EXPECT_FALSE(ctx.Expired());
+    EXPECT_TRUE(Context("x", Clock::now() - 1ms).Expired());
+    // A format without arguments is used as it is.
+    Context plain("x", Clock::now());
+    plain.Failf("", "100% hotovo");
+    EXPECT_EQ(plain.Errors().at(0).Message, "100% hotovo");
+}
+
+TEST(Timed, ValueTimeoutAndFailure) {
+    auto ok = timed(5s, [] { return 42; });
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.value, 42);
+
+    auto release = std::make_shared<latch>();
+    auto slow = timed(20ms, [release] {
+        release->wait();
+        return std::string("late");
+    });
+    EXPECT_FALSE(slow.ok);
+    EXPECT_EQ(slow.value, "");
+    release->open();
+
+    auto thrown = timed(5s, []() -> int { throw std::runtime_error("x"); });
+    EXPECT_FALSE(thrown.ok);
+
+    std::atomic<bool> started{false};
+    auto wait = later(5s, [&started] {
+        started = true;
+        return std::vector<int>{1, 2};
+    });
+    auto got = wait();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.value, (std::vector<int>{1, 2}));
+    EXPECT_EQ(wait().value, got.value);  // asking again gives the same answer
+}
+
+TEST(ShortError, Table) {
+    winapi::Error open;
+    open.Op = "open";
+    open.Path = "C:\\Users\\jan\\Desktop\\x.lnk";
+    open.Code = 2;
+    open.Text = "The system cannot find the file specified.";
+    winapi::Error padded;
+    padded.Text = "  Access is denied.\r\n";
+    winapi::Error longText;
+    for (int i = 0; i < 300; ++i) longText.Text += "ž";
+    struct tc {
+        std::optional<winapi::Error> err;
+        std::string want;
+    };
+    const std::vector<tc> cases = {
+        {std::nullopt, ""},
+        {open, "open: The system cannot find the file specified."},
+        {padded, "Access is denied."},
+        {collectError("file too large"), "file too large"},
+        {longText, longText.Text.substr(0, 400)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case #" + std::to_string(i));
+        EXPECT_EQ(shortError(cases[i].err), cases[i].want);
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::collect

@@ -1,0 +1,97 @@
+#include "collect/finish.hpp"
+
+#include "collect/environment.hpp"
+#include "model/sanitize.hpp"
+#include "parse/command.hpp"
+#include "winapi/files.hpp"
+#include "winapi/registry.hpp"
+#include "winapi/system.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+bool equalFoldAscii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && upperAscii(std::string(a)) == upperAscii(std::string(b));
+}
+
+void addWithShortForm(std::vector<std::string>& out, const std::string& path) {
+    if (path.empty()) return;
+    out.push_back(path);
+    std::string shortForm = winapi::ShortPath(path);
+    if (!shortForm.empty()) out.push_back(shortForm);
+}
+
+}  // namespace
+
+void tpmFromDevices(model::Diagnostics& doc, bool vistaOrLater) {
+    auto& bios = doc.System.BIOS;
+    if (!bios || bios->TPMPresent || !vistaOrLater || doc.Devices.empty()) return;
+    bool found = false;
+    for (const auto& d : doc.Devices) {
+        if (!equalFoldAscii(d.Class, "SecurityDevices")) continue;
+        std::string hay = d.Name;
+        hay += ' ';
+        for (size_t i = 0; i < d.HardwareIDs.size(); ++i) {
+            if (i > 0) hay += ' ';
+            hay += d.HardwareIDs[i];
+        }
+        hay = upperAscii(std::move(hay));
+        bool tpm = false;
+        for (std::string_view needle : {"TPM", "TRUSTED PLATFORM", "MSFT0101", "PNP0C31"}) {
+            if (hay.find(needle) != std::string::npos) tpm = true;
+        }
+        if (!tpm) continue;
+        found = true;
+        if (d.Name.find("2.0") != std::string::npos) {
+            bios->TPMVersion = "2.0";
+        } else if (d.Name.find("1.2") != std::string::npos) {
+            bios->TPMVersion = "1.2";
+        }
+    }
+    bios->TPMPresent = found;
+}
+
+void platformPostProcess(model::Diagnostics& doc) { tpmFromDevices(doc, env().atLeast(6, 0)); }
+
+privacy::Scrubber platformScrubber() {
+    privacy::Config cfg;
+    cfg.ComputerName = winapi::ComputerName();
+
+    const std::string& profile = env().profile;
+    addWithShortForm(cfg.ProfileDirs, profile);
+
+    std::string bases = winapi::ReadString(winapi::HKeyLocalMachine,
+                                           "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                                           winapi::ViewNative, "ProfilesDirectory");
+    if (!bases.empty()) addWithShortForm(cfg.ProfileBases, winapi::ExpandEnv(bases));
+
+    cfg.UserNames.push_back(profile.empty() ? std::string() : parse::BaseName(profile));
+    cfg.UserNames.push_back(winapi::Getenv("USERNAME"));
+    cfg.UserNames.push_back(winapi::UserDisplayName());
+    return privacy::New(std::move(cfg));
+}
+
+void finish(model::Diagnostics& doc, const privacy::Scrubber& scrubber, Clock::time_point start,
+            const PostProcessFn& postProcess) {
+    try {
+        if (postProcess) {
+            postProcess(doc);
+        } else {
+            platformPostProcess(doc);
+        }
+    } catch (...) {
+        doc.Errors.push_back(model::ErrorEntry{"agent", "neočekávaná chyba: " + describe(std::current_exception())});
+    }
+    scrubber.Apply(&doc);
+    doc.DurationMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    model::Sanitize(doc);
+}
+
+}  // namespace vadrelo::collect

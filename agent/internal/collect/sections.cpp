@@ -1,0 +1,23 @@
+// The program's section table: declared order is apply order and order of error entries.
+#include "collect/collect.hpp"
+#include "collect/environment.hpp"
+#include "collect/system.hpp"
+
+namespace vadrelo::collect {
+
+std::vector<Section> platformSections() {
+    // The environment is gathered before the tasks start, so no section waits for it.
+    env();
+    using std::chrono::seconds;
+    // Sections whose collector is empty are not collected yet and keep the defaults.
+    return {
+        {"system", seconds(20), collectSystem},
+        {"devices", seconds(40), nullptr},
+        {"disks", seconds(50), nullptr},
+        {"autostart", seconds(40), nullptr},
+        {"applications", seconds(30), nullptr},
+        {"security", seconds(50), nullptr},
+    };
+}
+
+}  // namespace vadrelo::collect

@@ -1,0 +1,86 @@
+// Slow work in tasks of its own, waited for with a time limit. A task that overruns is
+// abandoned, not stopped: it owns its state through shared_ptr, so its late result lands in
+// an object nobody reads any more.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace vadrelo::collect {
+
+// A value and whether it arrived in time (and without an unexpected failure).
+template <class T>
+struct Timed {
+    T value{};
+    bool ok = false;
+};
+
+namespace detail {
+
+template <class T>
+struct timedState {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::optional<T> value;  // empty when the function failed
+};
+
+}  // namespace detail
+
+// Runs fn in a task of its own and waits at most limit for it.
+template <class F, class T = std::invoke_result_t<F&>>
+Timed<T> timed(std::chrono::milliseconds limit, F fn) {
+    auto state = std::make_shared<detail::timedState<T>>();
+    std::thread([state, fn = std::move(fn)]() mutable {
+        std::optional<T> v;
+        try {
+            v.emplace(fn());
+        } catch (...) {
+            // An unexpected failure reads as "not ok", like a time-out.
+        }
+        std::lock_guard lock(state->mu);
+        state->value = std::move(v);
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+
+    std::unique_lock lock(state->mu);
+    if (!state->cv.wait_for(lock, limit, [&] { return state->done; })) return {};
+    if (!state->value) return {};
+    return {std::move(*state->value), true};
+}
+
+// Starts timed(limit, fn) at once; the returned waiter blocks until its answer is there
+// and returns it (also when called again).
+template <class F, class T = std::invoke_result_t<F&>>
+std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn) {
+    struct shared {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false;
+        Timed<T> result;
+    };
+    auto state = std::make_shared<shared>();
+    std::thread([state, limit, fn = std::move(fn)]() mutable {
+        Timed<T> r = timed(limit, std::move(fn));
+        std::lock_guard lock(state->mu);
+        state->result = std::move(r);
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+    return [state]() {
+        std::unique_lock lock(state->mu);
+        state->cv.wait(lock, [&] { return state->done; });
+        return state->result;
+    };
+}
+
+}  // namespace vadrelo::collect
