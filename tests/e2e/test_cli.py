@@ -50,6 +50,13 @@ BAD_SERVER_SK = "Adresa služby „%s“ nie je platná. Má sa začínať http:
 SLOVAK_LOCALE = {"LANG": "sk_SK.UTF-8", "LC_ALL": "sk_SK.UTF-8"}
 
 
+def simple(s):
+    """Punctuation as the printer writes it before Windows 10 (Wine's default prefix is Windows 7)."""
+    for typographic, ascii in (("„", '"'), ("“", '"'), ("…", "..."), ("–", "-")):
+        s = s.replace(typographic, ascii)
+    return s
+
+
 def text(s):
     return s.encode("utf-8")
 
@@ -88,15 +95,15 @@ class CommandLine(unittest.TestCase):
 
     def test_version_with_a_value_is_not_the_version_request(self):
         # The parser takes -version=true and the run goes on, here up to the language check.
-        self.assertRun(["-version=true", "-lang", "en"], 2, BAD_LANG["cs"] % "en")
+        self.assertRun(["-version=true", "-lang", "en"], 2, simple(BAD_LANG["cs"] % "en"))
 
     def test_unknown_language_in_the_windows_language(self):
-        self.assertRun(["-lang", "en"], 2, BAD_LANG["cs"] % "en")
-        self.assertRun(["-lang", "en"], 2, BAD_LANG["sk"] % "en", env=SLOVAK_LOCALE)
+        self.assertRun(["-lang", "en"], 2, simple(BAD_LANG["cs"] % "en"))
+        self.assertRun(["-lang", "en"], 2, simple(BAD_LANG["sk"] % "en"), env=SLOVAK_LOCALE)
 
     def test_language_value_is_trimmed_and_lower_cased(self):
         # The online run rejects the address in the chosen language before anything else.
-        self.assertRun(["-lang= SK ", "-server", "bogus"], 2, BAD_SERVER_SK % "bogus")
+        self.assertRun(["-lang= SK ", "-server", "bogus"], 2, simple(BAD_SERVER_SK % "bogus"))
 
     def test_slovak_windows_gives_provisional_slovak(self):
         self.assertRun(["-x"], 2, DETAIL["sk"] % "flag provided but not defined: -x" + USAGE["sk"],
@@ -113,6 +120,23 @@ class CommandLine(unittest.TestCase):
         # No console window of its own: the program must end without input.
         r = winerun.run_agent(["-x"], timeout=60, stdin=b"")
         self.assertEqual(r.code, 2)
+
+
+class Punctuation(unittest.TestCase):
+    """Windows 10 and 11 consoles keep the catalogue's typographic characters."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = winerun.new_prefix("cli-win10")
+        winerun.wine(cls.prefix, "winecfg", "-v", "win10")
+
+    def test_windows_10_keeps_typographic_quotes(self):
+        r = winerun.run_agent(["-lang", "en"], prefix=self.prefix)
+        self.assertEqual((r.stdout, r.stderr, r.code), (text(BAD_LANG["cs"] % "en"), b"", 2))
+
+    def test_windows_7_simplifies(self):
+        r = winerun.run_agent(["-lang", "„x“…"])
+        self.assertEqual((r.stdout, r.code), (text(simple(BAD_LANG["cs"] % "„x“…")), 2))
 
 
 if __name__ == "__main__":
