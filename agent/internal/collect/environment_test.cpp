@@ -209,6 +209,26 @@ TEST(Environment, FallbacksWhenTheSystemCannotSay) {
     EXPECT_EQ(e.systemDrive, "C:");
 }
 
+TEST(ReadFileLimited, LimitIsInclusive) {
+    FakeMachine m;
+    m.files.AddFile("C:\\exact.txt", std::string(10, 'x'));
+    m.files.AddFile("C:\\over.txt", std::string(11, 'x'));
+    FakeMachineScope scope(m);
+    const auto exact = readFileLimited("C:\\exact.txt", 10);
+    EXPECT_FALSE(exact.Err.has_value());
+    EXPECT_EQ(exact.Bytes, std::string(10, 'x'));
+    const auto over = readFileLimited("C:\\over.txt", 10);
+    ASSERT_TRUE(over.Err.has_value());
+    EXPECT_EQ(over.Err->String(), "file too large");
+    EXPECT_TRUE(over.Bytes.empty());
+    const auto missing = readFileLimited("C:\\missing.txt", 10);
+    const auto direct = winapi::ReadFileBytes("C:\\missing.txt", 11);
+    ASSERT_TRUE(missing.Err.has_value());
+    ASSERT_TRUE(direct.Err.has_value());
+    EXPECT_EQ(missing.Err->String(), direct.Err->String());
+    EXPECT_EQ(missing.Err->Code, direct.Err->Code);
+}
+
 TEST(Environment, GatheredOnceForEveryCaller) {
     FakeMachine m = windows10();
     FakeMachineScope scope(m);
