@@ -1,5 +1,10 @@
-"""The command line of the real program under Wine: help, mistakes, language choice, and how
-output looks when it is redirected."""
+"""The command line of the real program under Wine: help, mistakes, language choice, how output
+looks when it is redirected, and the wait for Enter when the program has a console of its own."""
+import os
+import pty
+import select
+import subprocess
+import time
 import unittest
 
 import winerun
@@ -137,6 +142,68 @@ class Punctuation(unittest.TestCase):
     def test_windows_7_simplifies(self):
         r = winerun.run_agent(["-lang", "„x“…"])
         self.assertEqual((r.stdout, r.code), (text(simple(BAD_LANG["cs"] % "„x“…")), 2))
+
+
+def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60):
+    """Runs the agent on a pseudo-terminal, so that Wine gives it a real console: on its own it is
+    the only process there (as when started by double-click); under cmd /c it shares it.
+    Presses Enter once press_enter_after has appeared. Returns (output bytes, exit code or None)."""
+    prefix = winerun.base_prefix()
+    env = winerun.wine_env(prefix, "win64")
+    cmd = ["wine", winerun.AGENT] + args
+    if via_cmd:
+        cmd = ["wine", "cmd", "/c", winerun.to_windows_path(winerun.AGENT)] + args
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(cmd, env=env, stdin=slave, stdout=slave, stderr=slave, close_fds=True,
+                            start_new_session=True)
+    os.close(slave)
+    out, pressed, deadline = b"", False, time.time() + timeout
+    try:
+        while time.time() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.2)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal closed: the program has ended
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            if press_enter_after and not pressed and press_enter_after in out:
+                time.sleep(0.5)  # the pending input is discarded before the read
+                os.write(master, b"\r")
+                pressed = True
+            if not ready and proc.poll() is not None:
+                break
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=10)
+            return out, None
+        return out, proc.returncode
+    finally:
+        os.close(master)
+
+
+PROMPT_CS = text("Stiskněte klávesu Enter a okno se zavře.")
+
+
+class ConsoleWindow(unittest.TestCase):
+    def test_own_console_waits_for_enter_also_on_a_mistake(self):
+        out, code = run_on_console(["-lang", "en"], press_enter_after=PROMPT_CS)
+        self.assertEqual(code, 2, out)
+        self.assertIn(PROMPT_CS, out)
+        self.assertIn(b"\x1b[91m" + text("Neznámý jazyk"), out)  # Bad is bright red on a console
+        self.assertIn(b"\x1b[90m" + PROMPT_CS, out)  # the prompt is Dim
+
+    def test_own_console_keeps_waiting_without_enter(self):
+        out, code = run_on_console(["-x"], timeout=5)
+        self.assertIsNone(code, out)
+        self.assertIn(PROMPT_CS, out)
+
+    def test_shared_console_does_not_wait(self):
+        out, code = run_on_console(["-lang", "en"], via_cmd=True, timeout=30)
+        self.assertEqual(code, 2, out)
+        self.assertNotIn(PROMPT_CS, out)
 
 
 if __name__ == "__main__":
