@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -148,7 +150,9 @@ private:
     std::mt19937 rng_;
 };
 
-std::string runPython(const std::string& args) {
+// Validates every dir/docs/*.json against the generated schema with Python's jsonschema;
+// returns the script's report, ending in "invalid: <count>".
+std::string validate(const fs::path& dir) {
     static constexpr const char* kScript = R"(
 import glob, json, sys
 from jsonschema import Draft202012Validator
@@ -165,9 +169,10 @@ for p in sorted(glob.glob(sys.argv[2] + "/*.json")):
             print(p, list(e.absolute_path), e.message[:300])
 print("invalid:", bad)
 )";
-    const fs::path script = fs::path(args.substr(0, args.find(' '))).parent_path() / "check.py";
-    writeFile(script, kScript);
-    std::string cmd = "/usr/bin/python3 " + script.string() + " " + args + " 2>&1";
+    writeFile(dir / "schema.json", JSONSchema());
+    writeFile(dir / "check.py", kScript);
+    const std::string cmd = "/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + (dir / "schema.json").string() +
+                            "' '" + (dir / "docs").string() + "' 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf;
@@ -204,7 +209,6 @@ TEST(SanitizeInvariants, GeneratedDocuments) {
     TempDir tmp;
     const fs::path docs = tmp.path / "docs";
     fs::create_directories(docs);
-    writeFile(tmp.path / "schema.json", JSONSchema());
 
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -226,7 +230,7 @@ TEST(SanitizeInvariants, GeneratedDocuments) {
         writeFile(docs / ("doc" + std::to_string(seed) + ".json"), once);
     }
 
-    const std::string out = runPython((tmp.path / "schema.json").string() + " " + docs.string());
+    const std::string out = validate(tmp.path);
     EXPECT_NE(out.find("invalid: 0"), std::string::npos) << out;
 }
 
@@ -236,7 +240,6 @@ TEST(SanitizeInvariants, SchemaRejectsUnsanitisedValues) {
     TempDir tmp;
     const fs::path docs = tmp.path / "docs";
     fs::create_directories(docs);
-    writeFile(tmp.path / "schema.json", JSONSchema());
     Diagnostics d;
     d.CollectedAt = "2024-05-01T08:30:00Z";
     d.Agent = {.Version = "1", .Build = "dev"};
@@ -248,7 +251,7 @@ TEST(SanitizeInvariants, SchemaRejectsUnsanitisedValues) {
     d.Errors.push_back({"s", std::string(501, 'm')});           // too long
     d.Devices.push_back({.Name = "x", .Status = "ok", .ProblemCode = -1});  // negative
     writeFile(docs / "bad.json", ToJSON(d, true));
-    const std::string out = runPython((tmp.path / "schema.json").string() + " " + docs.string());
+    const std::string out = validate(tmp.path);
     EXPECT_NE(out.find("invalid: 4"), std::string::npos) << out;
 }
 
