@@ -1,7 +1,11 @@
 // The Win32 services known to the service manager, with their running state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,5 +28,33 @@ struct ServiceList {
 };
 
 ServiceList Services();
+
+// The enumeration over the service manager's answers, shared by the Windows implementation
+// and its tests.
+namespace svcimpl {
+
+// 32-bit layout of ENUM_SERVICE_STATUS_PROCESSW: name and display-name pointers, then the
+// process status, whose current state is the fourth 32-bit word of the record.
+inline constexpr size_t RecordSize = 44;
+inline constexpr size_t BufferSize = 64 * 1024;
+inline constexpr int MaxCalls = 200;
+inline constexpr uint32_t ServiceRunning = 4;
+
+// One EnumServicesStatusExW call: success, its error code and the records it returned.
+struct Call {
+    bool ok = false;
+    uint32_t error = 0;
+    uint32_t returned = 0;
+};
+
+// Appends the services of the records in buf, whose first byte lives at address base.
+// String pointers outside the buffer read as empty; records without a name are skipped.
+void Records(std::span<const uint8_t> buf, uint32_t base, uint32_t returned, std::vector<Service>& out);
+
+// Calls enumerate with one reused buffer until the manager reports completion, continuing
+// after ERROR_MORE_DATA while records come, at most MaxCalls times.
+ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t& base)>& enumerate);
+
+}  // namespace svcimpl
 
 }  // namespace vadrelo::winapi

@@ -1,16 +1,13 @@
 #include <windows.h>
 
-#include <cstring>
-#include <vector>
+#include <cstdint>
+#include <utility>
 
 #include "winapi/dll.hpp"
 #include "winapi/services.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-constexpr DWORD bufferSize = 64 * 1024;
-constexpr int maxCalls = 200;
 
 Error lookupError(const char* name) {
     Error e;
@@ -34,36 +31,18 @@ private:
     SC_HANDLE h_;
 };
 
-// Text at a pointer the manager returned, read only when it points into the buffer.
-std::string textAt(const std::vector<uint8_t>& buf, LPWSTR p) {
-    auto at = reinterpret_cast<const uint8_t*>(p);
-    if (at < buf.data() || at >= buf.data() + buf.size()) return {};
-    return utf16At(buf, static_cast<size_t>(at - buf.data()));
-}
-
-void collect(const std::vector<uint8_t>& buf, DWORD returned, std::vector<Service>& out) {
-    const size_t rec = sizeof(ENUM_SERVICE_STATUS_PROCESSW);
-    for (DWORD i = 0; i < returned && (i + 1) * rec <= buf.size(); ++i) {
-        ENUM_SERVICE_STATUS_PROCESSW r;
-        std::memcpy(&r, buf.data() + i * rec, rec);
-        Service s;
-        s.Name = textAt(buf, r.lpServiceName);
-        if (s.Name.empty()) continue;
-        s.DisplayName = textAt(buf, r.lpDisplayName);
-        s.Running = r.ServiceStatusProcess.dwCurrentState == SERVICE_RUNNING;
-        out.push_back(std::move(s));
-    }
-}
-
 }  // namespace
 
 ServiceList Services() {
     ServiceList out;
-    for (Procedure* p : {&proc::OpenSCManagerW, &proc::EnumServicesStatusExW, &proc::CloseServiceHandle}) {
+    const std::pair<Procedure*, const char*> needed[] = {
+        {&proc::OpenSCManagerW, "OpenSCManagerW"},
+        {&proc::EnumServicesStatusExW, "EnumServicesStatusExW"},
+        {&proc::CloseServiceHandle, "CloseServiceHandle"},
+    };
+    for (const auto& [p, name] : needed) {
         if (!p->Found()) {
-            out.Err = lookupError(p == &proc::OpenSCManagerW          ? "OpenSCManagerW"
-                                  : p == &proc::EnumServicesStatusExW ? "EnumServicesStatusExW"
-                                                                      : "CloseServiceHandle");
+            out.Err = lookupError(name);
             return out;
         }
     }
@@ -77,23 +56,17 @@ ServiceList Services() {
         return out;
     }
 
+    // The records hold absolute 32-bit pointers into the buffer.
+    static_assert(sizeof(void*) == 4, "the service records are read in their 32-bit layout");
     auto enumerate = proc::EnumServicesStatusExW.As<enumFn>();
-    std::vector<uint8_t> buf(bufferSize);
     DWORD resume = 0;
-    for (int call = 0; call < maxCalls; ++call) {
+    out = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& base) {
+        base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
         DWORD needed = 0, returned = 0;
         BOOL ok = enumerate(scm.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
-                            bufferSize, &needed, &returned, &resume, nullptr);
-        DWORD err = ok ? 0 : GetLastError();
-        collect(buf, returned, out.Items);
-        if (ok) break;
-        if (err == ERROR_MORE_DATA) {
-            if (returned > 0) continue;
-            break;
-        }
-        if (out.Items.empty()) out.Err = callError("EnumServicesStatusEx", err);
-        break;
-    }
+                            static_cast<DWORD>(buf.size()), &needed, &returned, &resume, nullptr);
+        return svcimpl::Call{ok != FALSE, ok ? 0u : static_cast<uint32_t>(GetLastError()), returned};
+    });
     return out;
 }
 

@@ -1,0 +1,50 @@
+#include "winapi/services.hpp"
+
+#include <cstring>
+
+namespace vadrelo::winapi::svcimpl {
+namespace {
+
+uint32_t word(std::span<const uint8_t> buf, size_t at) {
+    return uint32_t(buf[at]) | (uint32_t(buf[at + 1]) << 8) | (uint32_t(buf[at + 2]) << 16) |
+           (uint32_t(buf[at + 3]) << 24);
+}
+
+std::string textAt(std::span<const uint8_t> buf, uint32_t base, uint32_t ptr) {
+    if (ptr < base || ptr - base >= buf.size()) return {};
+    return utf16At(buf, ptr - base);
+}
+
+}  // namespace
+
+void Records(std::span<const uint8_t> buf, uint32_t base, uint32_t returned, std::vector<Service>& out) {
+    for (uint32_t i = 0; i < returned && (size_t(i) + 1) * RecordSize <= buf.size(); ++i) {
+        size_t at = size_t(i) * RecordSize;
+        Service s;
+        s.Name = textAt(buf, base, word(buf, at));
+        if (s.Name.empty()) continue;
+        s.DisplayName = textAt(buf, base, word(buf, at + 4));
+        s.Running = word(buf, at + 12) == ServiceRunning;
+        out.push_back(std::move(s));
+    }
+}
+
+ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t& base)>& enumerate) {
+    ServiceList out;
+    std::vector<uint8_t> buf(BufferSize);
+    for (int call = 0; call < MaxCalls; ++call) {
+        uint32_t base = 0;
+        Call r = enumerate(buf, base);
+        Records(buf, base, r.returned, out.Items);
+        if (r.ok) break;
+        if (r.error == ErrorMoreData) {
+            if (r.returned > 0) continue;
+            break;
+        }
+        if (out.Items.empty()) out.Err = callError("EnumServicesStatusEx", r.error);
+        break;
+    }
+    return out;
+}
+
+}  // namespace vadrelo::winapi::svcimpl
