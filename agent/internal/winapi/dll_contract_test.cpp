@@ -1,0 +1,45 @@
+// The procedure table: system libraries load from the system directory and a missing
+// library or procedure reads as not found instead of failing. Only the Win32 side has a
+// table; the fake answers the operations that use it directly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "winapi/dll.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+#ifdef _WIN32
+
+TEST(ProcedureTable, SystemProceduresAreFound) {
+    Preload();
+    for (Procedure* p : {&proc::GetSystemDirectoryW, &proc::GetNativeSystemInfo, &proc::RtlGetVersion,
+                         &proc::RegEnumValueW, &proc::IsUserAnAdmin, &proc::GetFileVersionInfoW,
+                         &proc::CoCreateInstance, &proc::SysAllocString, &proc::SetupDiGetClassDevsW}) {
+        EXPECT_TRUE(found(*p));
+    }
+    EXPECT_NE(lib::advapi32.Handle(), nullptr);
+}
+
+TEST(ProcedureTable, MissingLibraryOrProcedureIsNotFound) {
+    static Library missing{L"vadrelo-no-such-library.dll", Library::Location::SystemDirectory};
+    static Procedure inMissing{missing, "Anything"};
+    static Procedure notExported{lib::kernel32, "VadreloNoSuchProcedure"};
+    EXPECT_EQ(missing.Handle(), nullptr);
+    EXPECT_FALSE(found(inMissing));
+    EXPECT_FALSE(found(notExported));
+    EXPECT_EQ(notExported.As<void (*)()>(), nullptr);
+}
+
+TEST(ProcedureTable, SystemDirectoryIsAbsolute) {
+    const std::string sys = SystemDirectory();
+    ASSERT_GE(sys.size(), 3u);
+    EXPECT_EQ(sys.substr(1, 2), ":\\");
+    EXPECT_NE(sys.back(), '\\');
+}
+
+#endif
+
+}  // namespace
+}  // namespace vadrelo::winapi
