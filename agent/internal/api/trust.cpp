@@ -1,5 +1,7 @@
 #include "api/trust.hpp"
 
+#include <mbedtls/asn1.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -40,6 +42,64 @@ int checkTime(void* ctx, mbedtls_x509_crt* crt, int, uint32_t* flags) {
     return 0;
 }
 
+// The four bytes of a dotted IPv4 address, or nothing for any other host.
+std::optional<std::string> ipv4(std::string_view host) {
+    std::string out;
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= host.size() || host[pos] != '.') return std::nullopt;
+            ++pos;
+        }
+        std::size_t start = pos;
+        unsigned v = 0;
+        while (pos < host.size() && pos - start < 3 && host[pos] >= '0' && host[pos] <= '9')
+            v = v * 10 + static_cast<unsigned>(host[pos++] - '0');
+        if (pos == start || v > 255) return std::nullopt;
+        out += static_cast<char>(v);
+    }
+    if (pos != host.size()) return std::nullopt;
+    return out;
+}
+
+// mbedTLS 2.28 matches only DNS names, so iPAddress entries of the subject alternative
+// names are compared here.
+bool hasIPAddress(const mbedtls_x509_crt& crt, const std::string& ip) {
+    if (crt.v3_ext.p == nullptr) return false;
+    unsigned char* p = crt.v3_ext.p;
+    const unsigned char* end = p + crt.v3_ext.len;
+    const unsigned char sanOid[] = {0x55, 0x1D, 0x11};
+    size_t len = 0;
+    constexpr int seq = MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE;
+    if (mbedtls_asn1_get_tag(&p, end, &len, seq) != 0) return false;
+    end = p + len;
+    while (p < end) {
+        if (mbedtls_asn1_get_tag(&p, end, &len, seq) != 0) return false;
+        unsigned char* next = p + len;
+        size_t oidLen = 0;
+        if (mbedtls_asn1_get_tag(&p, next, &oidLen, MBEDTLS_ASN1_OID) != 0) return false;
+        bool san = oidLen == sizeof sanOid && std::equal(sanOid, sanOid + sizeof sanOid, p);
+        p += oidLen;
+        int critical = 0;
+        if (p < next && *p == MBEDTLS_ASN1_BOOLEAN && mbedtls_asn1_get_bool(&p, next, &critical) != 0) return false;
+        if (san && mbedtls_asn1_get_tag(&p, next, &len, MBEDTLS_ASN1_OCTET_STRING) == 0 &&
+            mbedtls_asn1_get_tag(&p, next, &len, seq) == 0) {
+            const unsigned char* names = p + len;
+            while (p < names) {
+                unsigned char tag = *p++;
+                if (mbedtls_asn1_get_len(&p, names, &len) != 0) return false;
+                if (tag == (MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7) && len == ip.size() &&
+                    std::equal(p, p + len, reinterpret_cast<const unsigned char*>(ip.data())))
+                    return true;
+                p += len;
+            }
+            return false;
+        }
+        p = next;
+    }
+    return false;
+}
+
 std::string describe(uint32_t flags, std::string_view host, system_clock::time_point at) {
     if (flags & kTimeFlags) return ClockErrorText(at);
     if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH)
@@ -68,12 +128,14 @@ WallClock ClockNotBefore(WallClock now, system_clock::time_point buildTime) {
 std::optional<std::string> VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
                                            std::optional<system_clock::time_point> at) {
     std::string cn(host);
+    const std::optional<std::string> ip = ipv4(host);
     uint32_t flags = 0;
     auto* leaf = const_cast<mbedtls_x509_crt*>(chain.get());
     auto* trusted = const_cast<mbedtls_x509_crt*>(roots.get());
     system_clock::time_point when = at.value_or(system_clock::now());
     int rc = mbedtls_x509_crt_verify_with_profile(leaf, trusted, nullptr, &mbedtls_x509_crt_profile_default,
-                                                  cn.c_str(), &flags, checkTime, &when);
+                                                  ip ? nullptr : cn.c_str(), &flags, checkTime, &when);
+    if (ip && !hasIPAddress(*leaf, *ip)) flags |= MBEDTLS_X509_BADCERT_CN_MISMATCH;
     if (rc == 0 && flags == 0) return std::nullopt;
     if (flags == 0) return "x509: " + MbedError(rc);
     return describe(flags, host, when);

@@ -46,9 +46,11 @@ public:
         run("openssl x509 -in " + p(name + ".pem") + " -outform DER -out " + p(name + ".der"));
     }
 
-    // A server certificate for host (DNS name) signed by ca, valid for two days from now.
-    void makeServer(const std::string& name, const std::string& ca, const std::string& host) {
-        std::ofstream(dir_ / (name + ".ext")) << "subjectAltName=DNS:" << host
+    // A server certificate for host (san: "DNS:name" or "IP:address") signed by ca, valid
+    // for two days from now.
+    void makeServer(const std::string& name, const std::string& ca, const std::string& host,
+                    const std::string& san) {
+        std::ofstream(dir_ / (name + ".ext")) << "subjectAltName=" << san
                                               << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
         run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + host +
             "' -keyout " + p(name + ".key") + " -out " + p(name + ".csr"));
@@ -137,8 +139,9 @@ protected:
         pki_ = new Pki(*dir_);
         pki_->makeCA("pinned");
         pki_->makeCA("other");
-        pki_->makeServer("server", "pinned", "localhost");
-        pki_->makeServer("foreign", "other", "localhost");
+        pki_->makeServer("server", "pinned", "localhost", "DNS:localhost");
+        pki_->makeServer("foreign", "other", "localhost", "DNS:localhost");
+        pki_->makeServer("address", "pinned", "127.0.0.1", "DNS:example.test,IP:10.0.0.1,IP:127.0.0.1");
     }
     static void TearDownTestSuite() {
         delete pki_;
@@ -195,6 +198,15 @@ TEST_F(Trust, HostNameMustMatch) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, KindNetwork);
     EXPECT_NE(s.error().Text().find("not valid for 127.0.0.1"), std::string::npos) << s.error().Text();
+}
+
+TEST_F(Trust, AddressIsMatchedAgainstIPAddressNames) {
+    Service svc(*pki_, "address", {});
+    auto s = session(options(svc, "127.0.0.1"));
+    EXPECT_TRUE(s.ok()) << s.error().Text();
+    auto byName = session(options(svc, "localhost"));
+    ASSERT_FALSE(byName.ok());
+    EXPECT_NE(byName.error().Text().find("not valid for localhost"), std::string::npos) << byName.error().Text();
 }
 
 TEST_F(Trust, ClockOutsideTheValidityIsKindClock) {

@@ -1,0 +1,186 @@
+"""The online run of the real program under Wine against the reference service: session code,
+progress, upload, the rendered report and its address, and the failures with their exit codes."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import winerun
+
+SERVICE = os.path.join(winerun.SOURCE_DIR, "service", "server.py")
+PROGRESS = re.compile(r"^  .+ \.\.\. (hotovo|hotovo, něco se nepodařilo zjistit|nepodařilo se zjistit)$")
+CODE_LINE = re.compile(r"^Kód této kontroly: ([A-Za-z0-9-]{1,32})$")
+TITLE = "ZPRÁVA O VAŠEM POČÍTAČI"
+URL_INTRO = "Celou zprávu si můžete přečíst i na této adrese (třeba v mobilu):"
+OPENED = "Zprávu jsme vám otevřeli také v internetovém prohlížeči."
+TIMEOUT = 300
+
+
+class Service:
+    """The reference service on a free loopback port, for one test."""
+
+    def __init__(self, *switches):
+        self.proc = subprocess.Popen([sys.executable, SERVICE, "--port", "0", "--quiet"] + list(switches),
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline().strip()
+        if not line.startswith("listening on "):
+            self.stop()
+            raise AssertionError("the reference service did not start: %r" % line)
+        self.url = line[len("listening on "):]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+
+
+SIMPLE = str.maketrans({"„": '"', "“": '"', "”": '"', "…": "...", "–": "-"})
+
+
+def flat(text):
+    """Text without wrapping and with the punctuation older consoles get, for comparisons."""
+    return " ".join(text.translate(SIMPLE).split())
+
+
+def lines_of(result):
+    return result.stdout.decode("utf-8", "replace").split("\r\n")
+
+
+class Online(unittest.TestCase):
+    def service(self, *switches):
+        svc = Service(*switches)
+        self.addCleanup(svc.stop)
+        return svc
+
+    def run_online(self, server, *extra):
+        return winerun.run_agent(["-server", server, "-lang", "cs", "-no-browser"] + list(extra), timeout=TIMEOUT)
+
+    def assert_report(self, lines, text):
+        self.assertIn("  " + TITLE, lines, text)
+        self.assertTrue(any(l.startswith("Celkový stav: ") for l in lines), text)
+        self.assertIn("Co doporučujeme", lines, text)
+
+    def test_full_run_shows_code_progress_report_and_address(self):
+        svc = self.service()
+        r = self.run_online(svc.url)
+        lines = lines_of(r)
+        text = "\r\n".join(lines)
+        self.assertEqual(r.code, 0, text + r.stderr.decode("utf-8", "replace"))
+        codes = [m.group(1) for m in map(CODE_LINE.match, lines) if m]
+        self.assertEqual(len(codes), 1, text)
+        self.assertEqual(len([l for l in lines if PROGRESS.match(l)]), 6, text)
+        self.assertIn(flat("Odesílám výsledky ke zpracování…"), lines, text)
+        self.assertTrue(any(l.startswith("Píšeme pro vás zprávu.") for l in lines), text)
+        self.assert_report(lines, text)
+        at = lines.index(flat(URL_INTRO))
+        self.assertRegex(lines[at + 1], r"^  " + re.escape(svc.url) + r"/\S+$")
+        self.assertNotIn(OPENED, lines)
+        # The order of the run: code, progress, report, address.
+        self.assertLess(lines.index("Kód této kontroly: " + codes[0]), lines.index("  " + TITLE))
+        self.assertLess(lines.index("  " + TITLE), at)
+
+    def test_machine_limit_is_a_calm_message(self):
+        svc = self.service("--rate-limit", "machine_limit")
+        r = self.run_online(svc.url)
+        text = r.stdout.decode("utf-8", "replace")
+        self.assertEqual(r.code, 1, text)
+        self.assertTrue(flat(text).endswith(
+            "... Tento počítač jste dnes už zkontrolovali několikrát. Další kontrolu zkuste prosím zítra."), text)
+        self.assertNotIn("Podrobnost pro technika", text)
+        self.assertNotIn("Nepodařilo se spojit", text)
+
+    def test_machine_limit_is_yellow_on_a_console(self):
+        svc = self.service("--rate-limit", "machine_limit")
+        screen = run_on_console(["-server", svc.url, "-lang", "cs", "-no-browser"])
+        m = re.search(r"(\x1b\[[0-9;]*m)+Tento počítač jste dnes už zkontrolovali", screen)
+        self.assertIsNotNone(m, repr(screen[-800:]))
+        self.assertRegex(m.group(0), r"\x1b\[(1;)?33m|\x1b\[93m|\x1b\[38;5;11m|\x1b\[38;2;255;255;0m", repr(m.group(0)))
+
+    def test_failed_report_has_no_address(self):
+        svc = self.service("--report-failed")
+        r = self.run_online(svc.url)
+        lines = lines_of(r)
+        text = "\r\n".join(lines)
+        self.assertEqual(r.code, 1, text)
+        self.assertIn("Zprávu se tentokrát nepodařilo připravit. Zkuste to prosím později znovu.", flat(text))
+        self.assertNotIn(flat(URL_INTRO), flat(text))
+        self.assertNotIn("  " + TITLE, lines)
+
+    def test_unreachable_server(self):
+        svc = Service()
+        url = svc.url
+        svc.stop()  # nothing listens on that port any more
+        r = self.run_online(url)
+        lines = lines_of(r)
+        text = "\r\n".join(lines)
+        self.assertEqual(r.code, 1, text)
+        self.assertIn("Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu. "
+                      "Podrobnost pro technika: POST " + url + "/api/v1/sessions: ", flat(text))
+        self.assertFalse(any(CODE_LINE.match(l) for l in lines), text)
+
+    def test_invalid_server_address(self):
+        r = self.run_online("ftp://x")
+        text = r.stdout.decode("utf-8", "replace")
+        self.assertEqual(r.code, 2, text)
+        self.assertTrue(text.endswith("\r\n"), text)
+        self.assertEqual(flat(text), flat("Adresa služby „ftp://x“ není platná. Má začínat http:// nebo https://."))
+
+    def test_unwritable_out_after_a_good_report(self):
+        svc = self.service()
+        r = self.run_online(svc.url, "-out", "C:\\vadrelo-no-such-folder\\result.json")
+        lines = lines_of(r)
+        text = "\r\n".join(lines)
+        self.assertEqual(r.code, 3, text)
+        self.assertTrue(any(l.startswith("Soubor se nepodařilo uložit: ") for l in lines), text)
+        self.assert_report(lines, text)
+        self.assertIn(flat(URL_INTRO), flat(text))
+
+
+def run_on_console(args):
+    """Runs the agent with a pseudo-terminal as its console, so that colours show as escapes."""
+    import pty
+    import select
+    import time
+
+    prefix = winerun.base_prefix()
+    env = winerun.wine_env(prefix, "win64")
+    env["TERM"] = "xterm-256color"
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(["wine", winerun.AGENT] + args, env=env, stdin=slave, stdout=slave, stderr=slave,
+                            close_fds=True)
+    os.close(slave)
+    out = b""
+    deadline = time.time() + TIMEOUT
+    try:
+        while time.time() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.5)
+            if ready:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                out += chunk
+                if "Enter".encode() in chunk:
+                    os.write(master, b"\r")
+            elif proc.poll() is not None:
+                break
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
+        os.close(master)
+    return out.decode("utf-8", "replace")
+
+
+if __name__ == "__main__":
+    unittest.main()
