@@ -6,7 +6,9 @@ namespace vadrelo::privacy {
 
 namespace {
 
-bool asciiWord(unsigned char b) { return (b >= '0' && b <= '9') || unicode::IsAsciiLetter(b); }
+constexpr bool asciiWord(unsigned char b) {
+    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+}
 
 bool boundaryBefore(std::string_view text, std::size_t i) {
     if (i == 0) return true;
@@ -20,6 +22,27 @@ bool boundaryAfter(std::string_view text, std::size_t e) {
     const auto b = static_cast<unsigned char>(text[e]);
     if (b < 0x80) return !asciiWord(b);
     return !unicode::IsWordRune(unicode::Decode(text, e).value);
+}
+
+// Bytes after which a word may start: ASCII other than letters and digits, and every
+// non-ASCII byte (which needs decoding to tell).
+constexpr std::array<bool, 256> kMayEndNonWord = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[std::size_t(b)] = b >= 0x80 || !asciiWord(static_cast<unsigned char>(b));
+    return t;
+}();
+
+// The next position at or after i whose byte is in lead and may start a word, or text.size().
+std::size_t nextWordLead(std::string_view text, std::size_t i, const std::array<bool, 256>& lead) {
+    const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    unsigned char prev = i == 0 ? ' ' : d[i - 1];
+    for (; i < n; ++i) {
+        const unsigned char c = d[i];
+        if (lead[c] & kMayEndNonWord[prev]) break;
+        prev = c;
+    }
+    return i;
 }
 
 // Lead bytes of ordinary runes never sit inside a decoded code point, so the scan may step
@@ -38,7 +61,46 @@ bool containsFold(const FoldPattern& p, std::string_view word) {
     return false;
 }
 
+// Whether b's lowered runes from `from` on start with a's lowered runes from `at` on; with
+// proper, b must also go on past them.
+bool foldPrefix(const FoldPattern& a, std::size_t at, const FoldPattern& b, bool proper) {
+    const std::size_t len = a.runes.size() - at;
+    if (b.runes.size() < len || (proper && b.runes.size() == len)) return false;
+    for (std::size_t k = 0; k < len; ++k)
+        if (a.lowered[at + k] != b.lowered[k]) return false;
+    return true;
+}
+
+// Whether a match of b can begin inside a match of a (at one of a's word starts) and end
+// after it, or lie within it.
+bool canOverlap(const FoldPattern& a, const FoldPattern& b, bool bInside) {
+    for (std::size_t k = 1; k < a.runes.size(); ++k) {
+        if (unicode::IsWordRune(a.runes[k - 1]) || !unicode::IsWordRune(a.runes[k])) continue;
+        const std::size_t rest = a.runes.size() - k;
+        // Crossing: b starts with a's tail and goes on with a boundary where a ends.
+        if (foldPrefix(a, k, b, true) && !unicode::IsWordRune(b.runes[rest])) return true;
+        if (!bInside) continue;
+        // Containment: b is a whole-word piece of a.
+        for (std::size_t e = k + 1; e <= a.runes.size(); ++e) {
+            if (e - k != b.runes.size()) continue;
+            if (e < a.runes.size() && unicode::IsWordRune(a.runes[e])) continue;
+            bool same = true;
+            for (std::size_t j = 0; same && j < b.runes.size(); ++j) same = a.lowered[k + j] == b.lowered[j];
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void NameSet::finish() {
+    onePass = independent && tokens.size() <= kOnePassMax;
+    for (std::size_t i = 0; onePass && i < tokens.size(); ++i)
+        for (std::size_t j = 0; onePass && j < tokens.size(); ++j)
+            // A later token inside an earlier one is harmless: the earlier wins either way.
+            if (i != j && canOverlap(tokens[i].pattern, tokens[j].pattern, j < i)) onePass = false;
+}
 
 void NameSet::add(NameToken t) {
     const FoldPattern& p = t.pattern;
@@ -75,6 +137,53 @@ bool replaceToken(std::string_view text, const FoldPattern& token, std::string_v
     return replaced;
 }
 
+OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out) {
+    const std::size_t n = text.size();
+    // Per token: whether it matched and how much its replacements changed the length.
+    std::array<bool, NameSet::kOnePassMax> matched{};
+    std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth{};
+    bool replaced = false;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; (i = nextWordLead(text, i, names.lead)) < n;) {
+        std::size_t end = kNoMatch, hit = names.tokens.size();
+        if (boundaryBefore(text, i)) {
+            for (std::size_t k = 0; k < names.tokens.size(); ++k) {
+                const FoldPattern& p = names.tokens[k].pattern;
+                if (!mayMatchAt(p, text, i)) continue;
+                end = matchFold(p, text, i);
+                if (end != kNoMatch && boundaryAfter(text, end)) {
+                    hit = k;
+                    break;
+                }
+            }
+        }
+        if (hit == names.tokens.size()) {
+            ++i;
+            continue;
+        }
+        if (!replaced) {
+            out.clear();
+            out.reserve(n);
+            replaced = true;
+        }
+        const std::string_view repl = names.tokens[hit].replacement;
+        out.append(text.substr(copied, i - copied));
+        out.append(repl);
+        matched[hit] = true;
+        growth[hit] += std::ptrdiff_t(repl.size()) - std::ptrdiff_t(end - i);
+        copied = i = end;
+    }
+    if (!replaced) return OnePass::Unchanged;
+    // Replay the text's length through the passes one token after the other.
+    std::ptrdiff_t len = std::ptrdiff_t(n);
+    for (std::size_t k = 0; k < names.tokens.size(); ++k) {
+        if (matched[k] && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) return OnePass::NeedsPasses;
+        len += growth[k];
+    }
+    out.append(text.substr(copied));
+    return OnePass::Replaced;
+}
+
 std::uint64_t presentTokens(std::string_view text, const NameSet& names) {
     constexpr std::uint64_t kAll = ~std::uint64_t(0);
     const std::size_t count = names.tokens.size();
@@ -83,15 +192,14 @@ std::uint64_t presentTokens(std::string_view text, const NameSet& names) {
     // Visiting more positions than the exact scan can only give false alarms, which cost a
     // precise pass and nothing else.
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        while (i < n && !names.lead[static_cast<unsigned char>(text[i])]) ++i;
-        if (i == n) break;
+    for (std::size_t i = 0; (i = nextWordLead(text, i, names.lead)) < n; ++i) {
         if (!boundaryBefore(text, i)) continue;
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint64_t bit = k < 64 ? std::uint64_t(1) << k : 0;
             if ((found & bit) != 0) continue;
             const FoldPattern& p = names.tokens[k].pattern;
-            if (p.text.size() > text.size() || !mayMatchAt(p, text, i)) continue;
+            // No length test here: the text may grow through other replacements first.
+            if (!mayMatchAt(p, text, i)) continue;
             const std::size_t end = matchFold(p, text, i);
             if (end == kNoMatch || !boundaryAfter(text, end)) continue;
             if (bit == 0) return kAll;

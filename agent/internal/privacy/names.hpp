@@ -25,12 +25,25 @@ struct NameSet {
     // replacement: then a name absent from the input cannot appear through the replacement
     // of another, and absent names need no pass of their own.
     bool independent = true;
+    // Also no two tokens can have overlapping matches unless the earlier one in the order
+    // holds the later one: then one left-to-right pass that tries the tokens in order at each
+    // position gives what the passes one token after the other give.
+    bool onePass = false;
+    static constexpr std::size_t kOnePassMax = 32;  // tokens
     void add(NameToken t);
+    void finish();  // after the last add
 };
 
 // Replaces every whole-word occurrence of token in text. Returns false and leaves out
 // untouched when there is none.
 bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out);
+
+enum class OnePass { Unchanged, Replaced, NeedsPasses };
+
+// All tokens in one left-to-right pass, for a set whose onePass holds. NeedsPasses when the
+// rule that skips a token longer than the text would have applied along the way (possible
+// only for names whose matches are shorter in bytes than the names themselves).
+OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out);
 
 // Which tokens occur as a whole word in text: bit k for token k (tokens past 63 count as
 // present).

@@ -37,7 +37,7 @@ std::size_t profileNameEnd(std::string_view text, std::size_t start) {
 
 bool personalProfile(std::string_view name) {
     if (name.empty() || name.front() == '%') return false;
-    return !isSpecialProfile(unicode::Lower(unicode::TrimSpace(name)));
+    return !isSpecialProfile(name);
 }
 
 bool dirBoundary(std::string_view text, std::size_t end) {
@@ -84,17 +84,24 @@ void BaseSet::add(FoldPattern p) {
     patterns.push_back(std::move(p));
 }
 
-bool scrubBases(std::string_view text, const BaseSet& bases, std::string& out) {
+bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
+                std::uint64_t& dirsToScan) {
     const std::vector<FoldPattern>& roots = profileRoots();
     const std::size_t n = text.size();
+    std::uint64_t watched = 0;  // the folders decided by this scan
+    for (std::size_t k = 0; k < dirs.size() && k < 64; ++k)
+        if (dirs[k].colonAnchored && dirs[k].text.find('%') == std::string::npos) watched |= std::uint64_t(1) << k;
+    std::uint64_t found = 0;
     bool replaced = false;
     std::size_t copied = 0;
     // Every built-in root follows a drive letter and starts with its colon, so with bases of
     // the same form only positions before a colon can match.
     for (std::size_t i = 0; (i = nextCandidate(text, i, bases.colonAnchored)) != std::string_view::npos;) {
         const auto b = static_cast<unsigned char>(text[i]);
+        const bool colon = i + 1 < n && text[i + 1] == ':';
         std::size_t end = kNoMatch;
-        if (i + 1 < n && text[i + 1] == ':' && unicode::IsAsciiLetter(b) &&
+        // All built-in roots go on with a separator after the colon.
+        if (colon && i + 2 < n && isSeparator(text[i + 2]) && unicode::IsAsciiLetter(b) &&
             (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))))
             end = matchAny(roots, text, i + 1);
         if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
@@ -111,8 +118,17 @@ bool scrubBases(std::string_view text, const BaseSet& bases, std::string& out) {
                 continue;
             }
         }
+        // A folder that matches where a replacement starts is gone from the result.
+        for (std::uint64_t open = watched & ~found; colon && open != 0; open &= open - 1) {
+            const int k = __builtin_ctzll(open);
+            const FoldPattern& d = dirs[std::size_t(k)];
+            if (!mayMatchAt(d, text, i)) continue;
+            const std::size_t e = matchFold(d, text, i);
+            if (e != kNoMatch && dirBoundary(text, e)) found |= std::uint64_t(1) << k;
+        }
         ++i;
     }
+    dirsToScan = ~watched | found;
     if (replaced) out.append(text.substr(copied));
     return replaced;
 }

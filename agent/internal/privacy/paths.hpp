@@ -3,6 +3,7 @@
 // Replacement of paths into user profiles.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,13 @@ struct BaseSet {
 
 // Paths under a profile parent (the built-in ones after any drive letter, then the bases)
 // lose the parent and the profile name.
-bool scrubBases(std::string_view text, const BaseSet& bases, std::string& out);
+//
+// The same scan tells which profile folders of dirs can match in the result (bit k for
+// dirs[k]): a folder of a drive-letter form, without "%", matches there only where it
+// matched in text already, since the pass only brings in "%USERPROFILE%". Other folders
+// (and those past the 64th) always count.
+bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
+                std::uint64_t& dirsToScan);
 
 // Every occurrence of one profile folder that ends at a path or word boundary.
 bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out);

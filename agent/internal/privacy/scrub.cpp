@@ -104,6 +104,7 @@ Scrubber New(Config config) {
         s.names_.add({compilePattern(u, false), kUserToken});
     }
     if (!computerPlaced) s.names_.add({compilePattern(s.computer_, false), kComputerToken});
+    s.names_.finish();
     return s;
 }
 
@@ -120,17 +121,26 @@ bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std:
         changed = true;
     };
     if (hasSlash(cur)) {
-        take(scrubBases(cur, basePatterns_, tmp));
-        for (const FoldPattern& dir : dirPatterns_) take(scrubDir(cur, dir, tmp));
+        std::uint64_t dirsToScan = 0;
+        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan));
+        for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
+            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp));
     }
-    if (cur.find(kSidPrefix) != std::string_view::npos) take(scrubSids(cur, tmp));
-    // One pass finds which names occur; only those are then replaced, one after the other,
-    // each in the result of the one before.
+    if (hasSidPrefix(cur)) take(scrubSids(cur, tmp));
     if (names && !names_.tokens.empty()) {
-        const std::uint64_t present = presentTokens(cur, names_);
-        for (std::size_t k = 0; present != 0 && k < names_.tokens.size(); ++k) {
-            if (names_.independent && k < 64 && (present >> k & 1) == 0) continue;
-            take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp));
+        OnePass one = OnePass::NeedsPasses;
+        if (names_.onePass) {
+            one = replaceNames(cur, names_, tmp);
+            take(one == OnePass::Replaced);
+        }
+        if (one == OnePass::NeedsPasses) {
+            // One scan finds which names occur; only those are then replaced, one after the
+            // other, each in the result of the one before.
+            const std::uint64_t present = presentTokens(cur, names_);
+            for (std::size_t k = 0; present != 0 && k < names_.tokens.size(); ++k) {
+                if (names_.independent && k < 64 && (present >> k & 1) == 0) continue;
+                take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp));
+            }
         }
     }
     return changed;

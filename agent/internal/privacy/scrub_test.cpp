@@ -169,6 +169,7 @@ TEST(ScrubberTest, UnchangedInputIsNotCopied) {
 std::string referenceNames(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
     using namespace unicode;
     for (const auto& [token, repl] : names) {
+        if (token.size() > text.size()) continue;
         std::vector<char32_t> want;
         for (std::size_t i = 0; i < token.size(); i += Decode(token, i).width) want.push_back(Decode(token, i).value);
         std::string out;
@@ -202,24 +203,47 @@ std::string referenceNames(std::string text, const std::vector<std::pair<std::st
 }
 
 TEST(ScrubberTest, NamesAgreeWithPlainReading) {
-    Config cfg;
-    cfg.UserNames = {"Jan Nov", "Nováček", "ivan", "Kája", "-Ota"};
-    cfg.ComputerName = "NOVÁČEK";
-    const Scrubber s = New(cfg);
-    // Computer name first among equal lengths, then the users longest first.
-    const std::vector<std::pair<std::string, std::string>> order = {
-        {"NOVÁČEK", "%COMPUTERNAME%"}, {"Nováček", "%USERNAME%"}, {"Jan Nov", "%USERNAME%"},
-        {"Kája", "%USERNAME%"},        {"ivan", "%USERNAME%"},  {"-Ota", "%USERNAME%"}};
+    using Order = std::vector<std::pair<std::string, std::string>>;
+    struct Scenario {
+        std::vector<std::string> users;
+        std::string computer;
+        Order order;  // the replacement order New must arrive at
+    };
+    const std::vector<Scenario> scenarios = {
+        // Names that cannot overlap: one pass serves.
+        {{"Jan Nov", "Nováček", "ivan", "Kája"},
+         "NOVÁČEK",
+         {{"NOVÁČEK", "%COMPUTERNAME%"},
+          {"Nováček", "%USERNAME%"},
+          {"Jan Nov", "%USERNAME%"},
+          {"Kája", "%USERNAME%"},
+          {"ivan", "%USERNAME%"}}},
+        // A name that starts with a non-word character.
+        {{"Jan Nov", "ivan", "-Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"ivan", "%USERNAME%"}, {"-Ota", "%USERNAME%"}}},
+        // Overlapping names: "Jan Nov" ends where "Nov Ota" begins.
+        {{"Jan Nov", "Nov Ota", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Nov Ota", "%USERNAME%"}, {"Ota", "%USERNAME%"}}},
+        // A name inside one that comes later: more bytes in fewer code points (Kelvin signs).
+        {{"J kkk", "\u212A\u212A\u212A"}, "", {{"\u212A\u212A\u212A", "%USERNAME%"}, {"J kkk", "%USERNAME%"}}},
+        {{"-\u212A\u212A\u212A", "Eva"}, "", {{"-\u212A\u212A\u212A", "%USERNAME%"}, {"Eva", "%USERNAME%"}}},
+        // Names that meet the replacement texts.
+        {{"UserName", "Jan Nov"}, "", {{"UserName", "%USERNAME%"}, {"Jan Nov", "%USERNAME%"}}},
+    };
     const std::vector<std::string> pieces = {"Jan", "Nov", "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN",
                                              "kája", "\u212A\u00C1JA", " ", "_", "%", "-", "x", "1", "é", "\xc3",
-                                             "\xa1", "\xff", "username", "'", "-ota", "OTA"};
+                                             "\xa1", "\xff", "username", "'", "-ota", "OTA", "J", "kkk", "\u212A"};
     std::mt19937 rng(7);
-    for (int n = 0; n < 3000; ++n) {
-        std::string in;
-        const int len = int(rng() % 12);
-        for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
-        SCOPED_TRACE(in);
-        ASSERT_EQ(s.Text(in), referenceNames(in, order));
+    for (const Scenario& sc : scenarios) {
+        Config cfg;
+        cfg.UserNames = sc.users;
+        cfg.ComputerName = sc.computer;
+        const Scrubber s = New(cfg);
+        for (int n = 0; n < 3000; ++n) {
+            std::string in;
+            const int len = int(rng() % 12);
+            for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
+            SCOPED_TRACE(in);
+            ASSERT_EQ(s.Text(in), referenceNames(in, sc.order));
+        }
     }
 }
 

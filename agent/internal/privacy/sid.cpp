@@ -1,5 +1,8 @@
 #include "privacy/sid.hpp"
 
+#include <cstring>
+
+
 namespace vadrelo::privacy {
 
 namespace {
@@ -30,12 +33,26 @@ std::size_t matchSid(std::string_view s, std::size_t pos) {
     return fourth == std::string_view::npos ? e : fourth;
 }
 
+// Looks for the prefix's first hyphen, a rarer byte than its "S".
+std::size_t findPrefix(std::string_view text, std::size_t from) {
+    for (std::size_t p = from + 1; p < text.size();) {
+        const void* hit = std::memchr(text.data() + p, '-', text.size() - p);
+        if (hit == nullptr) break;
+        const std::size_t dash = std::size_t(static_cast<const char*>(hit) - text.data());
+        if (text.substr(dash - 1, kSidPrefix.size()) == kSidPrefix) return dash - 1;
+        p = dash + 1;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
+
+bool hasSidPrefix(std::string_view text) { return findPrefix(text, 0) != std::string_view::npos; }
 
 bool scrubSids(std::string_view text, std::string& out) {
     bool replaced = false;
     std::size_t copied = 0;
-    for (std::size_t pos = text.find(kSidPrefix); pos != std::string_view::npos; pos = text.find(kSidPrefix, pos)) {
+    for (std::size_t pos = findPrefix(text, 0); pos != std::string_view::npos; pos = findPrefix(text, pos)) {
         const std::size_t end = matchSid(text, pos);
         if (end == std::string_view::npos) {
             ++pos;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "privacy/unicode.hpp"
+
 namespace vadrelo::privacy {
 
 namespace {
@@ -42,6 +44,26 @@ bool contains(const std::string_view (&list)[N], std::string_view s) {
 
 bool isGenericWord(std::string_view lowered) { return contains(kGenericWords, lowered); }
 
-bool isSpecialProfile(std::string_view lowered) { return contains(kSpecialProfiles, lowered); }
+bool isSpecialProfile(std::string_view name) {
+    name = unicode::TrimSpace(name);
+    // Most names are personal: a plain first letter that starts no special name decides.
+    if (name.empty()) return false;
+    const auto first = static_cast<unsigned char>(name[0]) | 0x20;
+    if (static_cast<unsigned char>(name[0]) < 0x80 && first != 'p' && first != 'd' && first != 'a' && first != 'l' &&
+        first != 'n')
+        return false;
+    // Lower-cased on the fly: this runs for every profile path met.
+    for (std::string_view special : kSpecialProfiles) {
+        std::size_t i = 0, k = 0;
+        while (i < name.size() && k < special.size()) {
+            const unicode::Rune r = unicode::Decode(name, i);
+            if (unicode::ToLower(r.value) != char32_t(special[k])) break;
+            i += r.width;
+            ++k;
+        }
+        if (i == name.size() && k == special.size()) return true;
+    }
+    return false;
+}
 
 }  // namespace vadrelo::privacy

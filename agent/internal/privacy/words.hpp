@@ -9,7 +9,8 @@ inline constexpr std::string_view kProfileRoots[] = {":\\users", ":\\documents a
 
 // Lower-case words never taken for a user or computer name.
 bool isGenericWord(std::string_view lowered);
-// Folder names under a profile parent that belong to no person (trimmed, lower-cased).
-bool isSpecialProfile(std::string_view lowered);
+// Folder names under a profile parent that belong to no person; name is compared trimmed
+// and lower-cased.
+bool isSpecialProfile(std::string_view name);
 
 }  // namespace vadrelo::privacy
