@@ -32,7 +32,12 @@ std::optional<MemoryStatus> Memory() { return Installed().system.memory; }
 
 uint64_t UptimeSeconds() { return Installed().system.uptimeSeconds; }
 
-std::optional<std::vector<uint8_t>> SMBIOSRaw() { return Installed().firmware.smbios; }
+std::optional<std::vector<uint8_t>> SMBIOSRaw() {
+    // The same bounds as the firmware-table call of Windows.
+    const auto& table = Installed().firmware.smbios;
+    if (!table || table->empty() || table->size() > (1u << 20)) return std::nullopt;
+    return table;
+}
 
 std::optional<bool> FirmwareIsUEFI() { return Installed().system.uefi; }
 
