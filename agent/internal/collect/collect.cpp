@@ -57,6 +57,10 @@ Duration since(Clock::time_point start) {
     return std::chrono::duration_cast<Duration>(Clock::now() - start);
 }
 
+outcome failedOutcome(const std::string& name, const std::string& why, Clock::time_point start) {
+    return outcome{name, nullptr, {model::ErrorEntry{name, "neočekávaná chyba: " + why}}, true, since(start)};
+}
+
 }  // namespace
 
 void Context::Fail(std::string_view part, std::string_view message) {
@@ -91,22 +95,27 @@ outcome runSection(const std::string& name, Duration budget, const Collector& co
 
     // The task owns the context and the delivery box, so an abandoned one never touches
     // freed state.
-    std::thread([ctx, box, collector]() {
-        ApplyFn apply;
-        bool failed = false;
-        try {
-            if (collector) apply = collector(*ctx);
-        } catch (...) {
-            ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
-            apply = nullptr;
-            failed = true;
-        }
-        std::lock_guard lock(box->mu);
-        box->apply = std::move(apply);
-        box->failed = failed;
-        box->done = true;
-        box->cv.notify_all();
-    }).detach();
+    try {
+        std::thread([ctx, box, collector]() {
+            ApplyFn apply;
+            bool failed = false;
+            try {
+                if (collector) apply = collector(*ctx);
+            } catch (...) {
+                ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
+                apply = nullptr;
+                failed = true;
+            }
+            std::lock_guard lock(box->mu);
+            box->apply = std::move(apply);
+            box->failed = failed;
+            box->done = true;
+            box->cv.notify_all();
+        }).detach();
+    } catch (...) {
+        // No task could be started (resources exhausted): the section fails, the run goes on.
+        return failedOutcome(name, describe(std::current_exception()), start);
+    }
 
     std::unique_lock lock(box->mu);
     if (box->cv.wait_for(lock, budget + graceTime, [&] { return box->done; })) {
@@ -158,7 +167,11 @@ model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections
     std::vector<std::thread> tasks;
     tasks.reserve(sections.size());
     for (const auto& s : sections) {
-        tasks.emplace_back([&queue, s, graceTime] { queue.push(runSection(s.name, s.budget, s.run, graceTime)); });
+        try {
+            tasks.emplace_back([&queue, s, graceTime] { queue.push(runSection(s.name, s.budget, s.run, graceTime)); });
+        } catch (...) {
+            queue.push(failedOutcome(s.name, describe(std::current_exception()), Clock::now()));
+        }
     }
 
     std::map<std::string, outcome> byName;
