@@ -237,7 +237,14 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 // A value line whose hex data goes on to the next line.
 bool continues(std::string_view line) {
     if (line.empty() || line.back() != '\\') return false;
-    const size_t eq = line.find("=");
+    line = ltrim(line);
+    size_t i = 0;
+    if (!line.empty() && line.front() == '"') {
+        // Past the quoted name, whose escapes may hide quotes.
+        for (i = 1; i < line.size() && line[i] != '"'; ++i)
+            if (line[i] == '\\') ++i;
+    }
+    const size_t eq = line.find('=', i);
     return eq != std::string_view::npos && startsWithNoCase(ltrim(line.substr(eq + 1)), "hex");
 }
 

@@ -45,6 +45,8 @@ TEST(ImportReg, ValueForms) {
         {"none", std::string(kV5) + "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=hex(0):\n", {0, B{}}},
         {"continued", std::string(kV5) + "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=hex:01,02,\\\n   03,\\\n  04\n",
          {RegBinary, B{1, 2, 3, 4}}},
+        {"continued, name with = and quote", std::string(kV5) + "[HKEY_LOCAL_MACHINE\\K]\n\"a=\\\"=b\"=hex:01,\\\n  02\n",
+         {RegBinary, B{1, 2}}, "a=\"=b"},
         {"spaces around =", std::string(kV5) + "[HKEY_LOCAL_MACHINE\\K]\n\"v\" = \"x\"  \n", {RegSZ, utf16Data("x")}},
         {"comments and blanks", std::string("\n") + kV5 + "; note\n[HKEY_LOCAL_MACHINE\\K]\n\n  ; more\n\"v\"=\"x\"\n",
          {RegSZ, utf16Data("x")}},
