@@ -14,9 +14,17 @@
 namespace vadrelo::collect {
 namespace {
 
-nlohmann::ordered_json systemBranch(const std::string& machine) {
+// A fixture machine, optionally changed into a variant of itself.
+struct GoldenCase {
+    const char* machine;
+    const char* variant;  // golden file: system.json, or system-<variant>.json
+    void (*change)(winapi::fake::FakeMachine&);
+};
+
+nlohmann::ordered_json systemBranch(const GoldenCase& c) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(machine, m);
+    testing::LoadMachine(c.machine, m);
+    if (c.change) c.change(m);
     winapi::fake::FakeMachineScope scope(m);
     const environment e = gatherEnvironment();
     Context ctx("system", Clock::now() + std::chrono::seconds(20));
@@ -31,12 +39,13 @@ nlohmann::ordered_json systemBranch(const std::string& machine) {
             {"errors", errors}};
 }
 
-class SystemGoldenTest : public ::testing::TestWithParam<const char*> {};
+class SystemGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(SystemGoldenTest, Branch) {
-    const std::string machine = GetParam();
-    const std::string path = testing::machineDir(machine) + "/golden/system.json";
-    const nlohmann::ordered_json got = systemBranch(machine);
+    const GoldenCase& c = GetParam();
+    const std::string path = testing::machineDir(c.machine) + "/golden/system" +
+                             (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
+    const nlohmann::ordered_json got = systemBranch(c);
     if (std::getenv("VADRELO_UPDATE_GOLDEN")) {
         std::ofstream(path) << got.dump(2) << "\n";
         GTEST_SKIP() << "rewrote " << path;
@@ -46,10 +55,31 @@ TEST_P(SystemGoldenTest, Branch) {
     EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want).dump(2)) << path;
 }
 
+// Windows Server 2019 on the same hardware: a server whatever the build.
+void server2019(winapi::fake::FakeMachine& m) {
+    m.system.version = winapi::OSVersion{10, 0, 17763, "", false};
+    m.registry.SetString(winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
+                         "Windows Server 2019 Standard");
+    m.registry.SetDWORD(winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "UBR", 5122);
+}
+
+// Windows Server 2008 R2 whose version call fails: the registry numbers and the installation
+// type still tell it.
+void server2008R2WithoutVersionCall(winapi::fake::FakeMachine& m) {
+    m.system.version.reset();
+    const char* key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    m.registry.SetString(winapi::HKeyLocalMachine, key, "InstallationType", "Server");
+    m.registry.SetString(winapi::HKeyLocalMachine, key, "ProductName", "Windows Server 2008 R2 Standard");
+    m.registry.SetString(winapi::HKeyLocalMachine, key, "EditionID", "ServerStandard");
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SystemGoldenTest,
-                         ::testing::Values("winxp-x86", "win7-x86", "win10-x64", "win11-x64"),
+                         ::testing::Values(GoldenCase{"winxp-x86", "", nullptr}, GoldenCase{"win7-x86", "", nullptr},
+                                           GoldenCase{"win10-x64", "", nullptr}, GoldenCase{"win11-x64", "", nullptr},
+                                           GoldenCase{"win10-x64", "server", server2019},
+                                           GoldenCase{"win7-x86", "server-no-version", server2008R2WithoutVersionCall}),
                          [](const auto& info) {
-                             std::string n = info.param;
+                             std::string n = std::string(info.param.machine) + "_" + info.param.variant;
                              for (char& c : n)
                                  if (c == '-') c = '_';
                              return n;
