@@ -2,6 +2,10 @@
 // UTF-16 conversions used at the Windows boundary.
 #include "winapi/files.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 namespace vadrelo::winapi {
 
 std::string Error::String() const {
@@ -31,6 +35,35 @@ std::string LongPathPrefix(std::string_view path) {
     if (path.substr(0, 2) == "\\\\") return "\\\\?\\UNC\\" + std::string(path.substr(2));
     return "\\\\?\\" + std::string(path);
 }
+
+namespace verimpl {
+
+std::string CompanyName(const Query& query) {
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    if (auto t = query("\\VarFileInfo\\Translation")) {
+        size_t avail = std::min<size_t>(t->len, t->rest.size());
+        for (size_t off = 0; off + 4 <= avail && pairs.size() < 8; off += 4) {
+            const uint8_t* p = t->rest.data() + off;
+            pairs.emplace_back(uint16_t(p[0] | (p[1] << 8)), uint16_t(p[2] | (p[3] << 8)));
+        }
+    }
+    pairs.insert(pairs.end(), {{0x0409, 0x04B0}, {0x0409, 0x04E4}, {0x0000, 0x04B0}, {0x0409, 0x0000}});
+
+    for (auto [lang, cp] : pairs) {
+        char sub[64];
+        std::snprintf(sub, sizeof(sub), "\\StringFileInfo\\%04x%04x\\CompanyName", lang, cp);
+        auto b = query(sub);
+        if (!b) continue;
+        auto text = b->rest.first(std::min<size_t>(size_t(b->len) * 2, b->rest.size()));
+        std::string name = utf16At(text, 0);
+        size_t first = name.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) continue;
+        return name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+    }
+    return {};
+}
+
+}  // namespace verimpl
 
 namespace {
 

@@ -94,6 +94,21 @@ std::string utf16At(std::span<const uint8_t> buf, size_t offset);
 // Text up to the first zero unit or max units; empty for a null pointer.
 std::string utf16PtrToString(const char16_t* p, size_t max);
 
+// Reading a version resource, shared by the Windows implementation and its tests.
+namespace verimpl {
+// A sub-block as VerQueryValueW reports it: the bytes from its start to the end of the
+// resource buffer, and the reported length (bytes for binary blocks, UTF-16 units for text).
+struct Block {
+    std::span<const uint8_t> rest;
+    uint32_t len = 0;
+};
+using Query = std::function<std::optional<Block>(const std::string& subBlock)>;
+
+// The company name: the translation table's first 8 (language, code page) pairs, then
+// 0409/04B0, 0409/04E4, 0000/04B0 and 0409/0000; the first non-empty trimmed string wins.
+std::string CompanyName(const Query& query);
+}  // namespace verimpl
+
 // UTF-8 <-> UTF-16 at the platform boundary; invalid sequences become U+FFFD.
 std::u16string ToUTF16(std::string_view s);
 std::string FromUTF16(std::u16string_view s);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace vadrelo::winapi {
@@ -82,6 +84,84 @@ TEST(FileErrors, Texts) {
     Error plain;
     plain.Text = "file too large";
     EXPECT_EQ(plain.String(), "file too large");
+}
+
+}  // namespace
+}  // namespace vadrelo::winapi
+
+namespace vadrelo::winapi {
+namespace {
+
+// A version resource as VerQueryValueW would answer it: sub-blocks with their bytes.
+class fakeResource {
+public:
+    void block(const std::string& sub, std::vector<uint8_t> data, uint32_t len) { blocks_[sub] = {std::move(data), len}; }
+    void text(const std::string& sub, const std::u16string& s) {
+        std::vector<uint8_t> data;
+        for (char16_t c : s) {
+            data.push_back(static_cast<uint8_t>(c));
+            data.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        block(sub, data, static_cast<uint32_t>(s.size()));
+    }
+    verimpl::Query query() {
+        return [this](const std::string& sub) -> std::optional<verimpl::Block> {
+            auto it = blocks_.find(sub);
+            if (it == blocks_.end()) return std::nullopt;
+            return verimpl::Block{it->second.first, it->second.second};
+        };
+    }
+
+private:
+    std::map<std::string, std::pair<std::vector<uint8_t>, uint32_t>> blocks_;
+};
+
+TEST(CompanyNameFromVersion, TranslationThenFallbacks) {
+    struct tc {
+        std::string name;
+        std::function<void(fakeResource&)> setup;
+        std::string want;
+    };
+    const std::string translation = "\\VarFileInfo\\Translation";
+    const std::vector<tc> cases = {
+        {"translation table names the string",
+         [&](fakeResource& r) {
+             r.block(translation, {0x05, 0x04, 0xE2, 0x04}, 4);
+             r.text("\\StringFileInfo\\040504e2\\CompanyName", u"  Výrobce s.r.o. ");
+             r.text("\\StringFileInfo\\040904b0\\CompanyName", u"Fallback Inc.");
+         },
+         "Výrobce s.r.o."},
+        {"language without the string falls back to 0409/04B0",
+         [&](fakeResource& r) {
+             r.block(translation, {0x05, 0x04, 0xE2, 0x04}, 4);
+             r.text("\\StringFileInfo\\040904b0\\CompanyName", u"Microsoft Corporation");
+         },
+         "Microsoft Corporation"},
+        {"blank strings are passed over",
+         [&](fakeResource& r) {
+             r.text("\\StringFileInfo\\040904b0\\CompanyName", u"   ");
+             r.text("\\StringFileInfo\\040904e4\\CompanyName", u"Second");
+         },
+         "Second"},
+        {"length bounds the text", [&](fakeResource& r) { r.block("\\StringFileInfo\\000004b0\\CompanyName", {'A', 0, 'B', 0, 'C', 0}, 2); },
+         "AB"},
+        {"ninth translation pair is ignored",
+         [&](fakeResource& r) {
+             std::vector<uint8_t> t;
+             for (int i = 0; i < 9; ++i) t.insert(t.end(), {uint8_t(0x10 + i), 0x04, 0xB0, 0x04});
+             r.block(translation, t, 36);
+             r.text("\\StringFileInfo\\041804b0\\CompanyName", u"Ninth");
+             r.text("\\StringFileInfo\\040900" "00\\CompanyName", u"Last resort");
+         },
+         "Last resort"},
+        {"no resource strings", [&](fakeResource&) {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeResource r;
+        c.setup(r);
+        EXPECT_EQ(verimpl::CompanyName(r.query()), c.want);
+    }
 }
 
 }  // namespace

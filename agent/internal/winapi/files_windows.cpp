@@ -70,21 +70,16 @@ DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
     return e;
 }
 
-// One sub-block of a version resource; counts only when it lies inside the buffer.
-struct block {
-    const uint8_t* data = nullptr;
-    UINT len = 0;
-};
-
-std::optional<block> queryVersion(const std::vector<uint8_t>& buf, const wchar_t* sub) {
+// A sub-block counts only when the query succeeds with a length and points into the buffer.
+std::optional<verimpl::Block> queryVersion(const std::vector<uint8_t>& buf, const std::string& sub) {
     using queryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
     auto query = proc::VerQueryValueW.As<queryFn>();
     LPVOID p = nullptr;
     UINT len = 0;
-    if (!query(buf.data(), sub, &p, &len) || len == 0 || p == nullptr) return std::nullopt;
+    if (!query(buf.data(), wide(sub).c_str(), &p, &len) || len == 0 || p == nullptr) return std::nullopt;
     auto at = static_cast<const uint8_t*>(p);
     if (at < buf.data() || at >= buf.data() + buf.size()) return std::nullopt;
-    return block{at, len};
+    return verimpl::Block{std::span<const uint8_t>(at, buf.data() + buf.size() - at), len};
 }
 
 }  // namespace
@@ -144,30 +139,7 @@ std::string CompanyName(std::string_view path) {
     std::vector<uint8_t> buf(size);
     if (!proc::GetFileVersionInfoW.As<infoFn>()(file.c_str(), 0, size, buf.data())) return {};
 
-    std::vector<std::pair<uint16_t, uint16_t>> pairs;
-    if (auto t = queryVersion(buf, L"\\VarFileInfo\\Translation")) {
-        size_t avail = std::min<size_t>(t->len, buf.data() + buf.size() - t->data);
-        for (size_t off = 0; off + 4 <= avail && pairs.size() < 8; off += 4) {
-            const uint8_t* p = t->data + off;
-            pairs.emplace_back(uint16_t(p[0] | (p[1] << 8)), uint16_t(p[2] | (p[3] << 8)));
-        }
-    }
-    pairs.insert(pairs.end(), {{0x0409, 0x04B0}, {0x0409, 0x04E4}, {0x0000, 0x04B0}, {0x0409, 0x0000}});
-
-    for (auto [lang, cp] : pairs) {
-        wchar_t sub[64];
-        swprintf(sub, sizeof(sub) / sizeof(sub[0]), L"\\StringFileInfo\\%04x%04x\\CompanyName", lang, cp);
-        auto s = queryVersion(buf, sub);
-        if (!s) continue;
-        size_t offset = s->data - buf.data();
-        size_t bytes = std::min<size_t>(size_t(s->len) * 2, buf.size() - offset);
-        std::span<const uint8_t> text(s->data, bytes);
-        std::string name = utf16At(text, 0);
-        size_t b = name.find_first_not_of(" \t\r\n");
-        size_t e = name.find_last_not_of(" \t\r\n");
-        if (b != std::string::npos) return name.substr(b, e - b + 1);
-    }
-    return {};
+    return verimpl::CompanyName([&](const std::string& sub) { return queryVersion(buf, sub); });
 }
 
 std::string ShortPath(std::string_view path) {
