@@ -89,15 +89,28 @@ def new_prefix(name, arch="win64"):
     return prefix
 
 
-def wine(prefix, *cmd, env=None, timeout=120, check=True):
-    """Runs a Wine command (reg, winecfg, ...) in a prefix and waits until the prefix is idle."""
+WINE64 = "/usr/lib/wine/wine64"
+
+
+def wine(prefix, *cmd, env=None, timeout=120, check=True, native=False):
+    """Runs a Wine command (reg, winecfg, ...) in a prefix and waits until the prefix is idle.
+
+    Debian's `wine` prefers the 32-bit loader, so in a 64-bit prefix a system tool runs as
+    its 32-bit twin (registry writes land under WOW6432Node); native=True runs the 64-bit one."""
     arch = _arch_of(prefix)
     e = wine_env(prefix, arch, env)
-    r = subprocess.run(["wine"] + list(cmd), env=e, capture_output=True, stdin=subprocess.DEVNULL, timeout=timeout)
+    loader = WINE64 if native and arch == "win64" and os.path.exists(WINE64) else "wine"
+    r = subprocess.run([loader] + list(cmd), env=e, capture_output=True, stdin=subprocess.DEVNULL, timeout=timeout)
     subprocess.run(["wineserver", "-w"], env=e, timeout=timeout, check=False)
     if check and r.returncode != 0:
         raise RuntimeError("wine %s failed (%d): %s %s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
     return r
+
+
+def reg_import(prefix, path):
+    """Imports a .reg file as regedit would on that Windows: keys land in the native view,
+    and WOW6432Node paths in the 32-bit view."""
+    return wine(prefix, "reg", "import", to_windows_path(path), native=True)
 
 
 def to_windows_path(path):
@@ -126,8 +139,7 @@ def _contract(arch, exe, args):
     if os.path.isdir(fixtures):
         for name in sorted(os.listdir(fixtures)):
             if name.endswith(".reg"):
-                reg = "reg" if arch == "win32" else os.path.join(prefix, "drive_c", "windows", "system32", "reg.exe")
-                wine(prefix, reg, "import", to_windows_path(os.path.join(fixtures, name)))
+                reg_import(prefix, os.path.join(fixtures, name))
     e = wine_env(prefix, arch)
     r = subprocess.run(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, timeout=600)
     subprocess.run(["wineserver", "-k"], env=e, timeout=60, check=False)
