@@ -6,6 +6,7 @@
 
 #include "version.hpp"
 #include "winapi/fake/console.hpp"
+#include "winapi/fake/install.hpp"
 
 namespace vadrelo::app {
 namespace {
@@ -228,6 +229,16 @@ TEST(Run, CommandPromptDoesNotWait) {
     EXPECT_EQ(runWith(preflight(), {"-x"}, [](app&) { return 0; }), 2);
     EXPECT_EQ(sc.record().lineReads, 0);
     EXPECT_EQ(sc.record().screen.find("Stiskněte"), std::string::npos);
+}
+
+TEST(Run, WholeProgramTakesTheLanguageFromThePreflight) {
+    winapi::fake::FakeMachine machine;
+    machine.system.uiLanguage = 0x041B;  // Slovak
+    winapi::fake::FakeMachineScope installed(machine);
+    ScopedConsole sc;
+    EXPECT_EQ(run({"-x"}), 2);
+    EXPECT_EQ(sc.record().out.rfind("Podrobnosť pre technika: flag provided but not defined: -x\r\n", 0), 0u)
+        << sc.record().out;
 }
 
 }  // namespace
