@@ -1,11 +1,8 @@
 // Message catalogue: every user-facing text, in Czech ("cs") or Slovak ("sk").
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "i18n/format.hpp"
 

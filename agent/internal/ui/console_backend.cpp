@@ -1,5 +1,6 @@
 // The console backend: the Windows console when there is one, else plain writes.
 #include <optional>
+#include <string>
 
 #include "ui/printer.hpp"
 #include "winapi/console.hpp"
