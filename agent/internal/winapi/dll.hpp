@@ -66,7 +66,8 @@ private:
 
 inline bool found(Procedure& p) { return p.Found(); }
 
-// The table. Defined only in the Windows build.
+// The table, constant-initialised so that it exists before any static constructor runs.
+// Defined only in the Windows build.
 namespace lib {
 extern Library kernel32, ntdll, advapi32, setupapi, cfgmgr32, version, shell32, shlwapi, ole32, oleaut32,
     wscapi, tbs;

@@ -61,22 +61,22 @@ void* Procedure::Address() {
 
 namespace lib {
 using L = Library::Location;
-Library kernel32{L"kernel32.dll", L::ByName};
-Library ntdll{L"ntdll.dll", L::ByName};
-Library advapi32{L"advapi32.dll", L::SystemDirectory};
-Library setupapi{L"setupapi.dll", L::SystemDirectory};
-Library cfgmgr32{L"cfgmgr32.dll", L::SystemDirectory};
-Library version{L"version.dll", L::SystemDirectory};
-Library shell32{L"shell32.dll", L::SystemDirectory};
-Library shlwapi{L"shlwapi.dll", L::SystemDirectory};
-Library ole32{L"ole32.dll", L::SystemDirectory};
-Library oleaut32{L"oleaut32.dll", L::SystemDirectory};
-Library wscapi{L"wscapi.dll", L::SystemDirectory};
-Library tbs{L"tbs.dll", L::SystemDirectory};
+constinit Library kernel32{L"kernel32.dll", L::ByName};
+constinit Library ntdll{L"ntdll.dll", L::ByName};
+constinit Library advapi32{L"advapi32.dll", L::SystemDirectory};
+constinit Library setupapi{L"setupapi.dll", L::SystemDirectory};
+constinit Library cfgmgr32{L"cfgmgr32.dll", L::SystemDirectory};
+constinit Library version{L"version.dll", L::SystemDirectory};
+constinit Library shell32{L"shell32.dll", L::SystemDirectory};
+constinit Library shlwapi{L"shlwapi.dll", L::SystemDirectory};
+constinit Library ole32{L"ole32.dll", L::SystemDirectory};
+constinit Library oleaut32{L"oleaut32.dll", L::SystemDirectory};
+constinit Library wscapi{L"wscapi.dll", L::SystemDirectory};
+constinit Library tbs{L"tbs.dll", L::SystemDirectory};
 }  // namespace lib
 
 namespace proc {
-#define VADRELO_PROC(library, name) Procedure name{lib::library, #name};
+#define VADRELO_PROC(library, name) constinit Procedure name{lib::library, #name};
 VADRELO_PROC(kernel32, GetSystemDirectoryW)
 VADRELO_PROC(kernel32, GetWindowsDirectoryW)
 VADRELO_PROC(kernel32, GetNativeSystemInfo)
@@ -115,7 +115,7 @@ VADRELO_PROC(setupapi, SetupDiEnumDeviceInfo)
 VADRELO_PROC(setupapi, SetupDiGetDeviceRegistryPropertyW)
 VADRELO_PROC(setupapi, SetupDiGetDeviceInstanceIdW)
 VADRELO_PROC(setupapi, SetupDiDestroyDeviceInfoList)
-Procedure SetupCM_Get_DevNode_Status{lib::setupapi, "CM_Get_DevNode_Status"};
+constinit Procedure SetupCM_Get_DevNode_Status{lib::setupapi, "CM_Get_DevNode_Status"};
 VADRELO_PROC(cfgmgr32, CM_Get_DevNode_Status)
 VADRELO_PROC(version, GetFileVersionInfoSizeW)
 VADRELO_PROC(version, GetFileVersionInfoW)

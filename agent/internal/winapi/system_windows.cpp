@@ -23,8 +23,8 @@ std::string untilNul(const wchar_t* s, size_t max) {
 }
 
 // Not in the shared table: secur32.dll serves only the display name.
-Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
-Procedure getUserNameExW{secur32, "GetUserNameExW"};
+constinit Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
+constinit Procedure getUserNameExW{secur32, "GetUserNameExW"};
 
 // GetNativeSystemInfo where it exists, else GetSystemInfo; absent when neither does.
 std::optional<SYSTEM_INFO> systemInfo() {

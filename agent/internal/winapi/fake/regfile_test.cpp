@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <random>
+
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::winapi::fake {
@@ -131,6 +135,28 @@ TEST(ImportReg, FilesAndFolders) {
     EXPECT_FALSE(ImportRegDir(reg, VADRELO_TESTDATA "/contract"));
     EXPECT_NE(reg.Find(HKeyLocalMachine, "SOFTWARE\\VadreloContract\\Unicode"), nullptr);
     EXPECT_TRUE(ImportRegDir(reg, "/nonexistent").has_value());
+}
+
+// Every prefix of the fixtures and random bytes give a result or an error, never a fault.
+TEST(ImportReg, TruncatedAndRandomInput) {
+    for (const char* name : {"/contract/registry.reg", "/contract/registry_unicode.reg"}) {
+        std::ifstream in(std::string(VADRELO_TESTDATA) + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (size_t n = 0; n <= bytes.size(); ++n) {
+            FakeRegistry reg;
+            ImportReg(reg, std::string_view(bytes).substr(0, n));
+        }
+    }
+    std::mt19937 rng(7);
+    const std::string alphabet = "[]\\\"=@:,-;hexdwor(27b)0123456789abcdefHKEY_LOCAL_MACHINE \r\n";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = round % 2 ? "REGEDIT4\n" : std::string(kV5);
+        const size_t len = rng() % 200;
+        for (size_t i = 0; i < len; ++i) text += alphabet[rng() % alphabet.size()];
+        FakeRegistry reg;
+        ImportReg(reg, text);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::winapi::fake {
@@ -81,6 +84,26 @@ TEST(FakeRegistry, ThirtyTwoBitViewOfSixtyFourBitWindows) {
     // A key of the 32-bit view stays there for handle-relative opens.
     Key soft32 = OpenKey(HKeyLocalMachine, "SOFTWARE", View32);
     EXPECT_EQ(soft32.OpenSubKey("App", ViewNative).Text("bits"), "32");
+}
+
+TEST(FakeRegistry, TasksReadAtTheSameTime) {
+    FakeMachine m;
+    m.system.wow64 = true;
+    m.registry.SetDWORD(HKeyLocalMachine, kKey, "n", 5);
+    FakeMachineScope scope(m);
+    std::vector<std::thread> tasks;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        tasks.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                Key k = OpenKey(HKeyLocalMachine, "SOFTWARE", ViewNative);
+                if (k.OpenSubKey("T", ViewNative).Int("n") != 5u) ++wrong;
+            }
+        });
+    }
+    for (auto& t : tasks) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(m.registry.OpenHandles(), 0u);
 }
 
 TEST(RegistryAccess, MaskPerViewAndBitness) {
