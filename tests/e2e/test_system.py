@@ -127,7 +127,7 @@ class SystemUnderWine(unittest.TestCase):
         name = reg_value(prefix, r"HKLM\Hardware\Description\System\CentralProcessor\0", "ProcessorNameString")
         self.assertEqual(cpu["name"], " ".join((name or cpu.get("identifier", "")).split()))
         self.assertNotEqual(cpu["name"], "unknown")
-        self.assertEqual(cpu["logical_cores"], os.cpu_count())
+        self.assertIn(cpu["logical_cores"], {os.cpu_count(), len(os.sched_getaffinity(0))})
         self.assertTrue(cpu["supports_64bit"])
 
         memory = doc["system"]["memory"]

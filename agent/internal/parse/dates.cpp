@@ -17,13 +17,19 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
+// A decimal integer with an optional sign.
 std::optional<int> number(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
     if (s.empty()) return std::nullopt;
     for (char c : s)
         if (c < '0' || c > '9') return std::nullopt;
     int v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
+    return negative ? -v : v;
 }
 
 bool plausibleYear(int year) { return year >= 1980 && year <= 2100; }
