@@ -1,5 +1,6 @@
 #include "collect/system.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "winapi/system.hpp"
