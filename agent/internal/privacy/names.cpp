@@ -1,5 +1,8 @@
 #include "privacy/names.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "privacy/unicode.hpp"
 
 namespace vadrelo::privacy {
@@ -44,6 +47,67 @@ std::size_t nextWordLead(std::string_view text, std::size_t i, const std::array<
     }
     return i;
 }
+
+// Candidate positions for a match of any name, in increasing order. A set with a short
+// form of its lead bytes is tested a block at a time with plain comparisons, which the
+// compiler turns into vector code; others byte by byte.
+class Candidates {
+public:
+    Candidates(std::string_view text, const NameSet& names) : text_(text), names_(names) {}
+
+    // The first candidate at or after i, or text.size().
+    std::size_t next(std::size_t i) {
+        const std::size_t n = text_.size();
+        if (!names_.shortLead || i == 0) {
+            if (i == 0 && n > 0 && names_.lead[static_cast<unsigned char>(text_[0])]) return 0;
+            if (!names_.shortLead) return nextWordLead(text_, i, names_.lead);
+            i = 1;
+        }
+        while (i + kBlock <= n) {
+            if (i < base_ || i >= base_ + kBlock) fill(i);
+            for (std::size_t off = i - base_; off < kBlock; ++off) {
+                // Whole words of flags at a time where nothing is flagged.
+                if (off % 8 == 0) {
+                    std::uint64_t w;
+                    std::memcpy(&w, flag_ + off, 8);
+                    if (w == 0) {
+                        off += 7;
+                        continue;
+                    }
+                }
+                if (flag_[off]) return base_ + off;
+            }
+            i = base_ + kBlock;
+        }
+        return nextWordLead(text_, i, names_.lead);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    // Flags [base, base + kBlock); base > 0 and base + kBlock <= size.
+    void fill(std::size_t base) {
+        const auto* d = reinterpret_cast<const unsigned char*>(text_.data()) + base;
+        const auto [l0, l1, l2, l3] = names_.leadLetters;
+        const auto [o0, o1] = names_.leadOthers;
+        // Byte arithmetic and no short-circuits, so that every step has a vector form. A
+        // byte from 0x80 up, or-ed with 0x20, is never within 26 of 'a'.
+        for (std::size_t j = 0; j < kBlock; ++j) {
+            const std::uint8_t c = d[j], p = d[std::ptrdiff_t(j) - 1];
+            const std::uint8_t lc = c | 0x20;
+            const std::uint8_t isLead = (lc == l0) | (lc == l1) | (lc == l2) | (lc == l3) | (c == o0) | (c == o1);
+            const std::uint8_t letter = std::uint8_t((p | 0x20) - 'a') < 26;
+            const std::uint8_t digit = std::uint8_t(p - '0') < 10;
+            flag_[j] = isLead & ~(letter | digit) & 1;
+        }
+        base_ = base;
+    }
+
+    std::string_view text_;
+    const NameSet& names_;
+    std::size_t base_ = std::string_view::npos / 2;  // no block yet
+    unsigned char flag_[kBlock];
+};
 
 // Lead bytes of ordinary runes never sit inside a decoded code point, so the scan may step
 // byte by byte; only a pattern that starts with the replacement character needs whole steps.
@@ -95,6 +159,23 @@ bool canOverlap(const FoldPattern& a, const FoldPattern& b, bool bInside) {
 }  // namespace
 
 void NameSet::finish() {
+    std::vector<unsigned char> letters, others;
+    for (int b = 0; b < 256; ++b) {
+        if (!lead[std::size_t(b)]) continue;
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x80 && unicode::IsAsciiLetter(c)) {
+            if (!lead[c ^ 0x20]) others.push_back(c);  // one case only: not a letter pair
+            else if ((c | 0x20) == c) letters.push_back(c);
+        } else {
+            others.push_back(c);
+        }
+    }
+    shortLead = !letters.empty() && letters.size() <= 4 && others.size() <= 2;
+    if (shortLead) {
+        for (std::size_t k = 0; k < 4; ++k) leadLetters[k] = letters[std::min(k, letters.size() - 1)];
+        others.resize(2, others.empty() ? letters[0] : others[0]);
+        leadOthers = {others[0], others[1]};
+    }
     onePass = independent && tokens.size() <= kOnePassMax;
     for (std::size_t i = 0; onePass && i < tokens.size(); ++i)
         for (std::size_t j = 0; onePass && j < tokens.size(); ++j)
@@ -144,7 +225,8 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
     std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth{};
     bool replaced = false;
     std::size_t copied = 0;
-    for (std::size_t i = 0; (i = nextWordLead(text, i, names.lead)) < n;) {
+    Candidates candidates(text, names);
+    for (std::size_t i = 0; (i = candidates.next(i)) < n;) {
         std::size_t end = kNoMatch, hit = names.tokens.size();
         if (boundaryBefore(text, i)) {
             for (std::size_t k = 0; k < names.tokens.size(); ++k) {
@@ -192,7 +274,8 @@ std::uint64_t presentTokens(std::string_view text, const NameSet& names) {
     // Visiting more positions than the exact scan can only give false alarms, which cost a
     // precise pass and nothing else.
     const std::size_t n = text.size();
-    for (std::size_t i = 0; (i = nextWordLead(text, i, names.lead)) < n; ++i) {
+    Candidates candidates(text, names);
+    for (std::size_t i = 0; (i = candidates.next(i)) < n; ++i) {
         if (!boundaryBefore(text, i)) continue;
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint64_t bit = k < 64 ? std::uint64_t(1) << k : 0;

@@ -21,6 +21,11 @@ struct NameToken {
 struct NameSet {
     std::vector<NameToken> tokens;
     std::array<bool, 256> lead{};  // union of the tokens' lead bytes
+    // The same set as at most four ASCII letters (either case) and two other bytes, for a
+    // scan that tests many bytes at once; shortLead false when it does not fit.
+    bool shortLead = false;
+    std::array<unsigned char, 4> leadLetters{};  // lower case; repeats fill unused slots
+    std::array<unsigned char, 2> leadOthers{};
     // Every token starts and ends with a word character and none can match inside a
     // replacement: then a name absent from the input cannot appear through the replacement
     // of another, and absent names need no pass of their own.

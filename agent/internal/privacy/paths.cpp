@@ -19,6 +19,16 @@ const std::vector<FoldPattern>& profileRoots() {
     return roots;
 }
 
+// All built-in roots go on after the colon with separators and then "u" or "d" (either
+// case, or a sign that lower-cases to neither, so only plain letters can rule them out).
+bool mayBeRoot(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || !isSeparator(text[pos])) return false;
+    while (pos < text.size() && isSeparator(text[pos])) ++pos;
+    if (pos >= text.size()) return false;
+    const auto c = static_cast<unsigned char>(text[pos]);
+    return c >= 0x80 || (c | 0x20) == 'u' || (c | 0x20) == 'd';
+}
+
 std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view text, std::size_t pos) {
     for (const FoldPattern& p : patterns) {
         const std::size_t end = matchFold(p, text, pos);
@@ -100,9 +110,8 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
         const auto b = static_cast<unsigned char>(text[i]);
         const bool colon = i + 1 < n && text[i + 1] == ':';
         std::size_t end = kNoMatch;
-        // All built-in roots go on with a separator after the colon.
-        if (colon && i + 2 < n && isSeparator(text[i + 2]) && unicode::IsAsciiLetter(b) &&
-            (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))))
+        if (colon && unicode::IsAsciiLetter(b) && (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))) &&
+            mayBeRoot(text, i + 2))
             end = matchAny(roots, text, i + 1);
         if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
         if (end != kNoMatch) {
