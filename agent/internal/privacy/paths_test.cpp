@@ -1,0 +1,145 @@
+// The path passes against a plain reading of the rules, on generated texts.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "privacy/scrub.hpp"
+#include "privacy/unicode.hpp"
+
+namespace vadrelo::privacy {
+namespace {
+
+using unicode::Decode;
+using unicode::FoldEq;
+
+bool sep(char c) { return c == '\\' || c == '/'; }
+
+// End of pattern (normalised, "\" standing for a separator run) at text[pos], or npos.
+std::size_t plainMatch(const std::string& pat, const std::string& text, std::size_t pos) {
+    for (std::size_t k = 0; k < pat.size();) {
+        if (pat[k] == '\\') {
+            if (pos >= text.size() || !sep(text[pos])) return std::string::npos;
+            while (pos < text.size() && sep(text[pos])) ++pos;
+            ++k;
+            continue;
+        }
+        if (pos >= text.size()) return std::string::npos;
+        const auto p = Decode(pat, k), t = Decode(text, pos);
+        if (!FoldEq(p.value, t.value)) return std::string::npos;
+        k += p.width;
+        pos += t.width;
+    }
+    return pos;
+}
+
+bool special(std::string name) {
+    const std::string low = unicode::Lower(unicode::TrimSpace(name));
+    for (const char* s : {"public", "default", "default user", "all users", "defaultuser0", "default.migrated",
+                          "localservice", "networkservice", "defaultapppool"})
+        if (low == s) return true;
+    return false;
+}
+
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string plainBases(const std::string& text, const std::vector<std::string>& bases) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = std::string::npos;
+        if (letter(text[i]) && (i == 0 || !letter(text[i - 1])))
+            for (const char* root : {":\\users\\", ":\\documents and settings\\", ":\\docume~1\\"})
+                if (end == std::string::npos) end = plainMatch(root, text, i + 1);
+        for (const std::string& b : bases)
+            if (end == std::string::npos) end = plainMatch(b + "\\", text, i);
+        if (end != std::string::npos) {
+            std::size_t nameEnd = end;
+            while (nameEnd < text.size() && !sep(text[nameEnd])) ++nameEnd;
+            if (nameEnd == text.size()) nameEnd = std::min(text.find('"', end), text.find('\'', end));
+            if (nameEnd == std::string::npos) nameEnd = text.size();
+            const std::string name = text.substr(end, nameEnd - end);
+            if (!name.empty() && name[0] != '%' && !special(name)) {
+                out += "%USERPROFILE%";
+                i = nameEnd;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string plainDir(const std::string& text, const std::string& dir) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = plainMatch(dir, text, i);
+        if (end != std::string::npos &&
+            (end == text.size() || std::string("\\/ \"',;").find(text[end]) != std::string::npos)) {
+            out += "%USERPROFILE%";
+            i = end;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+TEST(PathsTest, AgreeWithPlainReading) {
+    struct Scenario {
+        Config config;
+        std::vector<std::string> bases, dirs;  // as New must accept them, longest first
+    };
+    std::vector<Scenario> scenarios(3);
+    scenarios[0].config.ProfileDirs = {"C:\\Users\\jan", "E:\\Data\\jan", "E:\\Data\\JAN~1"};
+    scenarios[0].config.ProfileBases = {"C:\\Users", "D:\\Profily"};
+    scenarios[0].bases = {"D:\\Profily", "C:\\Users"};
+    scenarios[0].dirs = {"E:\\Data\\JAN~1", "C:\\Users\\jan", "E:\\Data\\jan"};
+    // Folders that do not start with a drive letter and colon.
+    scenarios[1].config.ProfileDirs = {"\\\\srv\\home\\jan", "C:\\Data\\%x%\\jan"};
+    scenarios[1].config.ProfileBases = {"\\\\srv\\home", "profily\\x"};
+    scenarios[1].bases = {"\\\\srv\\home", "profily\\x"};
+    scenarios[1].dirs = {"C:\\Data\\%x%\\jan", "\\\\srv\\home\\jan"};
+    // A drive letter whose capital has a look-alike (the Kelvin sign folds to k).
+    scenarios[2].config.ProfileDirs = {"K:\\Konta\\jan"};
+    scenarios[2].config.ProfileBases = {"K:\\Konta"};
+    scenarios[2].bases = {"K:\\Konta"};
+    scenarios[2].dirs = {"K:\\Konta\\jan"};
+
+    const std::vector<std::string> pieces = {
+        "C:", "c:", "D:", "E:", "K:", "\u212A:", "x", "\\", "/", "//", "Users", "USERS", "users", "Documents and Settings",
+        "DOCUME~1", "Profily", "Data", "JAN~1", "jan", "Jan", "Public", " ", "\"", "'", ",", ";", "%", "%x%", "srv",
+        "home", "profily", "Konta", "é", "\xc3", "Default User", ":",
+        // Whole parents, so that full profile paths come up often.
+        "C:\\Users\\", "d:/profily/", "E:\\Data\\", "\\\\srv\\home\\", "K:\\Konta\\", "\u212A:/konta/", "C:\\Data\\%x%\\",
+        "profily\\x\\", "x:\\docume~1\\"};
+    std::mt19937 rng(11);
+    int changed = 0, total = 0;
+    for (const Scenario& sc : scenarios) {
+        const Scrubber s = New(sc.config);
+        ASSERT_EQ(s.bases(), sc.bases);
+        ASSERT_EQ(s.dirs(), sc.dirs);
+        for (int n = 0; n < 4000; ++n) {
+            std::string in;
+            const int len = int(rng() % 14);
+            for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
+            std::string want = in;
+            if (want.find_first_of("\\/") != std::string::npos) {
+                want = plainBases(want, sc.bases);
+                for (const std::string& d : sc.dirs) want = plainDir(want, d);
+            }
+            SCOPED_TRACE(in);
+            ASSERT_EQ(s.PathsOnly(in), want);
+            changed += want != in;
+            ++total;
+        }
+    }
+    // The generated texts hit the passes often enough to mean something.
+    EXPECT_GT(changed, total / 5);
+}
+
+}  // namespace
+}  // namespace vadrelo::privacy
