@@ -55,14 +55,16 @@ def check_document(testcase, raw):
 
 class Offline(unittest.TestCase):
     def test_stdout_holds_only_the_document(self):
-        r = winerun.run_agent(["-offline", "-lang", "cs"], timeout=240)
-        err = r.stderr.decode("utf-8")
-        self.assertEqual(r.code, 0, err)
-        check_document(self, r.stdout)
-        self.assertNotIn("\x1b[", err)
-        self.assertIn("Program si počítač jen prohlédne.", err)
-        progress_lines(self, err)
-        self.assertTrue(err.rstrip("\r\n").endswith(DONE), err)
+        for arch in ("win64", "win32"):
+            with self.subTest(arch=arch):
+                r = winerun.run_agent(["-offline", "-lang", "cs"], prefix=winerun.base_prefix(arch), timeout=240)
+                err = r.stderr.decode("utf-8")
+                self.assertEqual(r.code, 0, err)
+                check_document(self, r.stdout)
+                self.assertNotIn("\x1b[", err)
+                self.assertIn("Program si počítač jen prohlédne.", err)
+                progress_lines(self, err)
+                self.assertTrue(err.rstrip("\r\n").endswith(DONE), err)
 
     def test_missing_folder_is_reported_with_exit_code_3(self):
         target = "C:\\vadrelo-no-such-folder\\result.json"
