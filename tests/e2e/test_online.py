@@ -126,6 +126,20 @@ class Online(unittest.TestCase):
                       "Podrobnost pro technika: POST " + url + "/api/v1/sessions: ", flat(text))
         self.assertFalse(any(CODE_LINE.match(l) for l in lines), text)
 
+    def test_https_server_under_an_unknown_authority_is_refused(self):
+        tmp = tempfile.mkdtemp(prefix="online-tls-", dir=winerun.BUILD_DIR)
+        self.addCleanup(shutil.rmtree, tmp, True)
+        cert, key = make_server_cert(tmp, "localhost")
+        svc = self.service("--tls-cert", cert, "--tls-key", key)
+        self.assertTrue(svc.url.startswith("https://"), svc.url)
+        url = svc.url.replace("127.0.0.1", "localhost")
+        r = self.run_online(url)
+        text = r.stdout.decode("utf-8", "replace")
+        self.assertEqual(r.code, 1, text)
+        self.assertIn("Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu. "
+                      "Podrobnost pro technika: POST " + url + "/api/v1/sessions: tls: failed to verify certificate: "
+                      "x509: certificate signed by unknown authority", flat(text))
+
     def test_invalid_server_address(self):
         r = self.run_online("ftp://x")
         text = r.stdout.decode("utf-8", "replace")
@@ -142,6 +156,21 @@ class Online(unittest.TestCase):
         self.assertTrue(any(l.startswith("Soubor se nepodařilo uložit: ") for l in lines), text)
         self.assert_report(lines, text)
         self.assertIn(flat(URL_INTRO), flat(text))
+
+
+def make_server_cert(folder, host):
+    """A certificate authority nobody trusts and a server certificate for host under it."""
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), cwd=folder, check=True, capture_output=True)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Untrusted Test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-keyout", "ca.key", "-out", "ca.pem")
+    with open(os.path.join(folder, "ext"), "w") as f:
+        f.write("subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n" % host)
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host, "-keyout", "server.key",
+            "-out", "server.csr")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "ext", "-out", "server.pem")
+    return os.path.join(folder, "server.pem"), os.path.join(folder, "server.key")
 
 
 def run_on_console(args):

@@ -123,10 +123,15 @@ public:
 
         // TLS 1.2 at least; the peer check is ours (pinned authority, then system roots).
         curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        // Fail closed: without the hook there would be no check at all.
+        if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext) != CURLE_OK ||
+            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK) {
+            Exchange ex;
+            ex.error = req.method + " " + req.url + ": the TLS library offers no certificate check";
+            return ex;
+        }
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this);
 
         if (req.method == "GET") {
             curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

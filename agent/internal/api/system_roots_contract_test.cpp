@@ -59,6 +59,10 @@ bool contains(const std::optional<std::string>& err, const char* what) {
 TEST(SystemRoots, UnknownAuthorityIsRejected) {
     auto err = VerifyWithSystemRoots({der(kLeaf), der(kCA)}, "contract.test", year(2030), "");
     EXPECT_TRUE(contains(err, "unknown authority")) << err.value_or("accepted");
+    auto alone = VerifyWithSystemRoots({der(kLeaf)}, "contract.test", year(2030), "");
+    EXPECT_TRUE(contains(alone, "unknown authority")) << alone.value_or("accepted");
+    auto now = VerifyWithSystemRoots({der(kLeaf)}, "contract.test", std::nullopt, "");
+    EXPECT_TRUE(contains(now, "unknown authority")) << now.value_or("accepted");
 }
 
 TEST(SystemRoots, ValidityUsesTheGivenClock) {

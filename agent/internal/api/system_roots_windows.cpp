@@ -87,6 +87,16 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     if (!CertGetCertificateChain(nullptr, leaf.c, at ? &when : nullptr, extra.h, &para, 0, nullptr, &chain.c))
         return code("cannot build the certificate chain", GetLastError());
 
+    // The chain's own trust status is checked first: the SSL policy alone is not enough, as
+    // some implementations pass a chain that does not reach a root at all.
+    const DWORD ignored = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION |
+                          CERT_TRUST_IS_NOT_TIME_NESTED;
+    const DWORD trust = chain.c->TrustStatus.dwErrorStatus & ~ignored;
+    if (trust & CERT_TRUST_IS_NOT_TIME_VALID) return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
+    if (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT))
+        return std::string("x509: certificate signed by unknown authority");
+    if (trust != 0) return code("certificate chain not trusted", trust);
+
     std::wstring name = widen(host);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
@@ -99,12 +109,10 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     status.cbSize = sizeof status;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.c, &policy, &status))
         return code("cannot check the certificate chain", GetLastError());
-
-    const bool timeInvalid = (chain.c->TrustStatus.dwErrorStatus & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
     if (status.dwError == 0) return std::nullopt;
-    if (static_cast<HRESULT>(status.dwError) == CERT_E_EXPIRED || timeInvalid)
-        return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
     switch (static_cast<HRESULT>(status.dwError)) {
+    case CERT_E_EXPIRED:
+        return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
         return std::string("x509: certificate signed by unknown authority");
