@@ -4,7 +4,8 @@ import unittest
 
 import winerun
 
-LINE = re.compile(rb"^vadrelo-agent 0\.1\.0 \(legacy, GCC [^,()]+ MinGW-w64 [0-9.]+, windows/386(, [0-9T:Z-]+)?\)$")
+LINE = re.compile(rb"^vadrelo-agent 0\.1\.0 \(legacy, GCC \d+\.\d+\.\d+ MinGW-w64 \d+\.\d+\.\d+, windows/386"
+                  rb"(, \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)?\)$")
 
 
 class VersionRequest(unittest.TestCase):
