@@ -198,18 +198,23 @@ FileData ReadFileBytes(std::string_view path, size_t limit) {
         out.Err = pathError("open", path, GetLastError());
         return out;
     }
-    char chunk[64 * 1024];
-    while (out.Bytes.size() < limit) {
-        DWORD want = static_cast<DWORD>(std::min<size_t>(sizeof(chunk), limit - out.Bytes.size()));
+    // Reads straight into the result, growing it step by step so that a small file given a
+    // large limit does not allocate the whole limit.
+    size_t have = 0;
+    while (have < limit) {
+        size_t step = std::min<size_t>(limit - have, std::max<size_t>(have, 64 * 1024));
+        out.Bytes.resize(have + step);
         DWORD got = 0;
-        if (!::ReadFile(h.get(), chunk, want, &got, nullptr)) {
+        DWORD want = static_cast<DWORD>(std::min<size_t>(step, 1 << 30));
+        if (!::ReadFile(h.get(), out.Bytes.data() + have, want, &got, nullptr)) {
             out.Bytes.clear();
             out.Err = pathError("read", path, GetLastError());
             return out;
         }
+        have += got;
         if (got == 0) break;
-        out.Bytes.append(chunk, got);
     }
+    out.Bytes.resize(have);
     return out;
 }
 
