@@ -158,11 +158,10 @@ Result<model::Report> Client::PollReport(const Session& session, milliseconds li
             last = r.error();
         } else if (r->status == 200) {
             json answer = parse(r->body);
-            if (!answer.is_object() || !answer.contains("status") || !answer["status"].is_string())
-                return MakeError(KindProtocol, kUnreadable);
+            std::string status;
+            if (!answer.is_object() || !readText(answer, "status", status)) return MakeError(KindProtocol, kUnreadable);
             const json& report = answer.contains("report") ? answer["report"] : json();
             if (!report.is_null() && !report.is_object()) return MakeError(KindProtocol, kUnreadable);
-            const std::string status = answer["status"].get<std::string>();
             if (status == "ready") {
                 if (report.is_null()) return MakeError(KindProtocol, "the report is missing in the answer");
                 return model::DecodeReport(report);
