@@ -198,6 +198,13 @@ TEST(Run, DocumentDefaults) {
     EXPECT_TRUE(rec.parts.empty());
 }
 
+TEST(PlatformSections, DeclaredOrderAndBudgets) {
+    std::vector<std::string> got;
+    for (const auto& s : platformSections()) got.push_back(s.name + "=" + std::to_string(s.budget.count()));
+    EXPECT_EQ(got, (std::vector<std::string>{"system=20000", "devices=40000", "disks=50000", "autostart=40000",
+                                             "applications=30000", "security=50000"}));
+}
+
 TEST(Context, FailDedupsAndCaps) {
     Context ctx("disks", Clock::now() + 1h);
     ctx.Fail("smart", "SMART nelze přečíst.");
