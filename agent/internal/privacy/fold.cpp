@@ -60,6 +60,10 @@ FoldPattern compilePattern(std::string_view text, bool path) {
     bool asciiFirst = true;
     for (std::size_t b = 0x80; b < 256; ++b) asciiFirst = asciiFirst && !p.lead[b];
     p.colonAnchored = asciiFirst && p.runes.size() > 1 && p.runes[1] == ':';
+    if (path && p.colonAnchored && p.runes.size() > 3 && p.runes[2] == '\\' && p.runes[3] != '\\') {
+        p.hasAfterDrive = true;
+        markPatternLeads(p.leadAfterDrive, p.runes[3], path);
+    }
     return p;
 }
 

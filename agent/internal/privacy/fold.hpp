@@ -24,6 +24,9 @@ struct FoldPattern {
     bool hasSecond = false;
     // Starts with an ASCII drive letter and a colon: matches sit right before a colon.
     bool colonAnchored = false;
+    // For a path that goes on "X:\" and a character: the lead bytes of that character.
+    std::array<bool, 256> leadAfterDrive{};
+    bool hasAfterDrive = false;
     bool path = false;  // a backslash matches a run of backslashes and forward slashes
 };
 
@@ -41,5 +44,14 @@ FoldPattern compilePattern(std::string_view text, bool path);
 std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t pos);
 
 inline bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// With mayMatchAt: for a drive path pattern, also the character after the separators.
+inline bool mayMatchDrivePath(const FoldPattern& p, std::string_view text, std::size_t i) {
+    if (!p.hasAfterDrive) return true;
+    std::size_t k = i + 2;
+    if (k >= text.size() || !isSeparator(text[k])) return false;
+    while (k < text.size() && isSeparator(text[k])) ++k;
+    return k < text.size() && p.leadAfterDrive[static_cast<unsigned char>(text[k])];
+}
 
 }  // namespace vadrelo::privacy

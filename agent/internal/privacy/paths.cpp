@@ -31,6 +31,7 @@ bool mayBeRoot(std::string_view text, std::size_t pos) {
 
 std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view text, std::size_t pos) {
     for (const FoldPattern& p : patterns) {
+        if (!mayMatchAt(p, text, pos) || !mayMatchDrivePath(p, text, pos)) continue;
         const std::size_t end = matchFold(p, text, pos);
         if (end != kNoMatch) return end;
     }
@@ -131,7 +132,7 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
         for (std::uint64_t open = watched & ~found; colon && open != 0; open &= open - 1) {
             const int k = __builtin_ctzll(open);
             const FoldPattern& d = dirs[std::size_t(k)];
-            if (!mayMatchAt(d, text, i)) continue;
+            if (!mayMatchAt(d, text, i) || !mayMatchDrivePath(d, text, i)) continue;
             const std::size_t e = matchFold(d, text, i);
             if (e != kNoMatch && dirBoundary(text, e)) found |= std::uint64_t(1) << k;
         }
@@ -147,7 +148,7 @@ bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out) {
     bool replaced = false;
     std::size_t copied = 0;
     for (std::size_t i = 0; (i = nextCandidate(text, i, dir.colonAnchored)) != std::string_view::npos;) {
-        if (mayMatchAt(dir, text, i)) {
+        if (mayMatchAt(dir, text, i) && mayMatchDrivePath(dir, text, i)) {
             const std::size_t end = matchFold(dir, text, i);
             if (end != kNoMatch && dirBoundary(text, end)) {
                 if (!replaced) {

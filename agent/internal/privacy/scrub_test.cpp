@@ -2,11 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "privacy/unicode.hpp"
+
+// Counts allocations through operator new, for the test that scrubbing allocates nothing
+// when it replaces nothing.
+namespace {
+std::atomic<long> allocations{0};
+
+void* counted(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n == 0 ? 1 : n);
+}
+void* countedOrThrow(std::size_t n) {
+    if (void* p = counted(n)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+// Every replaceable form, so that all of them meet the same free(). GCC takes that free()
+// for a mismatch with the built-in new it no longer sees.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) { return countedOrThrow(n); }
+void* operator new[](std::size_t n) { return countedOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace vadrelo::privacy {
 namespace {
@@ -163,6 +197,29 @@ TEST(ScrubberTest, UnchangedInputIsNotCopied) {
         std::string out = s.Text(std::move(in));
         EXPECT_EQ(out.data(), data);
     }
+}
+
+TEST(ScrubberTest, NothingReplacedAllocatesNothing) {
+    const Scrubber s = New(janConfig());
+    const std::vector<std::string> inputs = {
+        std::string(400, 'x') + " C:\\Windows\\System32\\drivers D:/Program Files/x",
+        "HKU\\S-1-5-18\\Software S-1-5-21-1-2 s-1-5-21-1-2-3",
+        "Janek Nováková jnovak2 KANCL-77 \\\\server\\share C:\\Users\\Public\\x",
+        "čeština \xff\xfe ovladač zařízení \u212A\u0130",
+    };
+    std::string out, tmp;
+    for (const std::string& in : inputs) {
+        SCOPED_TRACE(in);
+        const long before = allocations.load();
+        EXPECT_FALSE(s.scrubInto(in, true, out, tmp));
+        EXPECT_FALSE(s.scrubInto(in, false, out, tmp));
+        EXPECT_EQ(allocations.load() - before, 0);
+    }
+    // The count works: a replacement into fresh buffers allocates.
+    std::string freshOut, freshTmp;
+    const long before = allocations.load();
+    EXPECT_TRUE(s.scrubInto(std::string(100, 'x') + " C:\\Users\\eva\\x", false, freshOut, freshTmp));
+    EXPECT_GT(allocations.load() - before, 0);
 }
 
 // The plain reading of whole-word replacement: code point by code point, each name in turn.
