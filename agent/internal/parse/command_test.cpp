@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,31 @@ TEST(CommandLines, HostileInputsStayLinear) {
             EXPECT_LE(cands.size(), 24u);
             RundllTarget(lines[i]);
         }
+    }
+}
+
+// Random lines over the characters the parsers look at: results stay within their bounds.
+TEST(CommandLines, RandomLinesKeepInvariants) {
+    const std::vector<std::string> pieces = {"\"", " ", "\t", "\\", "/", ":", ",", ".", "exe", ".EXE", ".dll",
+                                             "rundll32", "a", "C:", "\xe3\x80\x80", "\xc2\xa0", "\xff", "\??\\",
+                                             "~1", "\r\n"};
+    std::mt19937 rng(20261231);
+    for (int n = 0; n < 3000; ++n) {
+        std::string line;
+        int len = static_cast<int>(rng() % 40);
+        for (int i = 0; i < len; ++i) line += pieces[rng() % pieces.size()];
+        SCOPED_TRACE("line: " + line);
+        Command c = SplitCommand(line);
+        EXPECT_LE(c.Program.size() + c.Args.size(), line.size());
+        auto cands = ExeCandidates(line);
+        EXPECT_LE(cands.size(), 24u);
+        for (size_t i = 0; i < cands.size(); ++i) {
+            EXPECT_FALSE(cands[i].empty());
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(cands[i], cands[j]);
+        }
+        EXPECT_LE(RundllTarget(line).size(), line.size());
+        EXPECT_LE(NormalizeNTPath(line, "C:\\Windows").size(), line.size() + 11);
+        EXPECT_LE(TrimQuotes(line).size(), line.size());
     }
 }
 
