@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "winapi/dll.hpp"
+#include "winapi/system.hpp"
 
 #ifndef _WIN32
 #include "winapi/fake/install.hpp"
@@ -196,6 +197,27 @@ TEST_F(Sandbox, CompanyNameOfSystemLibraryAndPlainFile) {
 TEST_F(Sandbox, LongPathWithoutTildeIsUnchanged) {
     EXPECT_EQ(LongPath(winPath("no/such/place")), winPath("no/such/place"));
     EXPECT_EQ(ShortPath(winPath("no/such/place")), "");
+}
+
+TEST_F(Sandbox, WithNativeFSShowsTheNativeSystemFolder) {
+    // wow64.dll lives only in the 64-bit system folder, which a 32-bit process on 64-bit
+    // Windows sees only with redirection off.
+    std::string probe = windir() + "\\system32\\wow64.dll";
+#ifndef _WIN32
+    machine_.system.wow64 = true;
+    machine_.files.AddFile(probe, "MZ");
+    machine_.files.SetRedirection(windir() + "\\system32", windir() + "\\syswow64");
+#endif
+    bool redirected = IsFile(probe);
+    bool native = false;
+    WithNativeFS([&] { native = IsFile(probe); });
+    if (IsWow64()) {
+        EXPECT_FALSE(redirected);
+        EXPECT_TRUE(native);
+    } else {
+        EXPECT_EQ(native, redirected);
+    }
+    EXPECT_EQ(IsFile(probe), redirected);  // restored afterwards
 }
 
 TEST_F(Sandbox, WithNativeFSRunsOnceAndPassesFailuresOn) {
