@@ -222,6 +222,8 @@ int main(int argc, char** argv) {
     printTime("  Sanitize, base document", reporter.get("BM_Sanitize/1"));
     printTime("  Apply + Sanitize, base document", both1);
     printTime("  compact JSON, base document", json);
+    printTime("  Apply, 4x document", reporter.get("BM_Scrub/4"));
+    printTime("  Sanitize, 4x document", reporter.get("BM_Sanitize/4"));
     printTime("  Apply + Sanitize, 4x document", both4);
     std::printf("\n");
     printRatio("RATIO (Apply + Sanitize) / compact JSON:", both1, json, 1.0);

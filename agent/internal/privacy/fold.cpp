@@ -7,6 +7,12 @@ namespace vadrelo::privacy {
 
 namespace {
 
+constexpr std::array<char32_t, 128> kAsciiLower = [] {
+    std::array<char32_t, 128> t{};
+    for (char32_t c = 0; c < 128; ++c) t[c] = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return t;
+}();
+
 void markLead(std::array<bool, 256>& lead, char32_t c) {
     std::string enc;
     unicode::Append(enc, c);
@@ -68,24 +74,26 @@ FoldPattern compilePattern(std::string_view text, bool path) {
 }
 
 std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t pos) {
-    const std::size_t n = text.size();
-    for (std::size_t k = 0; k < p.runes.size(); ++k) {
-        const char32_t want = p.runes[k];
-        if (p.path && want == '\\') {
-            if (pos >= n || !isSeparator(text[pos])) return kNoMatch;
-            while (pos < n && isSeparator(text[pos])) ++pos;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size(), m = p.runes.size();
+    const char32_t* want = p.runes.data();
+    const char32_t* low = p.lowered.data();
+    for (std::size_t k = 0; k < m; ++k) {
+        if (pos >= n) return kNoMatch;
+        const unsigned char b = t[pos];
+        if (want[k] == '\\' && p.path) {
+            if (!isSeparator(char(b))) return kNoMatch;
+            while (pos < n && isSeparator(char(t[pos]))) ++pos;
             continue;
         }
-        if (pos >= n) return kNoMatch;
-        const auto b = static_cast<unsigned char>(text[pos]);
+        // Folding equal means equal lower-case forms; for ASCII that is one table look-up.
         if (b < 0x80) {
-            const char32_t low = (b >= 'A' && b <= 'Z') ? b + 32u : b;
-            if (b != want && low != p.lowered[k]) return kNoMatch;
+            if (kAsciiLower[b] != low[k]) return kNoMatch;
             ++pos;
             continue;
         }
         const unicode::Rune r = unicode::Decode(text, pos);
-        if (r.value != want && unicode::ToLower(r.value) != p.lowered[k]) return kNoMatch;
+        if (unicode::ToLower(r.value) != low[k]) return kNoMatch;
         pos += r.width;
     }
     return pos;

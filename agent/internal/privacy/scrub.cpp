@@ -126,7 +126,7 @@ bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std:
         for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
             if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp));
     }
-    if (hasSidPrefix(cur)) take(scrubSids(cur, tmp));
+    take(scrubSids(cur, tmp));  // finds the prefix first; no prefix, no work
     if (names && !names_.tokens.empty()) {
         OnePass one = OnePass::NeedsPasses;
         if (names_.onePass) {

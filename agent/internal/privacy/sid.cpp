@@ -47,8 +47,6 @@ std::size_t findPrefix(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-bool hasSidPrefix(std::string_view text) { return findPrefix(text, 0) != std::string_view::npos; }
-
 bool scrubSids(std::string_view text, std::string& out) {
     bool replaced = false;
     std::size_t copied = 0;

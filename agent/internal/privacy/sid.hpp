@@ -8,9 +8,6 @@ namespace vadrelo::privacy {
 inline constexpr std::string_view kSidPrefix = "S-1-5-21-";
 inline constexpr std::string_view kSidToken = "S-1-5-21-*";
 
-// Whether text holds the SID prefix anywhere.
-bool hasSidPrefix(std::string_view text);
-
 // Replaces the machine part of every account SID, the leftmost-longest match of
 // S-1-5-21-N-N-N(-N)? (case-sensitive); later number groups stay behind the star.
 bool scrubSids(std::string_view text, std::string& out);
