@@ -2,6 +2,10 @@
 // with writing the same document as compact JSON, and a four times larger document with
 // the base one; both ratios are printed at the end of the run.
 
+// <regex> trips GCC 12's maybe-uninitialized check inside std::function when built with
+// the sanitizers; the comparison below is the only user.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
