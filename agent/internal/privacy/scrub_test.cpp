@@ -208,6 +208,7 @@ TEST(ScrubberTest, NothingReplacedAllocatesNothing) {
         "čeština \xff\xfe ovladač zařízení \u212A\u0130",
     };
     std::string out, tmp;
+    s.scrubInto(inputs[0], true, out, tmp);  // the first use builds the built-in tables
     for (const std::string& in : inputs) {
         SCOPED_TRACE(in);
         const long before = allocations.load();
