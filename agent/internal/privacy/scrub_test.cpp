@@ -223,6 +223,39 @@ TEST(ScrubberTest, NothingReplacedAllocatesNothing) {
     EXPECT_GT(allocations.load() - before, 0);
 }
 
+// Arbitrary bytes and odd configurations: every pass must stay within the text (the
+// sanitizer build checks) and give the same result each time.
+TEST(ScrubberTest, ArbitraryBytes) {
+    std::vector<Config> configs(3);
+    configs[0] = janConfig();
+    configs[1].ProfileDirs = {"\xff:\\\xfe\\x", "//", "C:/\xc3/\xa9\\"};
+    configs[1].ProfileBases = {"\\\\", "\xef\xbf\xbd:\\u"};
+    configs[1].UserNames = {"\xef\xbf\xbdjan", "\xff\xff\xff", "%USERNAME%", "a b c d e"};
+    configs[1].ComputerName = "\xc3\xa9\xc3\xa9\xc3\xa9";
+    // More names than the one-pass and the presence masks hold.
+    std::string many;
+    for (int k = 0; k < 80; ++k) many += "name" + std::to_string(k) + "x ";
+    configs[2].UserNames = {many};
+    configs[2].ComputerName = "name7x";
+    EXPECT_EQ(New(configs[2]).Text("name79x, name3x and name7x"), "%USERNAME%, %USERNAME% and %COMPUTERNAME%");
+
+    const std::string alphabet = std::string("C:\\/ usersjanSname0-12%\"',;") + "\xc3\xa9\xe2\x84\xaa\xff\xef\xbf\xbd";
+    std::mt19937 rng(3);
+    for (const Config& c : configs) {
+        const Scrubber s = New(c);
+        for (int n = 0; n < 1500; ++n) {
+            std::string in;
+            const std::size_t len = rng() % 200;
+            for (std::size_t k = 0; k < len; ++k)
+                in += (rng() % 8 == 0) ? char(rng() % 256) : alphabet[rng() % alphabet.size()];
+            SCOPED_TRACE(in);
+            const std::string once = s.Text(in);
+            ASSERT_EQ(s.Text(in), once);
+            ASSERT_EQ(s.PathsOnly(in), s.PathsOnly(in));
+        }
+    }
+}
+
 // The plain reading of whole-word replacement: code point by code point, each name in turn.
 std::string referenceNames(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
     using namespace unicode;
