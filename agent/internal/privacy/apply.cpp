@@ -12,14 +12,14 @@ void Scrubber::Apply(model::Diagnostics* doc) const {
     if (doc == nullptr) return;
     std::string out, tmp;
     model::forEachField(*doc, [&](auto& member, const model::Field& field) {
-        const bool names = field.Key != "system";
+        using T = std::remove_cvref_t<decltype(member)>;
+        const bool names = !std::is_same_v<T, model::System>;
         // Returning the visited text itself makes the walk's store a self-assignment, so an
         // unchanged text is neither copied nor reallocated.
         auto scrub = [&](const model::Field& f, const std::string& s) -> const std::string& {
             if (!f.scrub || !scrubInto(s, names, out, tmp)) return s;
             return out;
         };
-        using T = std::remove_cvref_t<decltype(member)>;
         if constexpr (std::is_same_v<T, std::string>) {
             member = scrub(field, member);
         } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {

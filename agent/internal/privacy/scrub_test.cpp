@@ -159,6 +159,7 @@ TEST(ScrubberTest, NameCases) {
         {{"Jana"}, "", "Jana\xff Jana\xffx", "%USERNAME%\xff %USERNAME%\xffx"},
         {{"Eva Li"}, "", "Eva Li, Eva", "%USERNAME%, Eva"},
         {{}, "Lenovo", "Lenovo", "Lenovo"},
+        {{"Správce"}, "POČÍTAČ", "správce Počítač", "správce Počítač"},
         {{}, "  NB-EVA  ", "nb-eva", "%COMPUTERNAME%"},
     };
     for (const NameCase& c : cases) {
