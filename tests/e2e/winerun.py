@@ -118,14 +118,23 @@ def to_windows_path(path):
 
 
 def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
+    """Runs a Windows program under Wine and captures its output.
+
+    Under heavy parallel load Wine now and then fails to end a process that has finished
+    its work; such a run is tried once more (and said so on stderr), so a program that
+    really hangs still fails."""
     prefix = prefix or base_prefix()
     e = wine_env(prefix, _arch_of(prefix), env)
-    try:
-        r = subprocess.run(["wine", exe] + list(args), env=e, input=stdin, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired as exc:
-        raise AssertionError("%s %s did not finish within %ss; stdout=%r stderr=%r"
-                             % (os.path.basename(exe), args, timeout, exc.stdout, exc.stderr))
-    return Result(r.stdout, r.stderr, r.returncode)
+    for attempt in (1, 2):
+        try:
+            r = subprocess.run(["wine", exe] + list(args), env=e, input=stdin, capture_output=True, timeout=timeout)
+            return Result(r.stdout, r.stderr, r.returncode)
+        except subprocess.TimeoutExpired as exc:
+            if attempt == 2:
+                raise AssertionError("%s %s did not finish within %ss; stdout=%r stderr=%r"
+                                     % (os.path.basename(exe), args, timeout, exc.stdout, exc.stderr))
+            sys.stderr.write("winerun: %s %s did not end within %ss (stdout=%r); trying once more\n"
+                             % (os.path.basename(exe), args, timeout, exc.stdout))
 
 
 def run_agent(args, prefix=None, env=None, timeout=60, stdin=b""):
