@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <string>
@@ -97,7 +98,7 @@ BENCHMARK(BM_SidRegex);
 // is the estimate least disturbed by other work. The copy of the input and the freeing of
 // the result are not timed.
 
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
 
 const model::Diagnostics& document(int scale) {
     static std::map<int, model::Diagnostics> docs;
@@ -106,12 +107,23 @@ const model::Diagnostics& document(int scale) {
     return it->second;
 }
 
+// Overwrites more memory than the caches hold, so that every timed run starts cold: else
+// the base document, about the size of the last-level cache, would start partly cached
+// and the four times larger one not, which says nothing about how the work grows.
+void evictCaches() {
+    static std::vector<unsigned char> junk(std::size_t(128) << 20);
+    static unsigned char round = 0;
+    std::memset(junk.data(), ++round, junk.size());
+    benchmark::ClobberMemory();
+}
+
 // Times work(doc) on fresh copies of in.
 template <class Work>
 void onCopies(benchmark::State& state, const model::Diagnostics& in, Work work) {
     for (auto _ : state) {
         state.PauseTiming();
         model::Diagnostics doc = in;
+        evictCaches();
         state.ResumeTiming();
         work(doc);
         state.PauseTiming();
@@ -158,6 +170,9 @@ void BM_CompactJSON(benchmark::State& state) {
     model::Sanitize(doc, kNow);
     std::size_t bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
         std::string json = model::ToJSON(doc, false);
         bytes = json.size();
         benchmark::DoNotOptimize(json);
@@ -210,6 +225,13 @@ void printTime(const char* what, double seconds) {
 
 int main(int argc, char** argv) {
     using namespace vadrelo::bench;
+    // Repetitions of all benchmarks in random order, so that a busy spell of the machine
+    // falls on each of them alike rather than on one; a later flag on the command line wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)

@@ -6,13 +6,18 @@ namespace vadrelo::bench {
 
 namespace {
 
-constexpr std::string_view kWords[] = {
-    "ovladač",  "zařízení", "aktualizace", "služba",   "spuštění", "soubor",  "driver",  "version",
-    "Microsoft", "Windows", "Corporation", "Realtek",  "Audio",    "Intel(R)", "USB",     "Root",
-    "Hub",      "PCI",      "Express",     "Controller", "program", "setup",  "update",  "cache",
-    "Nástroj",  "pro",      "správu",      "disků",    "řadič",    "síťový",  "adaptér", "Bluetooth",
+// Plain words of the two kinds of text a document holds: English ones (hardware, drivers,
+// publishers) and Czech ones (localised names, messages).
+constexpr std::string_view kEnglishWords[] = {
+    "driver",  "version",     "Microsoft", "Windows",    "Corporation", "Realtek", "Audio",   "Intel(R)",
+    "USB",     "Root",        "Hub",       "PCI",        "Express",     "Controller", "program", "setup",
+    "update",  "cache",       "Device",    "Bluetooth",  "Adapter",     "Network",  "Service", "Host",
+    "Storage", "Display",     "Generic",   "Monitor",    "Keyboard",    "HID",      "Port",    "Bus",
 };
-
+constexpr std::string_view kCzechWords[] = {
+    "ovladač", "zařízení", "aktualizace", "služba",  "spuštění", "soubor",  "Nástroj", "pro",
+    "správu",  "disků",    "řadič",       "síťový",  "adaptér",  "zvukové", "připojení", "tiskárna",
+};
 constexpr std::string_view kPaths[] = {
     "C:\\Users\\jnovak\\AppData\\Local\\Programs\\app\\app.exe",
     "C:\\Users\\JNOVAK~1\\AppData\\Roaming\\Tool\\tool.exe",
@@ -38,21 +43,23 @@ constexpr std::string_view kSids[] = {
 
 }  // namespace
 
-std::string Corpus::piece() {
+std::string Corpus::piece(bool czech) {
     const std::size_t roll = Below(100);
     if (roll < 12) return std::string(kPaths[Below(std::size(kPaths))]);
     if (roll < 16) return std::string(kNames[Below(std::size(kNames))]);
     if (roll < 18) return std::string(kSids[Below(std::size(kSids))]);
-    return std::string(kWords[Below(std::size(kWords))]);
+    if (czech) return std::string(kCzechWords[Below(std::size(kCzechWords))]);
+    return std::string(kEnglishWords[Below(std::size(kEnglishWords))]);
 }
 
 std::string Corpus::Text(std::size_t minLen, std::size_t maxLen) {
     const std::size_t len = minLen + Below(maxLen - minLen + 1);
+    const bool czech = Below(100) < 30;
     std::string out;
     out.reserve(len + 64);
     while (out.size() < len) {
         if (!out.empty()) out += ' ';
-        out += piece();
+        out += piece(czech);
     }
     // Cut on a code-point boundary so every text stays valid UTF-8.
     std::size_t cut = len;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Deterministic texts for the scrubber benchmarks: plain words mixed with profile paths,
-// other paths, user and computer names and account SIDs.
+// other paths, user and computer names and account SIDs. About three texts in ten are made of
+// Czech words, the others of English ones; names and paths come in both.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
 private:
-    std::string piece();
+    std::string piece(bool czech);
     std::mt19937 rng_;
 };
 
