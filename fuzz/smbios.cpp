@@ -1,0 +1,30 @@
+// SMBIOS tables come straight from firmware: any bytes must decode or fail cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "check.hpp"
+#include "input.hpp"
+#include "smbios/smbios.hpp"
+
+namespace {
+
+void use(const vadrelo::smbios::Result& r) {
+    if (r.info.has_value() == !r.error.empty()) vadrelo::fuzz::fail("smbios: exactly one of info and error");
+    if (!r.info) return;
+    (void)vadrelo::smbios::SlotsTotal(*r.info);
+    (void)vadrelo::smbios::MaxCapacityMB(*r.info);
+    for (const auto& d : r.info->MemoryDevices) (void)vadrelo::smbios::MemoryTypeName(d.TypeCode);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    use(vadrelo::smbios::ParseRaw(all));
+    vadrelo::fuzz::Input in(data, size);
+    const int major = in.byte() % 4;
+    const int minor = in.byte() % 10;
+    use(vadrelo::smbios::ParseTable(in.rest(), major, minor));
+    return 0;
+}
