@@ -173,6 +173,7 @@ void sanitizeErrors(std::vector<ErrorEntry>& list) {
 }  // namespace
 
 std::string sanitizeText(const Field& field, const std::string& text) {
+    if (cleanAndWithin(text, field.Max())) return text;
     std::string cleaned = cleanText(text);
     std::string out = TruncateRunes(cleaned, field.Max());
     // A cut can expose trailing white space, which a second pass would trim; trimming it

@@ -80,6 +80,23 @@ std::string TruncateRunes(std::string_view text, int n) {
     return std::string(text.substr(0, pos));
 }
 
+bool cleanAndWithin(std::string_view text, int max) {
+    if (max < 1) return text.empty();
+    if (text.size() <= static_cast<std::size_t>(max) && printableASCII(text)) return true;
+    std::size_t runes = 0;
+    char32_t first = 0, last = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Rune r = DecodeRune(text, pos);
+        if (!r.valid || r.cp < 0x20 || r.cp == 0x7F) return false;
+        if (++runes > static_cast<std::size_t>(max)) return false;
+        if (pos == 0) first = r.cp;
+        last = r.cp;
+        pos += r.len;
+    }
+    // Pure ASCII keeps its edge spaces; any other text is trimmed.
+    return runes == 0 || printableASCII(text) || (!isSpace(first) && !isSpace(last));
+}
+
 std::string cleanText(std::string_view text) {
     if (printableASCII(text)) return std::string(text);
     std::string out;

@@ -24,4 +24,8 @@ std::string TruncateRunes(std::string_view text, int n);
 // spaces and trims white space; pure printable ASCII is returned unchanged.
 std::string cleanText(std::string_view text);
 
+// True when neither cleaning nor cutting to max code points would change the text: the
+// common case, which the sanitiser then passes on without rebuilding it.
+bool cleanAndWithin(std::string_view text, int max);
+
 }  // namespace vadrelo::model

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 namespace vadrelo::model {
 namespace {
 
@@ -86,6 +89,34 @@ TEST(DecodeRune, RejectsWhatStrictUTF8Rejects) {
             EXPECT_EQ(static_cast<uint32_t>(r.cp), static_cast<uint32_t>(c.cp));
         }
     }
+}
+
+}  // namespace
+}  // namespace vadrelo::model
+
+
+namespace vadrelo::model {
+namespace {
+
+// The shortcut must agree with the full clean-and-cut on every input it accepts.
+TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
+    const std::string pieces[] = {"a", " ", "č", "\xC2\xA0", "\t", "\x01", "\x7F", "\xFF", "\xE2\x80\x83", "€",
+                                  "\xF0\x9F\x98\x80", "\xC3", "Z", "\x80", "~"};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int len = static_cast<int>(rng() % 8);
+        for (int j = 0; j < len; ++j) text += pieces[rng() % std::size(pieces)];
+        const int max = static_cast<int>(rng() % 7);
+        if (!cleanAndWithin(text, max)) continue;
+        SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max));
+        EXPECT_EQ(TruncateRunes(cleanText(text), max), text);
+    }
+    EXPECT_TRUE(cleanAndWithin("  ascii keeps its spaces  ", 512));
+    EXPECT_TRUE(cleanAndWithin("žluťoučký kůň", 13));
+    EXPECT_FALSE(cleanAndWithin("žluťoučký kůň", 12));
+    EXPECT_FALSE(cleanAndWithin(" žluťoučký", 512));
+    EXPECT_FALSE(cleanAndWithin("line\nbreak", 512));
 }
 
 }  // namespace
