@@ -1,5 +1,6 @@
 # The two entry points of the project. Both prepare the machine first (scripts/bootstrap).
 #   make run    build the agent, start the local reference service, run the health check under Wine
+#               (agent arguments in ARGS, e.g. make run ARGS=-offline)
 #   make test   build both presets and run every test suite
 JOBS ?= $(shell nproc)
 WIN32_BUILD := build/win32
@@ -19,7 +20,7 @@ build-native: bootstrap
 	cmake --build $(NATIVE_BUILD) -j $(JOBS)
 
 run: build-win32
-	scripts/run-health-check
+	scripts/run-health-check $(ARGS)
 
 # Both suites run even when the first fails; the target fails if either did.
 test: build-native build-win32
