@@ -1,5 +1,5 @@
 #include "collect/system.hpp"
-#include "winapi/files.hpp"
+#include "winapi/line_reader.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -28,17 +28,17 @@ std::optional<bool> bootEnvironmentOfLine(std::string_view line) {
 
 std::optional<bool> bootEnvironmentFromSetupLog(const environment& env) {
     if (env.windir.empty()) return std::nullopt;
-    const winapi::FileData file = winapi::ReadFileBytes(env.windir + "\\Panther\\setupact.log", kMaxLogBytes);
-    if (file.Err) return std::nullopt;
-    const std::string_view data = file.Bytes;
-    for (size_t pos = 0; pos < data.size();) {
-        size_t end = data.find('\n', pos);
-        if (end == std::string_view::npos) end = data.size();
-        if (end - pos > kMaxLineBytes) return std::nullopt;
-        if (const auto answer = bootEnvironmentOfLine(data.substr(pos, end - pos))) return answer;
-        pos = end + 1;
-    }
-    return std::nullopt;
+    winapi::LineLimits limits;
+    limits.MaxLine = kMaxLineBytes;
+    limits.MaxTotal = kMaxLogBytes;
+    // The first answer ends the search; a missing file, a read error or an over-long line
+    // before it end the reading without one.
+    std::optional<bool> answer;
+    winapi::ReadLines(env.windir + "\\Panther\\setupact.log", limits, [&](std::string_view line) {
+        answer = bootEnvironmentOfLine(line);
+        return !answer.has_value();
+    });
+    return answer;
 }
 
 }  // namespace vadrelo::collect

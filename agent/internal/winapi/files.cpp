@@ -36,6 +36,32 @@ std::string LongPathPrefix(std::string_view path) {
     return "\\\\?\\" + std::string(path);
 }
 
+FileData ReadFileBytes(std::string_view path, size_t limit) {
+    FileData out;
+    File f;
+    if (auto err = f.Open(path)) {
+        out.Err = std::move(err);
+        return out;
+    }
+    // Reads straight into the result, growing it step by step so that a small file given a
+    // large limit does not allocate the whole limit.
+    size_t have = 0;
+    while (have < limit) {
+        size_t step = std::min<size_t>(limit - have, std::max<size_t>(have, 64 * 1024));
+        out.Bytes.resize(have + step);
+        ReadResult r = f.Read(std::span<char>(out.Bytes.data() + have, step));
+        if (r.Err) {
+            out.Bytes.clear();
+            out.Err = std::move(r.Err);
+            return out;
+        }
+        if (r.N == 0) break;
+        have += r.N;
+    }
+    out.Bytes.resize(have);
+    return out;
+}
+
 namespace verimpl {
 
 std::string CompanyName(const Query& query) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +72,37 @@ void WithNativeFS(const std::function<void()>& fn);
 
 // Resolves an indirect resource string ("@file.dll,-123"); absent when that fails.
 std::optional<std::string> LoadIndirectString(std::string_view indirect);
+
+// One read: the count of bytes placed at the start of the buffer (0 at the end of the
+// file), or a path error with the operation "read".
+struct ReadResult {
+    size_t N = 0;
+    std::optional<Error> Err;
+};
+
+// A file open for reading, closed when destroyed. Others may go on reading, writing and
+// deleting it meanwhile, so that a log still held open by its writer can be read.
+class File {
+public:
+    File();
+    ~File();
+    File(File&&) noexcept;
+    File& operator=(File&&) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file; a failure is a path error with the operation "open" and
+    // leaves the file closed.
+    std::optional<Error> Open(std::string_view path);
+    bool IsOpen() const { return impl_ != nullptr; }
+    // Reads up to buffer.size() bytes from the current position.
+    ReadResult Read(std::span<char> buffer);
+
+private:
+    struct Impl;  // the platform's handle
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+};
 
 // Reads at most limit bytes of a file. Open and read failures are path errors with the
 // operation "open" or "read".

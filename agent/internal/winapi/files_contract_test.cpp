@@ -147,6 +147,7 @@ TEST_F(Sandbox, ListsAFolderOf300Characters) {
     auto entries = list(folder, &err);
     ASSERT_FALSE(err) << err->String();
     EXPECT_EQ(names(entries), (std::vector<std::string>{"leaf.txt"}));
+    EXPECT_EQ(ReadFileBytes(leaf, 10).Bytes, "x");
 }
 
 TEST_F(Sandbox, AttributesAndKinds) {
@@ -171,6 +172,95 @@ TEST_F(Sandbox, ReadFileBytesHonoursTheLimit) {
     EXPECT_EQ(missing.Err->Code, ErrorFileNotFound);
     EXPECT_EQ(missing.Err->Op, "open");
     EXPECT_EQ(missing.Err->Path, winPath("r/none.bin"));
+}
+
+// Everything a File gives until it reports the end; the error of a failed read.
+std::string readAll(File& f, size_t chunk, std::optional<Error>* err = nullptr) {
+    std::string out;
+    std::vector<char> buf(chunk);
+    for (;;) {
+        ReadResult r = f.Read(buf);
+        if (r.Err && err) *err = r.Err;
+        if (r.Err || r.N == 0) return out;
+        out.append(buf.data(), r.N);
+    }
+}
+
+TEST_F(Sandbox, FileReadsInPiecesToTheEnd) {
+    std::string data;
+    for (int i = 0; data.size() < 200000; ++i) data += std::string(1, char(i % 251)) + "line\r\n";
+    std::string path = file("o/data.bin", data);
+    for (size_t chunk : {size_t(7), size_t(65536), size_t(1) << 20}) {
+        SCOPED_TRACE(chunk);
+        File f;
+        auto err = f.Open(path);
+        ASSERT_FALSE(err) << err->String();
+        EXPECT_TRUE(f.IsOpen());
+        std::optional<Error> readErr;
+        const std::string got = readAll(f, chunk, &readErr);
+        EXPECT_EQ(got.size(), data.size());
+        EXPECT_TRUE(got == data);
+        EXPECT_FALSE(readErr) << readErr->String();
+        char more[4];
+        ReadResult again = f.Read(more);  // stays at the end
+        EXPECT_EQ(again.N, 0u);
+        EXPECT_FALSE(again.Err);
+    }
+    // A moved file goes on where it was.
+    File a;
+    ASSERT_FALSE(a.Open(path));
+    char head[5];
+    ASSERT_EQ(a.Read(head).N, 5u);
+    File b = std::move(a);
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_TRUE(readAll(b, 4096) == data.substr(5));
+}
+
+TEST_F(Sandbox, FileOpenFailuresLeaveItClosed) {
+    dir("p/folder");
+    struct Case {
+        std::string path;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {winPath("p/none.log"), ErrorFileNotFound},
+        {winPath("p/no/none.log"), ErrorPathNotFound},
+        {winPath("p/folder"), ErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        File f;
+        auto err = f.Open(c.path);
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->Code, c.code) << err->String();
+        EXPECT_EQ(err->Op, "open");
+        EXPECT_EQ(err->Path, c.path);
+        EXPECT_FALSE(f.IsOpen());
+        char b[4];
+        ReadResult r = f.Read(b);
+        EXPECT_TRUE(r.Err);
+        EXPECT_EQ(r.N, 0u);
+    }
+}
+
+TEST_F(Sandbox, FileSharesWithWritersAndDeleters) {
+    std::string path = winPath("shared.log");
+    {
+        // A log its writer still holds open can be read.
+        std::ofstream writer(host_ / "shared.log", std::ios::binary);
+        writer << "first\n";
+        writer.flush();
+        File f;
+        auto err = f.Open(path);
+        ASSERT_FALSE(err) << err->String();
+        EXPECT_EQ(readAll(f, 64), "first\n");
+    }
+    // Reading does not stop others from deleting the file.
+    File f;
+    ASSERT_FALSE(f.Open(path));
+    std::error_code ec;
+    EXPECT_TRUE(fs::remove(host_ / "shared.log", ec)) << ec.message();
+    EXPECT_EQ(readAll(f, 64), "first\n");
 }
 
 TEST_F(Sandbox, SaveFileWritesWholeOrReportsTheOpen) {

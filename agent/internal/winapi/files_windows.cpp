@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "winapi/dll.hpp"
@@ -28,20 +30,6 @@ public:
     }
     findHandle(const findHandle&) = delete;
     findHandle& operator=(const findHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
-class fileHandle {
-public:
-    explicit fileHandle(HANDLE h) : h_(h) {}
-    ~fileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    fileHandle(const fileHandle&) = delete;
-    fileHandle& operator=(const fileHandle&) = delete;
     HANDLE get() const { return h_; }
 
 private:
@@ -189,33 +177,36 @@ std::optional<std::string> LoadIndirectString(std::string_view indirect) {
     return narrow(buf, wcsnlen(buf, 1024));
 }
 
-FileData ReadFileBytes(std::string_view path, size_t limit) {
-    FileData out;
-    fileHandle h(CreateFileW(wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (h.get() == INVALID_HANDLE_VALUE) {
-        out.Err = pathError("open", path, GetLastError());
-        return out;
-    }
-    // Reads straight into the result, growing it step by step so that a small file given a
-    // large limit does not allocate the whole limit.
-    size_t have = 0;
-    while (have < limit) {
-        size_t step = std::min<size_t>(limit - have, std::max<size_t>(have, 64 * 1024));
-        out.Bytes.resize(have + step);
-        DWORD got = 0;
-        DWORD want = static_cast<DWORD>(std::min<size_t>(step, 1 << 30));
-        if (!::ReadFile(h.get(), out.Bytes.data() + have, want, &got, nullptr)) {
-            out.Bytes.clear();
-            out.Err = pathError("read", path, GetLastError());
-            return out;
-        }
-        have += got;
-        if (got == 0) break;
-    }
-    out.Bytes.resize(have);
-    return out;
+struct File::Impl {
+    explicit Impl(HANDLE handle) : h(handle) {}
+    ~Impl() { CloseHandle(h); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    HANDLE h;
+};
+
+File::File() = default;
+File::~File() = default;
+File::File(File&&) noexcept = default;
+File& File::operator=(File&&) noexcept = default;
+
+std::optional<Error> File::Open(std::string_view path) {
+    impl_.reset();
+    path_ = std::string(path);
+    HANDLE h = CreateFileW(wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
+    impl_ = std::make_unique<Impl>(h);
+    return std::nullopt;
+}
+
+ReadResult File::Read(std::span<char> buffer) {
+    if (!impl_) return {0, pathError("read", path_, ERROR_INVALID_HANDLE)};
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1 << 30));
+    if (!::ReadFile(impl_->h, buffer.data(), want, &got, nullptr)) return {0, pathError("read", path_, GetLastError())};
+    return {got, std::nullopt};
 }
 
 std::optional<Error> SaveFile(std::string_view path, std::string_view data) {

@@ -237,8 +237,8 @@ std::optional<int64_t> FileTree::Size(std::string_view path, bool native) const 
     return n->Size;
 }
 
-FileData FileTree::Read(std::string_view path, size_t limit, bool native) const {
-    FileData out;
+FileTree::Opened FileTree::Open(std::string_view path, bool native) const {
+    Opened out;
     std::string key = resolve(path, native);
     auto missing = [&] {
         auto parent = Attributes(parentOf(key), true);
@@ -253,14 +253,7 @@ FileData FileTree::Read(std::string_view path, size_t limit, bool native) const 
             out.Err = pathError("open", path, ErrorAccessDenied);
             return out;
         }
-        std::ifstream in(*host, std::ios::binary);
-        if (!in) {
-            out.Err = pathError("open", path, ErrorAccessDenied);
-            return out;
-        }
-        out.Bytes.resize(limit);
-        in.read(out.Bytes.data(), static_cast<std::streamsize>(limit));
-        out.Bytes.resize(static_cast<size_t>(in.gcount()));
+        out.HostPath = *host;
         return out;
     }
     const Node* n = find(key);
@@ -269,7 +262,29 @@ FileData FileTree::Read(std::string_view path, size_t limit, bool native) const 
         out.Err = pathError("open", path, ErrorAccessDenied);
         return out;
     }
-    out.Bytes = n->Data.substr(0, limit);
+    out.Data = &n->Data;
+    return out;
+}
+
+FileData FileTree::Read(std::string_view path, size_t limit, bool native) const {
+    FileData out;
+    Opened f = Open(path, native);
+    if (f.Err) {
+        out.Err = std::move(f.Err);
+        return out;
+    }
+    if (f.Data != nullptr) {
+        out.Bytes = f.Data->substr(0, limit);
+        return out;
+    }
+    std::ifstream in(f.HostPath, std::ios::binary);
+    if (!in) {
+        out.Err = pathError("open", path, ErrorAccessDenied);
+        return out;
+    }
+    out.Bytes.resize(limit);
+    in.read(out.Bytes.data(), static_cast<std::streamsize>(limit));
+    out.Bytes.resize(static_cast<size_t>(in.gcount()));
     return out;
 }
 

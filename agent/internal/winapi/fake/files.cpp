@@ -1,7 +1,10 @@
 // The file-system operations over the installed fake machine's file tree.
 #include "winapi/fake/files.hpp"
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <memory>
 
 #include "winapi/fake/install.hpp"
 
@@ -11,7 +14,19 @@ namespace {
 // Redirection is per thread on Windows, so it is here too.
 thread_local bool nativeFS = false;
 
+constexpr uint32_t errorInvalidHandle = 6;
+constexpr uint32_t errorReadFault = 30;
+
 const fake::FileTree& tree() { return fake::Installed().files; }
+
+Error pathError(const char* op, std::string_view path, uint32_t code) {
+    Error e;
+    e.Code = code;
+    e.Text = SystemMessage(code);
+    e.Op = op;
+    e.Path = std::string(path);
+    return e;
+}
 
 }  // namespace
 
@@ -21,8 +36,10 @@ std::string SystemMessage(uint32_t code) {
         {2, "The system cannot find the file specified."},
         {3, "The system cannot find the path specified."},
         {5, "Access is denied."},
+        {6, "The handle is invalid."},
         {18, "There are no more files."},
         {21, "The device is not ready."},
+        {30, "The system cannot read from the specified device."},
         {32, "The process cannot access the file because it is being used by another process."},
         {87, "The parameter is incorrect."},
         {234, "More data is available."},
@@ -59,10 +76,51 @@ void WithNativeFS(const std::function<void()>& fn) {
 
 std::optional<std::string> LoadIndirectString(std::string_view indirect) { return tree().Indirect(indirect); }
 
+struct File::Impl {
+    const std::string* data = nullptr;  // a file of the installed machine's tree
+    size_t offset = 0;
+    std::ifstream host;  // a file on a mapped drive
+};
+
+File::File() = default;
+File::~File() = default;
+File::File(File&&) noexcept = default;
+File& File::operator=(File&&) noexcept = default;
+
+std::optional<Error> File::Open(std::string_view path) {
+    impl_.reset();
+    path_ = std::string(path);
+    fake::FileTree::Opened f = tree().Open(path, nativeFS);
+    if (f.Err) return f.Err;
+    auto impl = std::make_unique<Impl>();
+    impl->data = f.Data;
+    if (f.Data == nullptr) {
+        impl->host.open(f.HostPath, std::ios::binary);
+        if (!impl->host) return pathError("open", path, ErrorAccessDenied);
+    }
+    impl_ = std::move(impl);
+    return std::nullopt;
+}
+
+ReadResult File::Read(std::span<char> buffer) {
+    if (!impl_) return {0, pathError("read", path_, errorInvalidHandle)};
+    if (impl_->data != nullptr) {
+        const std::string& d = *impl_->data;
+        size_t n = std::min(buffer.size(), d.size() - std::min(impl_->offset, d.size()));
+        std::copy_n(d.data() + impl_->offset, n, buffer.data());
+        impl_->offset += n;
+        return {n, std::nullopt};
+    }
+    impl_->host.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (impl_->host.bad()) return {0, pathError("read", path_, errorReadFault)};
+    size_t n = static_cast<size_t>(impl_->host.gcount());
+    impl_->host.clear();  // a short read at the end sets failbit; later reads give 0
+    return {n, std::nullopt};
+}
+
 std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
     return fake::Installed().files.Write(path, data);
 }
 
-FileData ReadFileBytes(std::string_view path, size_t limit) { return tree().Read(path, limit, nativeFS); }
 
 }  // namespace vadrelo::winapi

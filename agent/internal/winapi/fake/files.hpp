@@ -50,6 +50,14 @@ public:
     std::optional<Error> List(std::string_view dir, bool native, const std::function<bool(const DirEntry&)>& visit) const;
     std::optional<uint32_t> Attributes(std::string_view path, bool native) const;
     FileData Read(std::string_view path, size_t limit, bool native) const;
+    // Where an opened file's bytes come from: a file of the tree (valid while the tree
+    // lives) or a file on the host; Err ("open" path error) when it cannot be opened.
+    struct Opened {
+        const std::string* Data = nullptr;
+        std::string HostPath;
+        std::optional<Error> Err;
+    };
+    Opened Open(std::string_view path, bool native) const;
     std::string Company(std::string_view path, bool native) const;
     std::string Short(std::string_view path) const;
     std::string Long(std::string_view path) const;

@@ -91,6 +91,35 @@ TEST(FakeFiles, System32IsRedirectedUnlessNative) {
     EXPECT_FALSE(IsFile("C:\\Windows\\System32\\only64.exe"));
 }
 
+TEST(FakeFiles, OpenFileReadsTheTreeInPieces) {
+    fake::FakeMachine m;
+    m.system.wow64 = true;
+    m.files.AddFile("C:\\Windows\\Panther\\setupact.log", "one\r\ntwo\r\n");
+    m.files.AddFile("C:\\Windows\\SysWOW64\\x.txt", "32");
+    m.files.AddFile("C:\\Windows\\System32\\x.txt", "64");
+    m.files.SetRedirection("C:\\Windows\\System32", "C:\\Windows\\SysWOW64");
+    fake::FakeMachineScope scope(m);
+
+    File f;
+    ASSERT_FALSE(f.Open("c:\\windows\\PANTHER\\setupact.log"));
+    std::string got;
+    char buf[3];
+    for (ReadResult r = f.Read(buf); r.N > 0; r = f.Read(buf)) got.append(buf, r.N);
+    EXPECT_EQ(got, "one\r\ntwo\r\n");
+
+    auto readOne = [](const char* path) {
+        File g;
+        char b[8];
+        if (g.Open(path)) return std::string("error");
+        return std::string(b, g.Read(b).N);
+    };
+    EXPECT_EQ(readOne("C:\\Windows\\System32\\x.txt"), "32");
+    std::string native;
+    WithNativeFS([&] { native = readOne("C:\\Windows\\System32\\x.txt"); });
+    EXPECT_EQ(native, "64");
+    EXPECT_EQ(readOne("C:\\Windows"), "error");
+}
+
 TEST(FakeServices, ListOrError) {
     fake::FakeMachine m;
     m.services.services = {{"WinDefend", "Microsoft Defender Antivirus Service", true}, {"Spooler", "Print Spooler", false}};
