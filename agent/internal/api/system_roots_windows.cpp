@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "api/trust.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::api {
 namespace {
@@ -32,14 +33,6 @@ struct Chain {
 };
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-
-std::wstring widen(std::string_view s) {
-    if (s.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 FILETIME toFileTime(std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
@@ -97,7 +90,7 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
         return std::string("x509: certificate signed by unknown authority");
     if (trust != 0) return code("certificate chain not trusted", trust);
 
-    std::wstring name = widen(host);
+    std::wstring name = winapi::Wide(host);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;

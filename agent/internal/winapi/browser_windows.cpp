@@ -4,18 +4,10 @@
 
 #include "winapi/browser.hpp"
 #include "winapi/dll.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-std::wstring widen(std::string_view s) {
-    if (s.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
@@ -46,7 +38,7 @@ private:
 bool OpenURL(std::string_view url) {
     auto shellExecute = proc::ShellExecuteW.As<ShellExecuteFn>();
     if (!shellExecute) return false;
-    const std::wstring target = widen(url);
+    const std::wstring target = Wide(url);
     if (target.empty()) return false;
     // The calling thread is one OS thread for the whole call, as COM requires.
     ComScope com;

@@ -4,20 +4,12 @@
 
 #include "winapi/console_raw.hpp"
 #include "winapi/dll.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi::raw {
 namespace {
 
 HANDLE handle(std::uintptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-std::wstring wide(std::string_view s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 }  // namespace
 
@@ -38,7 +30,7 @@ std::optional<ScreenInfo> screenInfo(std::uintptr_t h) {
 }
 
 void writeConsole(std::uintptr_t h, std::string_view utf8) {
-    const std::wstring w = wide(utf8);
+    const std::wstring w = Wide(utf8);
     static_assert(sizeof(wchar_t) == sizeof(std::uint16_t));
     const auto* units = reinterpret_cast<const std::uint16_t*>(w.data());
     std::size_t done = 0;
@@ -67,7 +59,7 @@ void flushInput(std::uintptr_t h) {
 }
 
 void setTitle(std::string_view utf8) {
-    if (auto fn = proc::SetConsoleTitleW.As<BOOL(WINAPI*)(LPCWSTR)>()) fn(wide(utf8).c_str());
+    if (auto fn = proc::SetConsoleTitleW.As<BOOL(WINAPI*)(LPCWSTR)>()) fn(Wide(utf8).c_str());
 }
 
 void readLine(std::uintptr_t h) {

@@ -3,16 +3,10 @@
 #include <string>
 
 #include "winapi/dll.hpp"
-#include "winapi/files.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-std::wstring wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::string narrow(const wchar_t* s, size_t n) {
-    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s), n));
-}
 
 // A directory procedure with a 300-unit buffer; a result of 0, or 300 and more, is empty.
 std::string queryDir(Procedure& p) {
@@ -21,7 +15,7 @@ std::string queryDir(Procedure& p) {
     wchar_t buf[300];
     const UINT n = fn(buf, 300);
     if (n == 0 || n >= 300) return {};
-    return narrow(buf, n);
+    return Narrow(buf, n);
 }
 
 const std::string& systemDirectory() {
@@ -45,7 +39,7 @@ void* Library::Handle() {
         }
         // A full path, and its dependencies looked up beside it: a DLL of the same name in
         // the program's folder is never picked up.
-        const std::wstring path = wide(ToUTF16(dir)) + L"\\" + name_;
+        const std::wstring path = Wide(dir) + L"\\" + name_;
         handle_ = reinterpret_cast<void*>(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     });
     return handle_;

@@ -7,18 +7,10 @@
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/system.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi::regimpl {
 namespace {
-
-std::wstring wide(std::string_view s) {
-    const std::u16string u = ToUTF16(s);
-    return std::wstring(u.begin(), u.end());
-}
-
-std::string narrow(const wchar_t* s, size_t n) {
-    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s), n));
-}
 
 HKEY hkey(std::uintptr_t h) { return reinterpret_cast<HKEY>(h); }
 
@@ -31,7 +23,7 @@ constexpr DWORD expandMax = 65536;
 
 Opened open(std::uintptr_t parent, std::string_view path, View view) {
     HKEY h = nullptr;
-    const LONG err = RegOpenKeyExW(hkey(parent), wide(path).c_str(), 0, RegistryAccess(view, Is64BitOS()), &h);
+    const LONG err = RegOpenKeyExW(hkey(parent), Wide(path).c_str(), 0, RegistryAccess(view, Is64BitOS()), &h);
     if (err != ERROR_SUCCESS) return {0, static_cast<uint32_t>(err)};
     return {reinterpret_cast<std::uintptr_t>(h), 0};
 }
@@ -39,7 +31,7 @@ Opened open(std::uintptr_t parent, std::string_view path, View view) {
 void close(std::uintptr_t handle) { RegCloseKey(hkey(handle)); }
 
 std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
-    const std::wstring wname = wide(name);
+    const std::wstring wname = Wide(name);
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
@@ -65,7 +57,7 @@ std::vector<std::string> subKeys(std::uintptr_t handle) {
         wchar_t name[MaxSubKeyNameUnits];
         DWORD len = MaxSubKeyNameUnits;
         if (RegEnumKeyExW(hkey(handle), i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        out.push_back(narrow(name, std::min<size_t>(len, MaxSubKeyNameUnits)));
+        out.push_back(Narrow(name, std::min<size_t>(len, MaxSubKeyNameUnits)));
     }
     return out;
 }
@@ -91,13 +83,13 @@ std::vector<Value> values(std::uintptr_t handle) {
         if (err == ERROR_SUCCESS) {
             const size_t n = std::min<size_t>(nameLen, name.size());
             const size_t d = std::min<size_t>(dataLen, data.size());
-            out.push_back(Value{narrow(name.data(), n), type, std::vector<uint8_t>(data.begin(), data.begin() + d)});
+            out.push_back(Value{Narrow(name.data(), n), type, std::vector<uint8_t>(data.begin(), data.begin() + d)});
         } else if (err == ERROR_MORE_DATA) {
             // Larger than the capture limit: name and type only.
             nameLen = static_cast<DWORD>(name.size());
             if (enumValue(hkey(handle), i, name.data(), &nameLen, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
                 nameLen < name.size())
-                out.push_back(Value{narrow(name.data(), nameLen), type, {}});
+                out.push_back(Value{Narrow(name.data(), nameLen), type, {}});
         } else {
             break;
         }
@@ -108,7 +100,7 @@ std::vector<Value> values(std::uintptr_t handle) {
 std::string expand(std::string_view s) {
     auto fn = proc::ExpandEnvironmentStringsW.As<DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD)>();
     if (fn == nullptr) return std::string(s);
-    const std::wstring in = wide(s);
+    const std::wstring in = Wide(s);
     std::vector<wchar_t> buf(expandFirst);
     for (int call = 0; call < expandCalls; ++call) {
         const DWORD n = fn(in.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
@@ -116,7 +108,7 @@ std::string expand(std::string_view s) {
         if (n <= buf.size()) {
             size_t len = 0;
             while (len < buf.size() && buf[len] != 0) ++len;
-            return narrow(buf.data(), len);
+            return Narrow(buf.data(), len);
         }
         if (n > expandMax) break;
         buf.assign(n + 1, 0);

@@ -8,19 +8,10 @@
 #include "winapi/dll.hpp"
 #include "winapi/files.hpp"
 #include "winapi/system.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-std::string narrow(const wchar_t* s, size_t n) {
-    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s), n));
-}
-
-std::string untilNul(const wchar_t* s, size_t max) {
-    size_t n = 0;
-    while (n < max && s[n] != 0) ++n;
-    return narrow(s, n);
-}
 
 // Not in the shared table: secur32.dll serves only the display name.
 constinit Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
@@ -63,7 +54,7 @@ std::optional<OSVersion> Version() {
     v.Major = vi.dwMajorVersion;
     v.Minor = vi.dwMinorVersion;
     v.Build = vi.dwBuildNumber;
-    v.ServicePack = untilNul(vi.szCSDVersion, sizeof vi.szCSDVersion / sizeof vi.szCSDVersion[0]);
+    v.ServicePack = NarrowUntilNul(vi.szCSDVersion, sizeof vi.szCSDVersion / sizeof vi.szCSDVersion[0]);
     v.Workstation = vi.wProductType == VER_NT_WORKSTATION;
     return v;
 }
@@ -203,7 +194,7 @@ LocaleName LocaleNames(uint16_t languageId) {
         wchar_t buf[16];
         const int n = fn(languageId, type, buf, 16);
         if (n <= 0 || n > 16) return {};
-        return untilNul(buf, static_cast<size_t>(n));
+        return NarrowUntilNul(buf, static_cast<size_t>(n));
     };
     return LocaleName{query(89), query(90)};
 }
@@ -211,7 +202,7 @@ LocaleName LocaleNames(uint16_t languageId) {
 std::string ComputerName() {
     wchar_t buf[256];
     DWORD size = 256;
-    if (GetComputerNameW(buf, &size) && size < 256) return narrow(buf, size);
+    if (GetComputerNameW(buf, &size) && size < 256) return Narrow(buf, size);
     return Getenv("COMPUTERNAME");
 }
 
@@ -221,7 +212,7 @@ std::string UserDisplayName() {
     wchar_t buf[256];
     ULONG size = 256;
     if (!fn(3, buf, &size) || size > 256) return {};
-    return untilNul(buf, size);
+    return NarrowUntilNul(buf, size);
 }
 
 std::string Getenv(std::string_view name) {
@@ -233,7 +224,7 @@ std::string Getenv(std::string_view name) {
         SetLastError(0);
         const DWORD n = GetEnvironmentVariableW(wname.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) return {};
-        if (n < buf.size()) return narrow(buf.data(), n);
+        if (n < buf.size()) return Narrow(buf.data(), n);
         if (n > 65536) return {};
         buf.resize(n + 1);
     }
