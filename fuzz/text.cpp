@@ -15,7 +15,12 @@ namespace parse = vadrelo::parse;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);
-    expectUTF8("DecodeText", parse::DecodeText(all));
+    const std::string decoded = parse::DecodeText(all);
+    expectUTF8("DecodeText", decoded);
+    // Valid UTF-8 without a mark or zero bytes cannot be taken for UTF-16.
+    const bool marked = all.starts_with("\xEF\xBB\xBF") || all.starts_with("\xFF\xFE") || all.starts_with("\xFE\xFF");
+    if (!marked && all.find('\0') == std::string_view::npos && vadrelo::fuzz::validUTF8(all) && decoded != all)
+        vadrelo::fuzz::fail("DecodeText changed valid UTF-8", all);
     expectUTF8("UTF16LEToString", parse::UTF16LEToString(all));
     expectUTF8("utf16Text LE", parse::utf16Text(all, false));
     expectUTF8("utf16Text BE", parse::utf16Text(all, true));
@@ -35,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view language = in.piece();
     (void)parse::LangTag(language, in.piece());
     const std::string date = parse::UninstallDate(in.rest());
-    if (!date.empty() && date.size() != 10) vadrelo::fuzz::fail("UninstallDate not YYYY-MM-DD", date);
+    if (!date.empty()) {
+        bool shape = date.size() == 10;
+        for (size_t i = 0; shape && i < date.size(); ++i)
+            shape = (i == 4 || i == 7) ? date[i] == '-' : date[i] >= '0' && date[i] <= '9';
+        const auto part = [&date](size_t at, size_t n) { return std::stoi(date.substr(at, n)); };
+        if (!shape || !parse::validDate(part(0, 4), part(5, 2), part(8, 2)))
+            vadrelo::fuzz::fail("UninstallDate gave no valid YYYY-MM-DD", date);
+    }
     return 0;
 }
