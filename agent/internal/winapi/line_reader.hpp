@@ -50,15 +50,16 @@ private:
     Source read_;
     LineLimits limits_;
     std::vector<char> buf_;
-    size_t begin_ = 0, end_at_ = 0, scanned_ = 0;
+    size_t begin_ = 0, end_at_ = 0, scanned_ = 0;  // pending line, data end, searched up to
     size_t total_ = 0;
     bool eof_ = false;
     LinesEnd end_ = LinesEnd::More;
     std::optional<Error> err_;
 };
 
-// The lines of a file through a LineReader; visit answers whether to go on. The result is
-// how the reading ended (Stopped-by-visit reads as More) and the open or read error.
+// The lines of a file through a LineReader; visit answers whether to go on. End is More
+// when visit stopped the reading; a file that cannot be opened is ReadFailed with the
+// open error.
 struct LinesResult {
     LinesEnd End = LinesEnd::More;
     std::optional<Error> Err;
