@@ -1,8 +1,11 @@
 """The online run of the real program under Wine against the reference service: session code,
 progress, upload, the rendered report and its address, and the failures with their exit codes."""
+import hashlib
+import ipaddress
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -60,8 +63,9 @@ class Online(unittest.TestCase):
         self.addCleanup(svc.stop)
         return svc
 
-    def run_online(self, server, *extra):
-        return winerun.run_agent(["-server", server, "-lang", "cs", "-no-browser"] + list(extra), timeout=TIMEOUT)
+    def run_online(self, server, *extra, prefix=None):
+        return winerun.run_agent(["-server", server, "-lang", "cs", "-no-browser"] + list(extra), prefix=prefix,
+                                 timeout=TIMEOUT)
 
     def assert_report(self, lines, text):
         self.assertIn("  " + TITLE, lines, text)
@@ -129,7 +133,7 @@ class Online(unittest.TestCase):
     def test_https_server_under_an_unknown_authority_is_refused(self):
         tmp = tempfile.mkdtemp(prefix="online-tls-", dir=winerun.BUILD_DIR)
         self.addCleanup(shutil.rmtree, tmp, True)
-        cert, key = make_server_cert(tmp, "localhost")
+        _, cert, key = make_server_cert(tmp, "localhost")
         svc = self.service("--tls-cert", cert, "--tls-key", key)
         self.assertTrue(svc.url.startswith("https://"), svc.url)
         url = svc.url.replace("127.0.0.1", "localhost")
@@ -139,6 +143,34 @@ class Online(unittest.TestCase):
         self.assertIn("Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu. "
                       "Podrobnost pro technika: POST " + url + "/api/v1/sessions: tls: failed to verify certificate: "
                       "x509: certificate signed by unknown authority", flat(text))
+
+    def test_https_server_under_a_root_of_the_machine_store(self):
+        tmp = tempfile.mkdtemp(prefix="online-tls-root-", dir=winerun.BUILD_DIR)
+        self.addCleanup(shutil.rmtree, tmp, True)
+        ca, cert, key = make_server_cert(tmp, "127.0.0.1", ca_name="Vadrelo Test Root")
+        svc = self.service("--tls-cert", cert, "--tls-key", key)
+        self.assertTrue(svc.url.startswith("https://127.0.0.1:"), svc.url)
+        for arch in ("win64", "win32"):
+            with self.subTest(arch=arch):
+                prefix = winerun.new_prefix("online-tls-root", arch)
+                trust_root(prefix, ca)
+                r = self.run_online(svc.url, prefix=prefix)
+                lines = lines_of(r)
+                text = "\r\n".join(lines)
+                self.assertEqual(r.code, 0, text + r.stderr.decode("utf-8", "replace"))
+                self.assertEqual(len([l for l in lines if CODE_LINE.match(l)]), 1, text)
+                self.assertEqual(len([l for l in lines if PROGRESS.match(l)]), 6, text)
+                self.assert_report(lines, text)
+                at = lines.index(flat(URL_INTRO))
+                self.assertRegex(lines[at + 1], r"^  " + re.escape(svc.url) + r"/\S+$")
+        # The same server without that root in the store is refused.
+        r = self.run_online(svc.url)
+        text = r.stdout.decode("utf-8", "replace")
+        self.assertEqual(r.code, 1, text)
+        self.assertIn("Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu. "
+                      "Podrobnost pro technika: POST " + svc.url + "/api/v1/sessions: tls: failed to verify "
+                      "certificate: x509: certificate signed by unknown authority", flat(text))
+        self.assertFalse(any(CODE_LINE.match(l) for l in lines_of(r)), text)
 
     def test_invalid_server_address(self):
         r = self.run_online("ftp://x")
@@ -158,19 +190,39 @@ class Online(unittest.TestCase):
         self.assertIn(flat(URL_INTRO), flat(text))
 
 
-def make_server_cert(folder, host):
-    """A certificate authority nobody trusts and a server certificate for host under it."""
+def make_server_cert(folder, host, ca_name="Untrusted Test CA"):
+    """A certificate authority and a server certificate for host under it; their PEM paths and the key's."""
     def openssl(*args):
         subprocess.run(["openssl"] + list(args), cwd=folder, check=True, capture_output=True)
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Untrusted Test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE", "-keyout", "ca.key", "-out", "ca.pem")
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + ca_name,
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+            "-keyout", "ca.key", "-out", "ca.pem")
+    try:
+        ipaddress.ip_address(host)
+        # Wine's SSL policy matches the server name against DNS entries only, so the address
+        # goes in both forms.
+        names = "IP:%s,DNS:%s" % (host, host)
+    except ValueError:
+        names = "DNS:" + host
     with open(os.path.join(folder, "ext"), "w") as f:
-        f.write("subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n" % host)
+        f.write("subjectAltName=%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" % names)
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host, "-keyout", "server.key",
             "-out", "server.csr")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
             "-days", "2", "-extfile", "ext", "-out", "server.pem")
-    return os.path.join(folder, "server.pem"), os.path.join(folder, "server.key")
+    return [os.path.join(folder, n) for n in ("ca.pem", "server.pem", "server.key")]
+
+
+def trust_root(prefix, ca_pem):
+    """Adds a certificate to the machine's Root store of a prefix, as Windows keeps it in the registry:
+    a value "Blob" under the SHA-1 thumbprint, holding the certificate as property 32 (CERT_CERT_PROP_ID)
+    of a serialized element ({id, 1, length, bytes})."""
+    der = subprocess.run(["openssl", "x509", "-in", ca_pem, "-outform", "DER"], check=True,
+                         capture_output=True).stdout
+    blob = struct.pack("<III", 32, 1, len(der)) + der
+    key = "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\" + hashlib.sha1(der).hexdigest().upper()
+    winerun.wine(prefix, "reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex().upper(), "/f",
+                 native=True)
 
 
 def run_on_console(args):
