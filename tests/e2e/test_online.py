@@ -239,6 +239,7 @@ def run_on_console(args):
                             close_fds=True)
     os.close(slave)
     out = b""
+    pressed = False
     deadline = time.time() + TIMEOUT
     try:
         while time.time() < deadline:
@@ -251,8 +252,11 @@ def run_on_console(args):
                 if not chunk:
                     break
                 out += chunk
-                if "Enter".encode() in chunk:
+                if not pressed and "Enter".encode() in out:
+                    # The program discards pending input before it waits: press once it waits.
+                    time.sleep(0.5)
                     os.write(master, b"\r")
+                    pressed = True
             elif proc.poll() is not None:
                 break
     finally:
