@@ -9,18 +9,10 @@
 #include "winapi/dll.hpp"
 #include "winapi/files.hpp"
 #include "winapi/system.hpp"
+#include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-std::wstring wide(std::string_view s) {
-    std::u16string u = ToUTF16(s);
-    return std::wstring(u.begin(), u.end());
-}
-
-std::string narrow(const wchar_t* p, size_t n) {
-    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(p), n));
-}
 
 class findHandle {
 public:
@@ -52,7 +44,7 @@ Error pathError(const char* op, std::string_view path, DWORD code) {
 
 DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
     DirEntry e;
-    e.Name = narrow(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH - 1));
+    e.Name = Narrow(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH - 1));
     e.Attrs = fd.dwFileAttributes;
     e.Size = static_cast<int64_t>((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
     return e;
@@ -64,7 +56,7 @@ std::optional<verimpl::Block> queryVersion(const std::vector<uint8_t>& buf, cons
     auto query = proc::VerQueryValueW.As<queryFn>();
     LPVOID p = nullptr;
     UINT len = 0;
-    if (!query(buf.data(), wide(sub).c_str(), &p, &len) || len == 0 || p == nullptr) return std::nullopt;
+    if (!query(buf.data(), Wide(sub).c_str(), &p, &len) || len == 0 || p == nullptr) return std::nullopt;
     auto at = static_cast<const uint8_t*>(p);
     if (at < buf.data() || at >= buf.data() + buf.size()) return std::nullopt;
     return verimpl::Block{std::span<const uint8_t>(at, buf.data() + buf.size() - at), len};
@@ -81,7 +73,7 @@ std::string SystemMessage(uint32_t code) {
     if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, sizeof(buf) / sizeof(buf[0]), nullptr);
     if (n == 0) return "Windows error " + std::to_string(code);
     while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
-    return narrow(buf, n);
+    return Narrow(buf, n);
 }
 
 std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
@@ -90,7 +82,7 @@ std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(cons
     path = LongPathPrefix(path) + "\\*";
 
     WIN32_FIND_DATAW fd;
-    findHandle h(FindFirstFileW(wide(path).c_str(), &fd));
+    findHandle h(FindFirstFileW(Wide(path).c_str(), &fd));
     if (h.get() == INVALID_HANDLE_VALUE) {
         DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND) return std::nullopt;
@@ -108,7 +100,7 @@ std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(cons
 }
 
 std::optional<uint32_t> FileAttributes(std::string_view path) {
-    DWORD a = GetFileAttributesW(wide(path).c_str());
+    DWORD a = GetFileAttributesW(Wide(path).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return a;
 }
@@ -120,7 +112,7 @@ std::string CompanyName(std::string_view path) {
     }
     using sizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
     using infoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
-    std::wstring file = wide(path);
+    std::wstring file = Wide(path);
     DWORD ignored = 0;
     DWORD size = proc::GetFileVersionInfoSizeW.As<sizeFn>()(file.c_str(), &ignored);
     if (size == 0 || size > 8 * 1024 * 1024) return {};
@@ -132,17 +124,17 @@ std::string CompanyName(std::string_view path) {
 
 std::string ShortPath(std::string_view path) {
     wchar_t buf[520];
-    DWORD n = GetShortPathNameW(wide(path).c_str(), buf, 520);
+    DWORD n = GetShortPathNameW(Wide(path).c_str(), buf, 520);
     if (n == 0 || n >= 520) return {};
-    return narrow(buf, n);
+    return Narrow(buf, n);
 }
 
 std::string LongPath(std::string_view path) {
     if (path.find('~') == std::string_view::npos) return std::string(path);
     wchar_t buf[1024];
-    DWORD n = GetLongPathNameW(wide(path).c_str(), buf, 1024);
+    DWORD n = GetLongPathNameW(Wide(path).c_str(), buf, 1024);
     if (n == 0 || n >= 1024) return std::string(path);
-    return narrow(buf, n);
+    return Narrow(buf, n);
 }
 
 void WithNativeFS(const std::function<void()>& fn) {
@@ -172,9 +164,9 @@ std::optional<std::string> LoadIndirectString(std::string_view indirect) {
     using loadFn = HRESULT(WINAPI*)(PCWSTR, PWSTR, UINT, void**);
     wchar_t buf[1024];
     buf[0] = 0;
-    HRESULT hr = proc::SHLoadIndirectString.As<loadFn>()(wide(indirect).c_str(), buf, 1024, nullptr);
+    HRESULT hr = proc::SHLoadIndirectString.As<loadFn>()(Wide(indirect).c_str(), buf, 1024, nullptr);
     if (hr != S_OK) return std::nullopt;
-    return narrow(buf, wcsnlen(buf, 1024));
+    return Narrow(buf, wcsnlen(buf, 1024));
 }
 
 struct File::Impl {
@@ -193,7 +185,7 @@ File& File::operator=(File&&) noexcept = default;
 std::optional<Error> File::Open(std::string_view path) {
     impl_.reset();
     path_ = std::string(path);
-    HANDLE h = CreateFileW(wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
+    HANDLE h = CreateFileW(Wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
@@ -210,7 +202,7 @@ ReadResult File::Read(std::span<char> buffer) {
 }
 
 std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
     std::optional<Error> err;
