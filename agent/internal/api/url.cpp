@@ -99,7 +99,24 @@ std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
     std::string_view auth = authority(raw, scheme);
     if (part(u.get(), CURLUPART_HOST).empty() || auth.empty()) return {};
     if (hasUserInfo(u.get(), auth)) return {};
-    return part(u.get(), CURLUPART_URL);
+    // The address is shown and opened in a browser: a host outside ASCII could imitate a
+    // known name, and raw bytes past ASCII must not reach the console, so the host must be
+    // ASCII and everything else is written out percent-encoded.
+    for (unsigned char c : part(u.get(), CURLUPART_HOST)) {
+        if (c >= 0x80) return {};
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : part(u.get(), CURLUPART_URL)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
 }
 
 Result<std::string> JoinURL(const URL& base, std::string_view path) {
