@@ -5,17 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "parse/utf8.hpp"
+
 namespace vadrelo::model {
 
-// One step of UTF-8 decoding: the code point at the front and its length in bytes. A byte
-// that does not start a valid sequence (overlong forms, surrogates and values above
-// U+10FFFF included) gives valid == false and length 1.
-struct Rune {
-    char32_t cp = 0;
-    std::size_t len = 1;
-    bool valid = false;
-};
-Rune DecodeRune(std::string_view s, std::size_t pos);
+using parse::DecodeRune;
+using parse::Rune;
 
 // The first n code points of text; an invalid byte counts as one code point.
 std::string TruncateRunes(std::string_view text, int n);

@@ -2,50 +2,18 @@
 
 #include <cstdint>
 
+#include "parse/utf8.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Length of the valid UTF-8 sequence at s[i] (no overlong forms, no surrogates, at most
 // U+10FFFF), or 0 when none starts there.
 size_t utf8Sequence(std::string_view s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const auto cont = [&](size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-        if (c == 0xED && b(1) > 0x9F) return 0;  // surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if (c == 0xF0 && b(1) < 0x90) return 0;
-        if (c == 0xF4 && b(1) > 0x8F) return 0;
-        return 4;
-    }
-    return 0;
+    const Rune r = DecodeRune(s, i);
+    return r.valid ? r.len : 0;
 }
 
 bool validUTF8(std::string_view s) {
@@ -76,12 +44,12 @@ std::string utf16(std::string_view bytes, bool bigEndian, bool stopAtZero) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 2 < n) {
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                appendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+                AppendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        appendUTF8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
+        AppendUTF8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
     }
     return out;
 }
@@ -116,7 +84,7 @@ std::string DecodeText(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const size_t n = utf8Sequence(bytes, i);
         if (n == 0) {
-            appendUTF8(out, at(i));
+            AppendUTF8(out, at(i));
             ++i;
         } else {
             out.append(bytes.substr(i, n));

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "parse/utf8.hpp"
+
 namespace vadrelo::winapi {
 
 std::string Error::String() const {
@@ -93,24 +95,6 @@ std::string CompanyName(const Query& query) {
 
 namespace {
 
-void appendUTF8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 constexpr char32_t replacement = 0xFFFD;
 
 // Decodes units one code point at a time; next(i) yields the unit at i.
@@ -123,12 +107,12 @@ std::string decodeUTF16(Unit unit, size_t n) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             char16_t lo = unit(i + 1);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                appendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (lo - 0xDC00));
+                parse::AppendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        appendUTF8(out, (u >= 0xD800 && u <= 0xDFFF) ? replacement : char32_t(u));
+        parse::AppendUTF8(out, (u >= 0xD800 && u <= 0xDFFF) ? replacement : char32_t(u));
     }
     return out;
 }
@@ -161,31 +145,10 @@ std::string utf16PtrToString(const char16_t* p, size_t max) {
 std::u16string ToUTF16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto cont = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = b(i);
-        char32_t cp = replacement;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
-            cp = (char32_t(c & 0x1F) << 6) | (b(i + 1) & 0x3F);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
-            char32_t v = (char32_t(c & 0x0F) << 12) | (char32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
-                cp = v;
-                len = 3;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            char32_t v = (char32_t(c & 0x07) << 18) | (char32_t(b(i + 1) & 0x3F) << 12) |
-                         (char32_t(b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
-            if (v >= 0x10000 && v <= 0x10FFFF) {
-                cp = v;
-                len = 4;
-            }
-        }
+        const parse::Rune r = parse::DecodeRune(s, i);
+        char32_t cp = r.valid ? r.cp : replacement;
+        const size_t len = r.len;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
