@@ -15,6 +15,20 @@ std::string Error::String() const {
     return Text;
 }
 
+Error SystemError(uint32_t code) {
+    Error e;
+    e.Code = code;
+    e.Text = SystemMessage(code);
+    return e;
+}
+
+Error PathError(std::string_view op, std::string_view path, uint32_t code) {
+    Error e = SystemError(code);
+    e.Op = std::string(op);
+    e.Path = std::string(path);
+    return e;
+}
+
 Error callError(std::string_view op, uint32_t code) {
     Error e;
     e.Code = code;

@@ -38,6 +38,11 @@ struct Error {
 // The system's message for a Windows error code, without the trailing line end.
 std::string SystemMessage(uint32_t code);
 
+// The error of a failed system call: its code and the system's message; with an operation
+// and a path it reads "op path: message".
+Error SystemError(uint32_t code);
+Error PathError(std::string_view op, std::string_view path, uint32_t code);
+
 // An error from a failed call: "op: system message" for a non-zero code, else "op failed".
 Error callError(std::string_view op, uint32_t code);
 

@@ -28,20 +28,6 @@ private:
     HANDLE h_;
 };
 
-Error systemError(DWORD code) {
-    Error e;
-    e.Code = code;
-    e.Text = SystemMessage(code);
-    return e;
-}
-
-Error pathError(const char* op, std::string_view path, DWORD code) {
-    Error e = systemError(code);
-    e.Op = op;
-    e.Path = std::string(path);
-    return e;
-}
-
 DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
     DirEntry e;
     e.Name = Narrow(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH - 1));
@@ -86,7 +72,7 @@ std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(cons
     if (h.get() == INVALID_HANDLE_VALUE) {
         DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        return systemError(err);
+        return SystemError(err);
     }
     for (;;) {
         bool dots = wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0;
@@ -94,7 +80,7 @@ std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(cons
         if (!FindNextFileW(h.get(), &fd)) {
             DWORD err = GetLastError();
             if (err == ERROR_NO_MORE_FILES) return std::nullopt;
-            return systemError(err);
+            return SystemError(err);
         }
     }
 }
@@ -188,35 +174,35 @@ std::optional<Error> File::Open(std::string_view path) {
     HANDLE h = CreateFileW(Wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
     impl_ = std::make_unique<Impl>(h);
     return std::nullopt;
 }
 
 ReadResult File::Read(std::span<char> buffer) {
-    if (!impl_) return {0, pathError("read", path_, ERROR_INVALID_HANDLE)};
+    if (!impl_) return {0, PathError("read", path_, ERROR_INVALID_HANDLE)};
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1 << 30));
-    if (!::ReadFile(impl_->h, buffer.data(), want, &got, nullptr)) return {0, pathError("read", path_, GetLastError())};
+    if (!::ReadFile(impl_->h, buffer.data(), want, &got, nullptr)) return {0, PathError("read", path_, GetLastError())};
     return {got, std::nullopt};
 }
 
 std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return pathError("open", path, GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
     std::optional<Error> err;
     while (!data.empty()) {
         DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), 1 << 20));
         DWORD wrote = 0;
         if (!::WriteFile(h, data.data(), want, &wrote, nullptr) || wrote == 0) {
-            err = pathError("write", path, GetLastError());
+            err = PathError("write", path, GetLastError());
             break;
         }
         data.remove_prefix(wrote);
     }
     // Closing can still fail to write buffered data (network shares), so it is checked too.
-    if (!CloseHandle(h) && !err) err = pathError("close", path, GetLastError());
+    if (!CloseHandle(h) && !err) err = PathError("close", path, GetLastError());
     return err;
 }
 

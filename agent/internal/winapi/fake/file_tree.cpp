@@ -38,22 +38,6 @@ bool redirectionExempt(std::string_view rest) {
     return false;
 }
 
-Error pathError(const char* op, std::string_view path, uint32_t code) {
-    Error e;
-    e.Code = code;
-    e.Text = SystemMessage(code);
-    e.Op = op;
-    e.Path = std::string(path);
-    return e;
-}
-
-Error systemError(uint32_t code) {
-    Error e;
-    e.Code = code;
-    e.Text = SystemMessage(code);
-    return e;
-}
-
 uint32_t hostAttrs(const fs::directory_entry& e) {
     std::error_code ec;
     if (e.is_directory(ec)) return FileAttributeDirectory;
@@ -184,11 +168,11 @@ const FileTree::Node* FileTree::find(const std::string& key) const {
 std::optional<Error> FileTree::List(std::string_view dir, bool native,
                                     const std::function<bool(const DirEntry&)>& visit) const {
     std::string key = resolve(dir, native);
-    if (auto f = failing_.find(key); f != failing_.end()) return systemError(f->second);
+    if (auto f = failing_.find(key); f != failing_.end()) return SystemError(f->second);
 
     if (auto host = hostPath(key, dir)) {
         std::error_code ec;
-        if (host->empty() || !fs::is_directory(*host, ec)) return systemError(ErrorPathNotFound);
+        if (host->empty() || !fs::is_directory(*host, ec)) return SystemError(ErrorPathNotFound);
         for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
             DirEntry e;
             e.Name = it->path().filename().string();
@@ -197,12 +181,12 @@ std::optional<Error> FileTree::List(std::string_view dir, bool native,
             if (!e.IsDir()) e.Size = static_cast<int64_t>(it->file_size(sizeErr));
             if (!visit(e)) return std::nullopt;
         }
-        return ec ? std::optional<Error>(systemError(ErrorAccessDenied)) : std::nullopt;
+        return ec ? std::optional<Error>(SystemError(ErrorAccessDenied)) : std::nullopt;
     }
 
     const Node* n = find(key);
-    if (n == nullptr) return systemError(ErrorPathNotFound);
-    if ((n->Attrs & FileAttributeDirectory) == 0) return systemError(errorDirectory);
+    if (n == nullptr) return SystemError(ErrorPathNotFound);
+    if ((n->Attrs & FileAttributeDirectory) == 0) return SystemError(errorDirectory);
     std::string prefix = key + "\\";
     for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
         if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
@@ -243,14 +227,14 @@ FileTree::Opened FileTree::Open(std::string_view path, bool native) const {
     auto missing = [&] {
         auto parent = Attributes(parentOf(key), true);
         bool parentIsDir = parent && (*parent & FileAttributeDirectory) != 0;
-        out.Err = pathError("open", path, parentIsDir ? ErrorFileNotFound : ErrorPathNotFound);
+        out.Err = PathError("open", path, parentIsDir ? ErrorFileNotFound : ErrorPathNotFound);
         return out;
     };
     if (auto host = hostPath(key, path)) {
         std::error_code ec;
         if (host->empty() || !fs::exists(*host, ec)) return missing();
         if (fs::is_directory(*host, ec)) {
-            out.Err = pathError("open", path, ErrorAccessDenied);
+            out.Err = PathError("open", path, ErrorAccessDenied);
             return out;
         }
         out.HostPath = *host;
@@ -259,7 +243,7 @@ FileTree::Opened FileTree::Open(std::string_view path, bool native) const {
     const Node* n = find(key);
     if (n == nullptr) return missing();
     if ((n->Attrs & FileAttributeDirectory) != 0) {
-        out.Err = pathError("open", path, ErrorAccessDenied);
+        out.Err = PathError("open", path, ErrorAccessDenied);
         return out;
     }
     out.Data = &n->Data;
@@ -279,7 +263,7 @@ FileData FileTree::Read(std::string_view path, size_t limit, bool native) const 
     }
     std::ifstream in(f.HostPath, std::ios::binary);
     if (!in) {
-        out.Err = pathError("open", path, ErrorAccessDenied);
+        out.Err = PathError("open", path, ErrorAccessDenied);
         return out;
     }
     out.Bytes.resize(limit);
@@ -291,16 +275,16 @@ FileData FileTree::Read(std::string_view path, size_t limit, bool native) const 
 std::optional<Error> FileTree::Write(std::string_view path, std::string_view data) {
     std::string key = Key(path);
     auto parent = Attributes(parentOf(key), true);
-    if (!parent || (*parent & FileAttributeDirectory) == 0) return pathError("open", path, ErrorPathNotFound);
+    if (!parent || (*parent & FileAttributeDirectory) == 0) return PathError("open", path, ErrorPathNotFound);
     auto self = Attributes(key, true);
-    if (self && (*self & FileAttributeDirectory) != 0) return pathError("open", path, ErrorAccessDenied);
+    if (self && (*self & FileAttributeDirectory) != 0) return PathError("open", path, ErrorAccessDenied);
     if (auto host = hostPath(parentOf(key), path)) {
         fs::path target = fs::path(*host) / std::string(path.substr(path.find_last_of("\\/") + 1));
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) return pathError("open", path, ErrorAccessDenied);
+        if (!out) return PathError("open", path, ErrorAccessDenied);
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
         out.close();
-        if (!out) return pathError("write", path, ErrorAccessDenied);
+        if (!out) return PathError("write", path, ErrorAccessDenied);
         return std::nullopt;
     }
     AddFile(path, std::string(data));

@@ -19,15 +19,6 @@ constexpr uint32_t errorReadFault = 30;
 
 const fake::FileTree& tree() { return fake::Installed().files; }
 
-Error pathError(const char* op, std::string_view path, uint32_t code) {
-    Error e;
-    e.Code = code;
-    e.Text = SystemMessage(code);
-    e.Op = op;
-    e.Path = std::string(path);
-    return e;
-}
-
 }  // namespace
 
 std::string SystemMessage(uint32_t code) {
@@ -96,14 +87,14 @@ std::optional<Error> File::Open(std::string_view path) {
     impl->data = f.Data;
     if (f.Data == nullptr) {
         impl->host.open(f.HostPath, std::ios::binary);
-        if (!impl->host) return pathError("open", path, ErrorAccessDenied);
+        if (!impl->host) return PathError("open", path, ErrorAccessDenied);
     }
     impl_ = std::move(impl);
     return std::nullopt;
 }
 
 ReadResult File::Read(std::span<char> buffer) {
-    if (!impl_) return {0, pathError("read", path_, errorInvalidHandle)};
+    if (!impl_) return {0, PathError("read", path_, errorInvalidHandle)};
     if (impl_->data != nullptr) {
         const std::string& d = *impl_->data;
         size_t n = std::min(buffer.size(), d.size() - std::min(impl_->offset, d.size()));
@@ -112,7 +103,7 @@ ReadResult File::Read(std::span<char> buffer) {
         return {n, std::nullopt};
     }
     impl_->host.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (impl_->host.bad()) return {0, pathError("read", path_, errorReadFault)};
+    if (impl_->host.bad()) return {0, PathError("read", path_, errorReadFault)};
     size_t n = static_cast<size_t>(impl_->host.gcount());
     impl_->host.clear();  // a short read at the end sets failbit; later reads give 0
     return {n, std::nullopt};
