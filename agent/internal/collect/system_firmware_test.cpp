@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "collect/system.hpp"
+#include "collect/system_fixture_test.hpp"
 #include "smbios/table_builder.hpp"
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
 namespace {
+
+using testing::entries;
+using testing::newContext;
 
 using smbios::StructureBuilder;
 using winapi::HKeyLocalMachine;
@@ -14,14 +18,6 @@ using winapi::fake::FakeMachineScope;
 
 constexpr const char* kBIOSKey = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 constexpr const char* kSecureBootKey = "SYSTEM\\CurrentControlSet\\Control\\SecureBoot\\State";
-
-std::vector<std::string> entries(const Context& ctx) {
-    std::vector<std::string> out;
-    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
-    return out;
-}
-
-Context newContext() { return Context("system", Clock::now() + std::chrono::seconds(20)); }
 
 environment envOf(uint32_t major, uint32_t minor) {
     environment e;

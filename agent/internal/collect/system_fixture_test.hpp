@@ -11,10 +11,20 @@
 #include <sstream>
 #include <string>
 
+#include "collect/system.hpp"
 #include "winapi/fake/machine.hpp"
 #include "winapi/fake/regfile.hpp"
 
 namespace vadrelo::collect::testing {
+
+// The entries a section recorded, as "section: message".
+inline std::vector<std::string> entries(const Context& ctx) {
+    std::vector<std::string> out;
+    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
+    return out;
+}
+
+inline Context newContext() { return Context("system", Clock::now() + std::chrono::seconds(20)); }
 
 inline std::string machineDir(const std::string& name) { return std::string(VADRELO_TESTDATA) + "/machines/" + name; }
 

@@ -1,4 +1,5 @@
 #include "collect/system.hpp"
+#include "collect/system_fixture_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,14 @@
 namespace vadrelo::collect {
 namespace {
 
+using testing::entries;
+using testing::newContext;
+
 using winapi::HKeyLocalMachine;
 using winapi::fake::FakeMachine;
 using winapi::fake::FakeMachineScope;
 
 constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-
-std::vector<std::string> entries(const Context& ctx) {
-    std::vector<std::string> out;
-    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
-    return out;
-}
-
-Context newContext() { return Context("system", Clock::now() + std::chrono::seconds(20)); }
 
 environment envOf(uint32_t major, uint32_t minor, uint32_t build, bool known = true, bool workstation = true) {
     environment e;
