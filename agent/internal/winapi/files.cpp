@@ -10,11 +10,6 @@
 
 namespace vadrelo::winapi {
 
-std::string Error::String() const {
-    if (IsPathError()) return Op + " " + Path + ": " + Text;
-    return Text;
-}
-
 Error SystemError(uint32_t code) {
     Error e;
     e.Code = code;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
+
 namespace vadrelo::winapi {
 
 inline constexpr uint32_t FileAttributeDirectory = 0x10;
@@ -22,18 +24,8 @@ inline constexpr uint32_t ErrorAccessDenied = 5;
 inline constexpr uint32_t ErrorNoMoreFiles = 18;
 inline constexpr uint32_t ErrorMoreData = 234;
 
-// A failed platform call. For an error about a file-system path, Op and Path are set and
-// Text is the cause alone; otherwise Text is the whole message.
-struct Error {
-    std::string Text;
-    uint32_t Code = 0;  // Windows error code, 0 when the error is not the system's
-    std::string Op;
-    std::string Path;
-
-    bool IsPathError() const { return !Path.empty(); }
-    // "op path: cause" for a path error, else Text.
-    std::string String() const;
-};
+// A failed platform call (see base/error.hpp).
+using Error = base::Error;
 
 // The system's message for a Windows error code, without the trailing line end.
 std::string SystemMessage(uint32_t code);

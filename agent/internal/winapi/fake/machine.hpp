@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "winapi/fake/files.hpp"
+#include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
 #include "winapi/fake/services.hpp"
 #include "winapi/fake/system.hpp"
@@ -26,6 +27,7 @@ struct FakeMachine {
     Firmware firmware;
     Environment environment;
     ProcessCalls calls;
+    OpenHandles handles;  // every fake handle handed out and not yet closed
 
     // Facilities of other owners are added below this line.
     FileTree files;
