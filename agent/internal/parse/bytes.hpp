@@ -1,0 +1,24 @@
+// Little-endian integers read from outside bytes: absent when they do not fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vadrelo::parse {
+
+inline std::optional<uint16_t> le16(std::string_view b, size_t at) {
+    if (at > b.size() || b.size() - at < 2) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline std::optional<uint32_t> le32(std::string_view b, size_t at) {
+    if (at > b.size() || b.size() - at < 4) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace vadrelo::parse

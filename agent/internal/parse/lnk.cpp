@@ -1,0 +1,98 @@
+#include "parse/lnk.hpp"
+
+#include <cstdint>
+
+#include "parse/bytes.hpp"
+#include "parse/text.hpp"
+
+namespace vadrelo::parse {
+namespace {
+
+constexpr size_t headerSize = 76;
+constexpr std::string_view linkCLSID("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+
+constexpr uint32_t hasLinkTargetIDList = 0x01;
+constexpr uint32_t hasLinkInfo = 0x02;
+constexpr uint32_t hasArguments = 0x20;
+constexpr uint32_t isUnicode = 0x80;
+// The counted strings, in the order they follow each other.
+constexpr uint32_t stringFlags[] = {0x04, 0x08, 0x10, hasArguments, 0x40};
+
+constexpr uint32_t volumeIDAndLocalBasePath = 0x01;
+
+base::Error lnkError(const char* text) { return base::TextError(text); }
+
+// The string at a LinkInfo offset: used only when it points inside the block.
+std::string_view at(std::string_view info, uint32_t offset) {
+    if (offset == 0 || offset >= info.size()) return {};
+    return info.substr(offset);
+}
+
+}  // namespace
+
+std::string_view cstr(std::string_view b) {
+    const size_t nul = b.find('\0');
+    return nul == std::string_view::npos ? b : b.substr(0, nul);
+}
+
+std::string ansi(std::string_view b) {
+    std::string out(b);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0 || u > 127) c = '?';
+    }
+    return out;
+}
+
+std::string lnkLocalPath(std::string_view info) {
+    const uint32_t headerLen = le32(info, 4).value_or(0);
+    const uint32_t flags = le32(info, 8).value_or(0);
+    if ((flags & volumeIDAndLocalBasePath) == 0) return {};
+    if (headerLen > 35 && info.size() > 35) {
+        const std::string base = UTF16LEToString(at(info, le32(info, 28).value_or(0)));
+        if (!base.empty()) return base + UTF16LEToString(at(info, le32(info, 32).value_or(0)));
+    }
+    const std::string_view base = cstr(at(info, le32(info, 16).value_or(0)));
+    const std::string_view suffix = cstr(at(info, le32(info, 24).value_or(0)));
+    return ansi(base) + ansi(suffix);
+}
+
+base::Result<Shortcut> Lnk(std::string_view data) {
+    if (data.size() < headerSize || le32(data, 0) != headerSize) return lnkError("lnk: bad header");
+    if (data.substr(4, 16) != linkCLSID) return lnkError("lnk: bad class id");
+    const uint32_t flags = *le32(data, 20);
+    size_t pos = headerSize;
+
+    if (flags & hasLinkTargetIDList) {
+        const auto idListSize = le16(data, pos);
+        if (!idListSize) return lnkError("lnk: truncated id list");
+        pos += 2 + *idListSize;
+    }
+
+    Shortcut sc;
+    if (flags & hasLinkInfo) {
+        const auto size = le32(data, pos);
+        if (!size) return lnkError("lnk: truncated link info");
+        if (*size <= 27 || *size > data.size() - pos) return lnkError("lnk: bad link info size");
+        sc.Target = lnkLocalPath(data.substr(pos, *size));
+        pos += *size;
+    }
+
+    const size_t unit = (flags & isUnicode) ? 2 : 1;
+    for (uint32_t flag : stringFlags) {
+        if ((flags & flag) == 0) continue;
+        const auto count = le16(data, pos);
+        if (!count) break;
+        pos += 2;
+        const size_t len = size_t{*count} * unit;
+        if (len > data.size() - pos) break;
+        if (flag == hasArguments) {
+            const std::string_view raw = data.substr(pos, len);
+            sc.Arguments = unit == 2 ? utf16Text(raw, false) : ansi(raw);
+        }
+        pos += len;
+    }
+    return sc;
+}
+
+}  // namespace vadrelo::parse

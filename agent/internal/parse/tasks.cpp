@@ -1,0 +1,110 @@
+#include "parse/tasks.hpp"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+#include "parse/bytes.hpp"
+#include "parse/text.hpp"
+
+namespace vadrelo::parse {
+namespace {
+
+// "task:Exec" and "Exec" alike.
+std::string_view localName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
+pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
+    for (pugi::xml_node n : parent.children())
+        if (n.type() == pugi::node_element && localName(n.name()) == name) return n;
+    return {};
+}
+
+std::string trimmedText(pugi::xml_node n) {
+    std::string_view s = n.text().get();
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    s = s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string(s);
+}
+
+bool equalsFoldASCII(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr size_t jobMinSize = 72;
+constexpr size_t jobNameOffsetAt = 20;
+constexpr size_t jobFlagsAt = 48;
+constexpr uint16_t jobMinNameOffset = 68;
+constexpr uint32_t jobDisabled = 0x4;
+
+}  // namespace
+
+std::string Task::CommandLine() const {
+    if (Command.empty()) return {};
+    std::string line = Command;
+    if (line.find(' ') != std::string::npos && line.front() != '"') line = '"' + line + '"';
+    if (!Arguments.empty()) line += ' ' + Arguments;
+    return line;
+}
+
+base::Result<Task> TaskXML(std::string_view data) {
+    const std::string text = DecodeText(data);
+    if (text.find("<Task") == std::string::npos) return base::TextError("not a task definition");
+
+    pugi::xml_document doc;
+    // The text is UTF-8 now, whatever the declaration says. No DTD is read: pugixml knows
+    // only the predefined entities, so nothing expands beyond the input.
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return base::TextError(parsed.description());
+
+    const pugi::xml_node root = doc.document_element();
+    Task task;
+    const pugi::xml_node enabled = child(child(root, "Settings"), "Enabled");
+    task.Enabled = !(enabled && equalsFoldASCII(trimmedText(enabled), "false"));
+
+    for (pugi::xml_node t : child(root, "Triggers").children())
+        if (t.type() == pugi::node_element) task.Triggers.emplace_back(localName(t.name()));
+
+    const pugi::xml_node actions = child(root, "Actions");
+    if (const pugi::xml_node exec = child(actions, "Exec")) {
+        task.Command = trimmedText(child(exec, "Command"));
+        task.Arguments = trimmedText(child(exec, "Arguments"));
+    } else if (const pugi::xml_node com = child(actions, "ComHandler")) {
+        task.ComClass = trimmedText(child(com, "ClassId"));
+    }
+    return task;
+}
+
+JobString jobString(std::string_view data, size_t offset) {
+    const auto count = le16(data, offset);
+    if (!count) return {};
+    const size_t start = offset + 2;
+    const size_t len = size_t{*count} * 2;
+    if (len > data.size() - start) return {};
+    return {UTF16LEToString(data.substr(start, len)), start + len, true};
+}
+
+base::Result<Task> JobFile(std::string_view data) {
+    if (data.size() < jobMinSize) return base::TextError("job file too short");
+    Task task;
+    task.Enabled = (*le32(data, jobFlagsAt) & jobDisabled) == 0;
+    const uint16_t nameAt = *le16(data, jobNameOffsetAt);
+    if (nameAt < jobMinNameOffset || !le16(data, nameAt)) return base::TextError("job file: bad application name offset");
+    const JobString name = jobString(data, nameAt);
+    if (!name.Ok) return base::TextError("job file: bad application name");
+    task.Command = name.Text;
+    const JobString params = jobString(data, name.Next);
+    if (params.Ok) task.Arguments = params.Text;
+    return task;
+}
+
+}  // namespace vadrelo::parse
