@@ -11,6 +11,7 @@
 #include "winapi/fake/registry.hpp"
 #include "winapi/fake/services.hpp"
 #include "winapi/fake/system.hpp"
+#include "winapi/fake/volumes.hpp"
 
 namespace vadrelo::winapi::fake {
 
@@ -32,6 +33,7 @@ struct FakeMachine {
     // Facilities of other owners are added below this line.
     FileTree files;
     ServiceManager services;
+    Drives drives;  // drive letters present (none unless a test adds them)
 };
 
 }  // namespace vadrelo::winapi::fake
