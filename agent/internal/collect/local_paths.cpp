@@ -1,0 +1,45 @@
+#include "collect/local_paths.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "privacy/unicode.hpp"
+#include "winapi/files.hpp"
+#include "winapi/volume.hpp"
+
+namespace vadrelo::collect {
+
+bool isLocalPath(std::string_view path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return false;
+    const uint32_t type = winapi::DriveType(path.substr(0, 3));
+    return type == winapi::DriveFixed || type == winapi::DriveRAMDisk;
+}
+
+bool underDir(std::string_view path, std::string_view dir) {
+    if (dir.empty()) return false;
+    const std::string p = privacy::unicode::Lower(path);
+    const std::string d = privacy::unicode::Lower(dir);
+    return p == d || (p.size() > d.size() && p.compare(0, d.size(), d) == 0 && p[d.size()] == '\\');
+}
+
+std::vector<std::string> browserProfiles(std::string_view userDataDir) {
+    std::vector<std::string> out;
+    const std::string base(userDataDir);
+    (void)winapi::ReadDir(base, [&](const winapi::DirEntry& e) {
+        if (!e.IsDir() || (e.Attrs & winapi::FileAttributeReparsePoint) != 0) return true;
+        const std::string_view n = e.Name;
+        if (n == "Default" || n.starts_with("Profile ") || n == "Guest Profile") out.push_back(base + "\\" + e.Name);
+        return out.size() < maxBrowserProfiles;
+    });
+    return out;
+}
+
+std::vector<std::string> uniqueStrings(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    std::set<std::string_view> seen;
+    for (const auto& t : texts)
+        if (seen.insert(t).second) out.push_back(t);
+    return out;
+}
+
+}  // namespace vadrelo::collect
