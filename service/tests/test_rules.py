@@ -283,11 +283,89 @@ class RuleTest(unittest.TestCase):
         self.assertEqual([], elevated)
         self.assertIn("jako správce", plain[0]["text"])
 
-    def test_empty_document(self):
+    def test_an_empty_document_rates_nothing(self):
         report = build_report({}, "cs")
-        self.assertEqual("red", report["overall"])  # no antivirus found at all
-        for s in report["sections"]:
-            self.assertTrue(s["findings"])
+        dump = json.dumps(report, ensure_ascii=False, indent=1)
+        self.assertEqual({"unknown"}, {s["status"] for s in report["sections"]}, dump)
+        self.assertEqual("orange", report["overall"])
+        self.assertEqual("Část počítače se nepodařilo zkontrolovat.", report["headline"])
+        self.assertIn("nepodařilo se zjistit 7", report["summary"])
+        self.assertEqual([], report["recommendations"], dump)
+
+    def test_areas_without_data_are_unknown(self):
+        timeout = "Časový limit vypršel, tato část chybí."
+        cases = [
+            # name, changes, areas left without data
+            ("devices section timed out",
+             {"devices": [], "errors": [{"section": "devices", "message": timeout}]}, {"drivers"}),
+            ("no devices at all", {"devices": []}, {"drivers"}),
+            ("disks section timed out",
+             {"disks": {"volumes": [], "physical": [], "space_usage": []},
+              "errors": [{"section": "disks", "message": timeout}]}, {"disk"}),
+            ("only a removable volume", {"disks": {"volumes": [
+                {"mount": "E:", "kind": "removable", "total_bytes": GiB, "free_bytes": GiB}]}}, {"disk"}),
+            ("autostart empty after a failed source",
+             {"autostart": [], "errors": [{"section": "autostart.tasks", "message": "Nelze."}]}, {"startup"}),
+            ("autostart missing", {"autostart": None}, {"startup"}),
+            ("applications section failed",
+             {"applications": [], "errors": [{"section": "applications", "message": "neočekávaná chyba: x"}]},
+             {"applications"}),
+            ("security section timed out",
+             {"security": {"antivirus": [], "browser_extensions": []},
+              "errors": [{"section": "security", "message": timeout}]}, {"security", "updates"}),
+            ("nothing known about updates", {"security.windows_update": {"auto_update": "unknown"}}, {"updates"}),
+            ("system section timed out",
+             {"system": {"os": {"family": "unknown"}, "computer": {"chassis": "unknown"}},
+              "errors": [{"section": "system", "message": timeout}]}, {"system"}),
+        ]
+        for name, changes, areas in cases:
+            with self.subTest(name):
+                report = build_report(document(**changes), "cs")
+                dump = json.dumps(report, ensure_ascii=False, indent=1)
+                lights = {s["area"]: s["status"] for s in report["sections"]}
+                self.assertEqual({a: "unknown" for a in areas}, {a: v for a, v in lights.items() if a in areas}, dump)
+                self.assertEqual({"green"}, {v for a, v in lights.items() if a not in areas}, dump)
+                for area in areas:
+                    own = section(report, area)
+                    self.assertEqual(["unknown"], [f["status"] for f in own["findings"]], dump)
+                    self.assertIn("nepodařilo zjistit", own["text"])
+                self.assertEqual("orange", report["overall"])
+                self.assertEqual("Část počítače se nepodařilo zkontrolovat.", report["headline"])
+                self.assertEqual([], report["recommendations"], "a step drawn from missing data")
+                self.assertNotIn("system_advice", report)
+
+    def test_the_error_is_the_reason_shown(self):
+        report = build_report(document(**{"devices": [], "agent.elevated": False, "errors": [
+            {"section": "devices", "message": "Seznam zařízení nelze přečíst."}]}), "cs")
+        finding = section(report, "drivers")["findings"][0]
+        self.assertIn("devices: Seznam zařízení nelze přečíst.", finding["detail"])
+        self.assertIn("jako správce", report["recommendations"][0]["text"])
+
+    def test_empty_lists_that_are_real_answers(self):
+        cases = [
+            ("no autostart entries", {"autostart": []}, "startup", "green"),
+            ("no programs", {"applications": []}, "applications", "green"),
+            ("programs known, extensions failed",
+             {"errors": [{"section": "security.browser_extensions", "message": "Nelze."}]}, "applications",
+             "orange"),
+            ("antivirus query failed", {"security.antivirus": [], "security.defender": {"present": False},
+                                        "errors": [{"section": "security.antivirus", "message": "WMI."}]},
+             "security", "orange"),
+        ]
+        for name, changes, area, light in cases:
+            with self.subTest(name):
+                report = build_report(document(**changes), "cs")
+                own = section(report, area)
+                self.assertEqual(light, own["status"], json.dumps(own, ensure_ascii=False, indent=1))
+
+    def test_a_failed_antivirus_query_is_no_missing_antivirus(self):
+        report = build_report(document(**{
+            "security.antivirus": [], "security.defender": {"present": False},
+            "errors": [{"section": "security.antivirus", "message": "WMI neodpovídá."}]}), "cs")
+        texts = {f["text"]: f["status"] for f in section(report, "security")["findings"]}
+        self.assertEqual("unknown", texts["Zda je zapnutý antivirus, se nepodařilo zjistit."], texts)
+        self.assertNotIn("Nenašli jsme žádný zapnutý antivirus.", texts)
+        self.assertEqual([], [r for r in report["recommendations"] if "antivir" in r["text"]])
 
     def test_odd_values_never_break_the_rules(self):
         odd = [None, True, -1, 2 ** 70, 1.5e308, float("nan"), "", "x" * 5000, [], {}, [1, "a", None],

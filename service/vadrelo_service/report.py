@@ -4,8 +4,14 @@ from datetime import datetime, timezone
 
 from .doc import obj, parse_time
 from .rules import applications, disk, drivers, errors, security, startup, system, updates
-from .rules.common import AREAS, GREEN, LANGUAGES, ORANGE, RED, SEVERITY, Context, worst
+from .rules.common import AREAS, GREEN, LANGUAGES, ORANGE, RED, SEVERITY, UNKNOWN, Context, Finding, worst
 
+# A rule module has TEXTS and check(document, ctx) -> findings. A module with
+# an AREA may also have answered(document, failed_sections) -> bool: False
+# when the document gives no real answer for its area (for example an empty
+# list that the collection left empty because it failed). An area is rated
+# only from findings of such rules; without any, or when one says it was not
+# answered, the area is "unknown".
 RULES = (drivers, disk, startup, applications, security, updates, system, errors)
 MAX_RECOMMENDATIONS = 20
 RISKS = ("low", "medium", "high")
@@ -62,18 +68,36 @@ TEXTS = {
     },
     "text.system.green": {"cs": "Systém a paměť jsou v pořádku.", "sk": "Systém a pamäť sú v poriadku."},
     "text.system.bad": {"cs": "Systém potřebuje pozornost.", "sk": "Systém potrebuje pozornosť."},
+    "text.unknown": {
+        "cs": "Stav se nepodařilo zjistit, údaje z počítače chybí.",
+        "sk": "Stav sa nepodarilo zistiť, údaje z počítača chýbajú.",
+    },
     "finding.none": {"cs": "Nenašli jsme žádný problém.", "sk": "Nenašli sme žiadny problém."},
+    "finding.unknown": {
+        "cs": "Údaje o této části počítače se nepodařilo zjistit.",
+        "sk": "Údaje o tejto časti počítača sa nepodarilo zistiť.",
+    },
     "headline.green": {"cs": "Počítač je v dobrém stavu.", "sk": "Počítač je v dobrom stave."},
     "headline.orange": {
         "cs": "Počítač je v pořádku, ale pár věcí stojí za pozornost.",
         "sk": "Počítač je v poriadku, ale pár vecí stojí za pozornosť.",
     },
     "headline.red": {"cs": "Počítač potřebuje opravu.", "sk": "Počítač potrebuje opravu."},
+    "headline.unknown": {
+        "cs": "Část počítače se nepodařilo zkontrolovat.",
+        "sk": "Časť počítača sa nepodarilo skontrolovať.",
+    },
     "summary.counts": {
         "cs": "Zkontrolovali jsme {n} oblastí: v pořádku {green}, stojí za pozornost {orange}, "
               "potřebuje opravu {red}.",
         "sk": "Skontrolovali sme {n} oblastí: v poriadku {green}, stojí za pozornosť {orange}, "
               "potrebuje opravu {red}.",
+    },
+    "summary.counts.unknown": {
+        "cs": "Zkontrolovali jsme {n} oblastí: v pořádku {green}, stojí za pozornost {orange}, "
+              "potřebuje opravu {red}, nepodařilo se zjistit {unknown}.",
+        "sk": "Skontrolovali sme {n} oblastí: v poriadku {green}, stojí za pozornosť {orange}, "
+              "potrebuje opravu {red}, nepodarilo sa zistiť {unknown}.",
     },
     "summary.steps": {
         "cs": "Níže najdete doporučené kroky seřazené od nejdůležitějšího.",
@@ -100,45 +124,70 @@ def build_report(document, language):
     """The report document (a JSON-ready dict) for a diagnostics document."""
     document = obj(document)
     ctx = Context(language if language in LANGUAGES else "cs", reference_time(document), CATALOGUE)
-    findings = [f for rule in RULES for f in rule.check(document, ctx)]
-    advice = system.advice(document, ctx)
+    produced = [(rule, rule.check(document, ctx)) for rule in RULES]
+    lost = errors.failures(document)
 
-    sections = []
-    lights = {}
+    sections, lights, kept = [], {}, []
     for area in AREAS:
-        own = sorted((f for f in findings if f.area == area), key=lambda f: -SEVERITY[f.status])
+        own = _area_findings(area, produced, document, lost.get(area, []), ctx)
+        kept += own
         light = worst(f.status for f in own)
         lights[area] = light
+        ranked = sorted(own, key=lambda f: -SEVERITY[f.status])
         shown = [{"status": f.status, "text": f.text, **({"detail": f.detail} if f.detail else {})}
-                 for f in own] or [{"status": GREEN, "text": ctx.t("finding.none")}]
+                 for f in ranked] or [{"status": GREEN, "text": ctx.t("finding.none")}]
         sections.append({
             "area": area,
             "status": light,
             "title": ctx.t("area." + area),
-            "text": ctx.t(f"text.{area}.{'green' if light == GREEN else 'bad'}"),
+            "text": ctx.t("text.unknown" if light == UNKNOWN else
+                          f"text.{area}.{'green' if light == GREEN else 'bad'}"),
             "findings": shown,
         })
 
-    recommendations = _recommendations(findings)
+    recommendations = _recommendations(kept)
+    counts = {s: sum(1 for v in lights.values() if v == s) for s in (GREEN, ORANGE, RED, UNKNOWN)}
+    # The overall light stays one of the three: what could not be checked
+    # keeps it from green.
     overall = worst(lights.values())
-    counts = {s: sum(1 for v in lights.values() if v == s) for s in (GREEN, ORANGE, RED)}
-    summary = ctx.t("summary.counts", n=len(AREAS), **counts) + " " + \
+    headline = "headline." + overall
+    if overall == UNKNOWN:
+        overall, headline = ORANGE, "headline.unknown"
+    summary = ctx.t("summary.counts.unknown" if counts[UNKNOWN] else "summary.counts",
+                    n=len(AREAS), **counts) + " " + \
         ctx.t("summary.steps" if recommendations else "summary.nothing")
 
     report = {
         "schema_version": 1,
         "language": ctx.language,
         "overall": overall,
-        "headline": ctx.t("headline." + overall),
+        "headline": ctx.t(headline),
         "summary": summary,
         "sections": sections,
         "recommendations": recommendations,
         "generated_by": {"mode": "rules"},
         "ai_disclosure": ctx.t("disclosure"),
     }
+    advice = system.advice(document, ctx) if lights[system.AREA] != UNKNOWN else None
     if advice is not None:
         report["system_advice"] = {"path": advice.path, "text": advice.text}
     return report
+
+
+def _area_findings(area, produced, document, lost, ctx):
+    """The findings an area shows. An area that the document gives no answer
+    for shows one unknown finding that says why, and nothing the rules
+    concluded from the missing data."""
+    data = [f for rule, found in produced if rule is not errors for f in found if f.area == area]
+    failed = [f for rule, found in produced if rule is errors for f in found if f.area == area]
+    sections = {section for section, _ in lost}
+    answered = all(rule.answered(document, sections) for rule in RULES
+                   if getattr(rule, "AREA", None) == area and hasattr(rule, "answered"))
+    if data and answered:
+        return data + failed
+    detail = failed[0].detail if failed else f"no {area} data in the document"
+    fix = failed[0].recommendation if failed else None
+    return [Finding(area, UNKNOWN, ctx.t("finding.unknown"), detail, fix)]
 
 
 def _recommendations(findings):

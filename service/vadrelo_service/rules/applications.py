@@ -58,6 +58,14 @@ TEXTS = {
 }
 
 
+def answered(document, failed):
+    """No programs is a real answer only from a collection that did not fail;
+    a failed look at browser extensions leaves the programs known."""
+    apps = document.get("applications")
+    own = [s for s in failed if s == AREA or s.startswith(AREA + ".")]
+    return isinstance(apps, list) and bool(objs(apps) or not own)
+
+
 def check(document, ctx):
     return _count(document, ctx) + _retired(document, ctx) + _extensions(document, ctx)
 
@@ -66,7 +74,7 @@ def _count(document, ctx):
     n = len(objs(document.get("applications")))
     detail = values(applications=n) + f" (orange > {MANY_APPS})"
     if n <= MANY_APPS:
-        return [Finding(AREA, GREEN, ctx.t("apps.count", n=n), detail)] if n else []
+        return [Finding(AREA, GREEN, ctx.t("apps.count", n=n), detail)]
     fix = Recommendation("apps.many", ctx.t("apps.many.fix"), ctx.t("apps.many.why"), "low")
     return [Finding(AREA, ORANGE, ctx.t("apps.many", n=n), detail, fix)]
 

@@ -3,7 +3,10 @@
 from dataclasses import dataclass, field
 
 GREEN, ORANGE, RED = "green", "orange", "red"
-SEVERITY = {GREEN: 0, ORANGE: 1, RED: 2}
+# What the document gives no answer for. It is never "ok", and it ranks
+# below a real warning.
+UNKNOWN = "unknown"
+SEVERITY = {GREEN: 0, UNKNOWN: 1, ORANGE: 2, RED: 3}
 
 AREAS = ("drivers", "disk", "startup", "applications", "security", "updates", "system")
 LANGUAGES = ("cs", "sk")
@@ -39,6 +42,7 @@ class Outcome:
 
 
 def worst(statuses, default=GREEN):
+    """The worst light: red, then orange, then unknown, then green."""
     result = default
     for status in statuses:
         if SEVERITY[status] > SEVERITY[result]:

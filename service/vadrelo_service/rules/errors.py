@@ -9,6 +9,8 @@ SECTION_AREA = {
     "applications": "applications", "security": "security",
 }
 KEY_AREA = {"security.windows_update": "updates", "security.browser_extensions": "applications"}
+# A section that failed as a whole leaves every area it feeds without data.
+SECTION_FEEDS = {"security": ("security", "updates")}
 DETAIL_LIMIT = 600
 
 TEXTS = {
@@ -31,13 +33,29 @@ def area_of(section):
         return KEY_AREA[section]
     return SECTION_AREA.get(section.split(".", 1)[0], "system")
 
-def check(document, ctx):
-    by_area = {}
+
+def _entries(document):
+    """(section, message) of each error entry that says something."""
     for entry in objs(document.get("errors")):
         section = label(entry.get("section"), 64) or "agent"
         message = label(entry.get("message"), 200)
         if message:
-            by_area.setdefault(area_of(section), []).append(f"{section}: {message}")
+            yield section, message
+
+
+def failures(document):
+    """Area -> (section, message) of each error entry that concerns it:
+    what its collection lost."""
+    by_area = {}
+    for section, message in _entries(document):
+        for area in SECTION_FEEDS.get(section, (area_of(section),)):
+            by_area.setdefault(area, []).append((section, message))
+    return by_area
+
+
+def check(document, ctx):
+    by_area = {area: [f"{section}: {message}" for section, message in entries]
+               for area, entries in failures(document).items()}
     fix = None
     if by_area and flag(obj(document.get("agent")).get("elevated")) is False:
         fix = Recommendation("err.admin", ctx.t("err.admin.fix"), ctx.t("err.admin.why"), "low")

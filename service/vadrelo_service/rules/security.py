@@ -1,7 +1,7 @@
 """Antivirus, firewall, UAC, remote desktop, proxy and hosts file."""
 
 from ..doc import flag, integer, label, obj, objs, text
-from .common import GREEN, ORANGE, RED, Finding, Recommendation, values
+from .common import GREEN, ORANGE, RED, UNKNOWN, Finding, Recommendation, values
 
 AREA = "security"
 SIGNATURES_MAX_AGE_DAYS = 7
@@ -43,6 +43,10 @@ TEXTS = {
     "sec.av.none.why": {
         "cs": "Bez antiviru počítač nerozpozná škodlivé programy.",
         "sk": "Bez antivírusu počítač nerozpozná škodlivé programy.",
+    },
+    "sec.av.unknown": {
+        "cs": "Zda je zapnutý antivirus, se nepodařilo zjistit.",
+        "sk": "Či je zapnutý antivírus, sa nepodarilo zistiť.",
     },
     "sec.fw.off": {
         "cs": "Brána firewall je vypnutá pro {profile}.",
@@ -105,12 +109,30 @@ TEXTS = {
 }
 
 
+FACTS = ("uac_enabled", "remote_desktop_enabled", "proxy_enabled", "hosts_file_custom_entries")
+
+
+def _known(security):
+    """Whether the record holds anything the collection found out."""
+    return bool(objs(security.get("antivirus")) or obj(security.get("security_center"))
+                or any(v is not None for v in obj(security.get("firewall")).values())
+                or any(v is not None for v in obj(security.get("defender")).values())
+                or any(security.get(key) is not None for key in FACTS))
+
+
+def answered(document, failed):
+    """A section that failed as a whole leaves only the record's defaults."""
+    security = document.get("security")
+    return isinstance(security, dict) and (AREA not in failed or _known(security))
+
+
 def check(document, ctx):
     security = obj(document.get("security"))
-    return (_antivirus(security, ctx) + _firewall(security, ctx) + _switches(security, ctx))
+    av_failed = any(text(e.get("section")) == "security.antivirus" for e in objs(document.get("errors")))
+    return (_antivirus(security, av_failed, ctx) + _firewall(security, ctx) + _switches(security, ctx))
 
 
-def _antivirus(security, ctx):
+def _antivirus(security, av_failed, ctx):
     products = [p for p in objs(security.get("antivirus")) if label(p.get("name"))]
     defender = obj(security.get("defender"))
     center = text(obj(security.get("security_center")).get("antivirus"))
@@ -139,6 +161,8 @@ def _antivirus(security, ctx):
         fix = Recommendation("sec.av", ctx.t("sec.av.old.fix", name=name), ctx.t("sec.av.old.why"),
                              "medium")
         return [Finding(AREA, ORANGE, ctx.t("sec.av.old", name=name), detail, fix)]
+    if av_failed:  # the list could not be read: no antivirus seen is no answer
+        return [Finding(AREA, UNKNOWN, ctx.t("sec.av.unknown"), detail + "; security.antivirus failed")]
     fix = Recommendation("sec.av", ctx.t("sec.av.none.fix"), ctx.t("sec.av.none.why"), "high")
     return [Finding(AREA, RED, ctx.t("sec.av.none"), detail, fix)]
 

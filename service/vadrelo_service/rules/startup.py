@@ -46,6 +46,12 @@ TEXTS = {
 }
 
 
+def answered(document, failed):
+    """No entries is a real answer only from a collection that did not fail."""
+    entries = document.get("autostart")
+    return isinstance(entries, list) and bool(objs(entries) or not failed)
+
+
 def check(document, ctx):
     entries = [e for e in objs(document.get("autostart")) if flag(e.get("enabled")) is not False]
     return _count(entries, ctx) + _missing(entries, ctx)

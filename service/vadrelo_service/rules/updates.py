@@ -23,6 +23,10 @@ TEXTS = {
         "cs": "Automatické aktualizace Windows jsou zapnuté.",
         "sk": "Automatické aktualizácie Windows sú zapnuté.",
     },
+    "upd.notify": {
+        "cs": "Windows nabízejí aktualizace, instalaci potvrzujete vy.",
+        "sk": "Windows ponúkajú aktualizácie, inštaláciu potvrdzujete vy.",
+    },
     "upd.stale": {
         "cs": "Aktualizace se neinstalovaly už {days} dní (naposledy {date}).",
         "sk": "Aktualizácie sa neinštalovali už {days} dní (naposledy {date}).",
@@ -59,6 +63,8 @@ def check(document, ctx):
         findings.append(Finding(AREA, RED, ctx.t("upd.disabled"), values(auto_update=mode), fix))
     elif mode == "automatic":
         findings.append(Finding(AREA, GREEN, ctx.t("upd.automatic"), values(auto_update=mode)))
+    elif mode == "notify":
+        findings.append(Finding(AREA, GREEN, ctx.t("upd.notify"), values(auto_update=mode)))
 
     raw = text(update.get("last_install"))
     installed = parse_time(raw)
