@@ -1,10 +1,12 @@
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
-#include "privacy/unicode_tables.hpp"
+#include "parse/unicode_tables.hpp"
+#include "parse/utf8.hpp"
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 
 namespace {
 
@@ -13,26 +15,8 @@ bool isCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 Rune Decode(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return {b0, 1};
-    const std::size_t left = s.size() - i;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (left >= 2 && isCont(at(1))) return {char32_t((b0 & 0x1F) << 6 | (at(1) & 0x3F)), 2};
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        // The second byte's range excludes overlong forms (E0) and surrogates (ED).
-        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-        if (left >= 3 && at(1) >= lo && at(1) <= hi && isCont(at(2)))
-            return {char32_t((b0 & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F)), 3};
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        if (left >= 4 && at(1) >= lo && at(1) <= hi && isCont(at(2)) && isCont(at(3)))
-            return {char32_t((b0 & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F)),
-                    4};
-    }
-    return {kRuneError, 1};
+    const parse::Rune r = DecodeRune(s, i);
+    return r.valid ? Rune{r.cp, r.len} : Rune{kRuneError, 1};
 }
 
 Rune DecodeLast(std::string_view s, std::size_t end) {
@@ -67,29 +51,21 @@ bool IsWordRune(char32_t c) {
 
 bool IsSpace(char32_t c) {
     switch (c) {
-        case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-void Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 
@@ -101,13 +77,13 @@ std::string Lower(std::string_view s) {
         if (r.value == kRuneError && r.width == 1)
             out += s[i];  // keep a stray byte as it is: this only builds comparison keys
         else
-            Append(out, ToLower(r.value));
+            AppendUTF8(out, ToLower(r.value));
         i += r.width;
     }
     return out;
 }
 
-std::string_view TrimSpace(std::string_view s) {
+std::string_view Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e) {
         const Rune r = Decode(s, b);
@@ -128,4 +104,4 @@ std::size_t RuneCount(std::string_view s) {
     return n;
 }
 
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode

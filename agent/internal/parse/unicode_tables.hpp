@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 
 // lower(c) = c + delta for c = lo, lo + stride, ..., hi.
 struct CaseRun {
@@ -22,4 +22,4 @@ extern const std::size_t kCaseRunCount;
 extern const Range kWordRanges[];
 extern const std::size_t kWordRangeCount;
 
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode

@@ -6,7 +6,7 @@
 #include "model/diagnostics.hpp"
 #include "model/walk.hpp"
 #include "privacy/scrub.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
 namespace {
@@ -60,7 +60,7 @@ void check(model::Field f, const std::string& s, bool inSystem, int& visited) {
         EXPECT_EQ(s, kPlanted);
         return;
     }
-    const std::string low = unicode::Lower(s);
+    const std::string low = parse::unicode::Lower(s);
     for (const Leak& l : kLeaks) {
         if (!inSystem || l.inSystem) {
             EXPECT_EQ(low.find(l.what), std::string::npos) << l.what;

@@ -1,7 +1,8 @@
 #include "privacy/fold.hpp"
 
-#include "privacy/unicode.hpp"
-#include "privacy/unicode_tables.hpp"
+#include "parse/unicode.hpp"
+#include "parse/unicode_tables.hpp"
+#include "parse/utf8.hpp"
 
 namespace vadrelo::privacy {
 
@@ -15,22 +16,22 @@ constexpr std::array<char32_t, 128> kAsciiLower = [] {
 
 void markLead(std::array<bool, 256>& lead, char32_t c) {
     std::string enc;
-    unicode::Append(enc, c);
+    parse::AppendUTF8(enc, c);
     lead[static_cast<unsigned char>(enc[0])] = true;
 }
 
 // Every code point that folds equal to c.
 void markFoldLeads(std::array<bool, 256>& lead, char32_t c) {
-    if (c == unicode::kRuneError) {
+    if (c == parse::unicode::kRuneError) {
         // Any stray byte decodes to the replacement character.
         for (std::size_t b = 0x80; b < 256; ++b) lead[b] = true;
         return;
     }
-    const char32_t low = unicode::ToLower(c);
+    const char32_t low = parse::unicode::ToLower(c);
     markLead(lead, c);
-    if (unicode::ToLower(low) == low) markLead(lead, low);
-    for (std::size_t k = 0; k < unicode::kCaseRunCount; ++k) {
-        const auto& run = unicode::kCaseRuns[k];
+    if (parse::unicode::ToLower(low) == low) markLead(lead, low);
+    for (std::size_t k = 0; k < parse::unicode::kCaseRunCount; ++k) {
+        const auto& run = parse::unicode::kCaseRuns[k];
         for (char32_t x = run.lo; x <= run.hi; x += run.stride)
             if (char32_t(std::int32_t(x) + run.delta) == low) markLead(lead, x);
     }
@@ -51,9 +52,9 @@ FoldPattern compilePattern(std::string_view text, bool path) {
     p.text = std::string(text);
     p.path = path;
     for (std::size_t i = 0; i < text.size();) {
-        const unicode::Rune r = unicode::Decode(text, i);
+        const parse::unicode::Rune r = parse::unicode::Decode(text, i);
         p.runes.push_back(r.value);
-        p.lowered.push_back(unicode::ToLower(r.value));
+        p.lowered.push_back(parse::unicode::ToLower(r.value));
         i += r.width;
     }
     if (p.runes.empty()) return p;
@@ -92,8 +93,8 @@ std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t p
             ++pos;
             continue;
         }
-        const unicode::Rune r = unicode::Decode(text, pos);
-        if (unicode::ToLower(r.value) != low[k]) return kNoMatch;
+        const parse::unicode::Rune r = parse::unicode::Decode(text, pos);
+        if (parse::unicode::ToLower(r.value) != low[k]) return kNoMatch;
         pos += r.width;
     }
     return pos;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
 
@@ -17,14 +17,14 @@ bool boundaryBefore(std::string_view text, std::size_t i) {
     if (i == 0) return true;
     const auto b = static_cast<unsigned char>(text[i - 1]);
     if (b < 0x80) return !asciiWord(b);
-    return !unicode::IsWordRune(unicode::DecodeLast(text, i).value);
+    return !parse::unicode::IsWordRune(parse::unicode::DecodeLast(text, i).value);
 }
 
 bool boundaryAfter(std::string_view text, std::size_t e) {
     if (e >= text.size()) return true;
     const auto b = static_cast<unsigned char>(text[e]);
     if (b < 0x80) return !asciiWord(b);
-    return !unicode::IsWordRune(unicode::Decode(text, e).value);
+    return !parse::unicode::IsWordRune(parse::unicode::Decode(text, e).value);
 }
 
 // Bytes after which a word may start: ASCII other than letters and digits, and every
@@ -112,7 +112,7 @@ private:
 // Lead bytes of ordinary runes never sit inside a decoded code point, so the scan may step
 // byte by byte; only a pattern that starts with the replacement character needs whole steps.
 std::size_t step(std::string_view text, std::size_t i, bool wholeRunes) {
-    return wholeRunes ? unicode::Decode(text, i).width : 1;
+    return wholeRunes ? parse::unicode::Decode(text, i).width : 1;
 }
 
 bool containsFold(const FoldPattern& p, std::string_view word) {
@@ -139,15 +139,15 @@ bool foldPrefix(const FoldPattern& a, std::size_t at, const FoldPattern& b, bool
 // after it, or lie within it.
 bool canOverlap(const FoldPattern& a, const FoldPattern& b, bool bInside) {
     for (std::size_t k = 1; k < a.runes.size(); ++k) {
-        if (unicode::IsWordRune(a.runes[k - 1]) || !unicode::IsWordRune(a.runes[k])) continue;
+        if (parse::unicode::IsWordRune(a.runes[k - 1]) || !parse::unicode::IsWordRune(a.runes[k])) continue;
         const std::size_t rest = a.runes.size() - k;
         // Crossing: b starts with a's tail and goes on with a boundary where a ends.
-        if (foldPrefix(a, k, b, true) && !unicode::IsWordRune(b.runes[rest])) return true;
+        if (foldPrefix(a, k, b, true) && !parse::unicode::IsWordRune(b.runes[rest])) return true;
         if (!bInside) continue;
         // Containment: b is a whole-word piece of a.
         for (std::size_t e = k + 1; e <= a.runes.size(); ++e) {
             if (e - k != b.runes.size()) continue;
-            if (e < a.runes.size() && unicode::IsWordRune(a.runes[e])) continue;
+            if (e < a.runes.size() && parse::unicode::IsWordRune(a.runes[e])) continue;
             bool same = true;
             for (std::size_t j = 0; same && j < b.runes.size(); ++j) same = a.lowered[k + j] == b.lowered[j];
             if (same) return true;
@@ -163,7 +163,7 @@ void NameSet::finish() {
     for (int b = 0; b < 256; ++b) {
         if (!lead[std::size_t(b)]) continue;
         const auto c = static_cast<unsigned char>(b);
-        if (c < 0x80 && unicode::IsAsciiLetter(c)) {
+        if (c < 0x80 && parse::unicode::IsAsciiLetter(c)) {
             if (!lead[c ^ 0x20]) others.push_back(c);  // one case only: not a letter pair
             else if ((c | 0x20) == c) letters.push_back(c);
         } else {
@@ -186,15 +186,15 @@ void NameSet::finish() {
 void NameSet::add(NameToken t) {
     const FoldPattern& p = t.pattern;
     for (std::size_t b = 0; b < 256; ++b) lead[b] = lead[b] || p.lead[b];
-    independent = independent && !p.runes.empty() && unicode::IsWordRune(p.runes.front()) &&
-                  unicode::IsWordRune(p.runes.back()) && !containsFold(p, "username") &&
+    independent = independent && !p.runes.empty() && parse::unicode::IsWordRune(p.runes.front()) &&
+                  parse::unicode::IsWordRune(p.runes.back()) && !containsFold(p, "username") &&
                   !containsFold(p, "computername");
     tokens.push_back(std::move(t));
 }
 
 bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out) {
     if (token.runes.empty() || token.text.size() > text.size()) return false;
-    const bool wholeRunes = token.runes[0] == unicode::kRuneError;
+    const bool wholeRunes = token.runes[0] == parse::unicode::kRuneError;
     bool replaced = false;
     std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size();) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "privacy/words.hpp"
 
 namespace vadrelo::privacy {
@@ -83,7 +83,7 @@ std::size_t nextCandidate(std::string_view text, std::size_t from, bool colonAnc
 }  // namespace
 
 std::string normalizeDir(std::string_view dir) {
-    std::string s(unicode::TrimSpace(dir));
+    std::string s(parse::unicode::Trim(dir));
     std::replace(s.begin(), s.end(), '/', '\\');
     while (s.size() > 3 && s.back() == '\\') s.pop_back();
     return s;
@@ -111,7 +111,7 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
         const auto b = static_cast<unsigned char>(text[i]);
         const bool colon = i + 1 < n && text[i + 1] == ':';
         std::size_t end = kNoMatch;
-        if (colon && unicode::IsAsciiLetter(b) && (i == 0 || !unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))) &&
+        if (colon && parse::unicode::IsAsciiLetter(b) && (i == 0 || !parse::unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))) &&
             mayBeRoot(text, i + 2))
             end = matchAny(roots, text, i + 1);
         if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "privacy/scrub.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
 namespace {
 
-using unicode::Decode;
-using unicode::FoldEq;
+using parse::unicode::Decode;
+using parse::unicode::FoldEq;
 
 bool sep(char c) { return c == '\\' || c == '/'; }
 
@@ -36,7 +36,7 @@ std::size_t plainMatch(const std::string& pat, const std::string& text, std::siz
 }
 
 bool special(std::string name) {
-    const std::string low = unicode::Lower(unicode::TrimSpace(name));
+    const std::string low = parse::unicode::Lower(parse::unicode::Trim(name));
     for (const char* s : {"public", "default", "default user", "all users", "defaultuser0", "default.migrated",
                           "localservice", "networkservice", "defaultapppool"})
         if (low == s) return true;

@@ -6,7 +6,7 @@
 
 #include "privacy/paths.hpp"
 #include "privacy/sid.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "privacy/words.hpp"
 
 namespace vadrelo::privacy {
@@ -17,14 +17,14 @@ constexpr std::string_view kUserToken = "%USERNAME%";
 constexpr std::string_view kComputerToken = "%COMPUTERNAME%";
 
 bool usableName(std::string_view name) {
-    return unicode::RuneCount(name) >= 3 && !isGenericWord(unicode::Lower(name));
+    return parse::unicode::RuneCount(name) >= 3 && !isGenericWord(parse::unicode::Lower(name));
 }
 
 bool sameFold(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        const unicode::Rune x = unicode::Decode(a, i), y = unicode::Decode(b, j);
-        if (!unicode::FoldEq(x.value, y.value)) return false;
+        const parse::unicode::Rune x = parse::unicode::Decode(a, i), y = parse::unicode::Decode(b, j);
+        if (!parse::unicode::FoldEq(x.value, y.value)) return false;
         i += x.width;
         j += y.width;
     }
@@ -42,11 +42,11 @@ std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && unicode::IsSpace(unicode::Decode(s, i).value)) i += unicode::Decode(s, i).width;
+        while (i < s.size() && parse::unicode::IsSpace(parse::unicode::Decode(s, i).value)) i += parse::unicode::Decode(s, i).width;
         const std::size_t start = i;
         while (i < s.size()) {
-            const unicode::Rune r = unicode::Decode(s, i);
-            if (unicode::IsSpace(r.value)) break;
+            const parse::unicode::Rune r = parse::unicode::Decode(s, i);
+            if (parse::unicode::IsSpace(r.value)) break;
             i += r.width;
         }
         if (i > start) out.push_back(s.substr(start, i - start));
@@ -69,27 +69,27 @@ Scrubber New(Config config) {
     std::set<std::string> seen;
     for (const std::string& raw : config.ProfileDirs) {
         std::string dir = normalizeDir(raw);
-        if (dir.size() > 3 && std::count(dir.begin(), dir.end(), '\\') >= 2 && seen.insert(unicode::Lower(dir)).second)
+        if (dir.size() > 3 && std::count(dir.begin(), dir.end(), '\\') >= 2 && seen.insert(parse::unicode::Lower(dir)).second)
             s.dirs_.push_back(std::move(dir));
     }
     for (const std::string& raw : config.ProfileBases) {
         std::string base = normalizeDir(raw);
-        if (base.size() > 3 && seen.insert(unicode::Lower(base)).second) s.bases_.push_back(std::move(base));
+        if (base.size() > 3 && seen.insert(parse::unicode::Lower(base)).second) s.bases_.push_back(std::move(base));
     }
     longestFirst(s.dirs_);
     longestFirst(s.bases_);
 
     for (const std::string& raw : config.UserNames) {
-        const std::string_view name = unicode::TrimSpace(raw);
+        const std::string_view name = parse::unicode::Trim(raw);
         addUser(s.users_, name);
         const std::vector<std::string_view> parts = words(name);
         if (parts.size() < 2) continue;
         for (std::string_view w : parts)
-            if (unicode::RuneCount(w) >= 4) addUser(s.users_, w);
+            if (parse::unicode::RuneCount(w) >= 4) addUser(s.users_, w);
     }
     longestFirst(s.users_);
 
-    const std::string_view computer = unicode::TrimSpace(config.ComputerName);
+    const std::string_view computer = parse::unicode::Trim(config.ComputerName);
     if (usableName(computer)) s.computer_ = std::string(computer);
 
     for (const std::string& d : s.dirs_) s.dirPatterns_.push_back(compilePattern(d, true));

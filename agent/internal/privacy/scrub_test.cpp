@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 // Counts allocations through operator new, for the test that scrubbing allocates nothing
 // when it replaces nothing.
@@ -259,7 +259,7 @@ TEST(ScrubberTest, ArbitraryBytes) {
 
 // The plain reading of whole-word replacement: code point by code point, each name in turn.
 std::string referenceNames(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
-    using namespace unicode;
+    using namespace parse::unicode;
     for (const auto& [token, repl] : names) {
         if (token.size() > text.size()) continue;
         std::vector<char32_t> want;

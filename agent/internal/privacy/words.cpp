@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
 
@@ -45,7 +45,7 @@ bool contains(const std::string_view (&list)[N], std::string_view s) {
 bool isGenericWord(std::string_view lowered) { return contains(kGenericWords, lowered); }
 
 bool isSpecialProfile(std::string_view name) {
-    name = unicode::TrimSpace(name);
+    name = parse::unicode::Trim(name);
     // Most names are personal: a plain first letter that starts no special name decides.
     if (name.empty()) return false;
     const auto first = static_cast<unsigned char>(name[0]) | 0x20;
@@ -56,8 +56,8 @@ bool isSpecialProfile(std::string_view name) {
     for (std::string_view special : kSpecialProfiles) {
         std::size_t i = 0, k = 0;
         while (i < name.size() && k < special.size()) {
-            const unicode::Rune r = unicode::Decode(name, i);
-            if (unicode::ToLower(r.value) != char32_t(special[k])) break;
+            const parse::unicode::Rune r = parse::unicode::Decode(name, i);
+            if (parse::unicode::ToLower(r.value) != char32_t(special[k])) break;
             i += r.width;
             ++k;
         }

@@ -1,0 +1,58 @@
+// Text helpers for ASCII-only text: protocol words, registry and file names compared without
+// case, numbers. Bytes outside ASCII pass through untouched, so UTF-8 stays intact. For text a
+// user or Windows wrote, where spaces and letters beyond ASCII count, use parse/unicode.hpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vadrelo::base::ascii {
+
+// The C locale's white space: space, \t, \n, \v, \f, \r.
+constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsAlpha(char c) { return IsUpper(c) || IsLower(c); }
+
+constexpr char ToLower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ToUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    return s;
+}
+constexpr std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+constexpr std::string_view Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+inline std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ToLower(c);
+    return out;
+}
+inline std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ToUpper(c);
+    return out;
+}
+
+// Equal when A-Z and a-z are taken as the same.
+constexpr bool EqualFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ToLower(a[i]) != ToLower(b[i])) return false;
+    }
+    return true;
+}
+constexpr bool StartsWithFold(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualFold(s.substr(0, prefix.size()), prefix);
+}
+constexpr bool EndsWithFold(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && EqualFold(s.substr(s.size() - suffix.size()), suffix);
+}
+
+}  // namespace vadrelo::base::ascii
