@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
 
@@ -17,8 +17,8 @@ bool isLocalPath(std::string_view path) {
 
 bool underDir(std::string_view path, std::string_view dir) {
     if (dir.empty()) return false;
-    const std::string p = privacy::unicode::Lower(path);
-    const std::string d = privacy::unicode::Lower(dir);
+    const std::string p = parse::unicode::Lower(path);
+    const std::string d = parse::unicode::Lower(dir);
     return p == d || (p.size() > d.size() && p.compare(0, d.size(), d) == 0 && p[d.size()] == '\\');
 }
 
