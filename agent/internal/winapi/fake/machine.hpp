@@ -10,6 +10,7 @@
 #include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
 #include "winapi/fake/services.hpp"
+#include "winapi/fake/storage.hpp"
 #include "winapi/fake/system.hpp"
 #include "winapi/fake/volumes.hpp"
 
@@ -33,7 +34,8 @@ struct FakeMachine {
     // Facilities of other owners are added below this line.
     FileTree files;
     ServiceManager services;
-    Drives drives;  // drive letters present (none unless a test adds them)
+    Drives drives;    // drive letters present (none unless a test adds them)
+    Storage storage;  // physical drives
 };
 
 }  // namespace vadrelo::winapi::fake
