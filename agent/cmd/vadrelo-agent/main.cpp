@@ -1,4 +1,6 @@
 #include "args.hpp"
 #include "run.hpp"
+#include "winapi/process.hpp"
 
-int main(int argc, char** argv) { return vadrelo::app::run(vadrelo::app::programArguments(argc, argv)); }
+// The process ends without static destructors: see ExitNow.
+int main(int argc, char** argv) { vadrelo::winapi::ExitNow(vadrelo::app::run(vadrelo::app::programArguments(argc, argv))); }

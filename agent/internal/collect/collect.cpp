@@ -1,11 +1,12 @@
 #include "collect/collect.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
+#include "base/thread.hpp"
 #include "collect/finish.hpp"
 #include "model/sanitize.hpp"
 #include "model/text.hpp"
@@ -88,41 +89,39 @@ std::string describe(std::exception_ptr e) {
     }
 }
 
-outcome runSection(const std::string& name, Duration budget, const Collector& collector, Duration graceTime) {
-    Clock::time_point start = Clock::now();
-    auto ctx = std::make_shared<Context>(name, start + budget);
+outcome runSection(const std::string& name, Duration budget, const Collector& collector, Duration graceTime,
+                   base::ThreadStarter start) {
+    Clock::time_point begin = Clock::now();
+    auto ctx = std::make_shared<Context>(name, begin + budget);
     auto box = std::make_shared<delivery>();
 
     // The task owns the context and the delivery box, so an abandoned one never touches
     // freed state.
-    try {
-        std::thread([ctx, box, collector]() {
-            ApplyFn apply;
-            bool failed = false;
-            try {
-                if (collector) apply = collector(*ctx);
-            } catch (...) {
-                ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
-                apply = nullptr;
-                failed = true;
-            }
-            std::lock_guard lock(box->mu);
-            box->apply = std::move(apply);
-            box->failed = failed;
-            box->done = true;
-            box->cv.notify_all();
-        }).detach();
-    } catch (...) {
-        // No task could be started (resources exhausted): the section fails, the run goes on.
-        return failedOutcome(name, describe(std::current_exception()), start);
-    }
+    const bool started = start([ctx, box, collector]() {
+        ApplyFn apply;
+        bool failed = false;
+        try {
+            if (collector) apply = collector(*ctx);
+        } catch (...) {
+            ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
+            apply = nullptr;
+            failed = true;
+        }
+        std::lock_guard lock(box->mu);
+        box->apply = std::move(apply);
+        box->failed = failed;
+        box->done = true;
+        box->cv.notify_all();
+    });
+    // No task could be started (resources exhausted): the section fails, the run goes on.
+    if (!started) return failedOutcome(name, "no task could be started", begin);
 
     std::unique_lock lock(box->mu);
     if (box->cv.wait_for(lock, budget + graceTime, [&] { return box->done; })) {
-        return outcome{name, std::move(box->apply), ctx->Errors(), box->failed, since(start)};
+        return outcome{name, std::move(box->apply), ctx->Errors(), box->failed, since(begin)};
     }
     return outcome{name, nullptr, {model::ErrorEntry{name, "Časový limit vypršel, tato část chybí."}}, true,
-                   since(start)};
+                   since(begin)};
 }
 
 std::string statusOf(const outcome& o) {
@@ -159,29 +158,29 @@ model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::t
     return doc;
 }
 
-model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime) {
-    Clock::time_point start = Clock::now();
+model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime,
+                       base::ThreadStarter start) {
+    Clock::time_point begin = Clock::now();
     model::Diagnostics doc = newDocument(opts, std::chrono::system_clock::now());
 
-    outcomeQueue queue;
-    std::vector<std::thread> tasks;
-    tasks.reserve(sections.size());
+    // Section tasks are detached and share the queue, so that nothing on the way to the
+    // last outcome (a failing progress callback included) can leave a joinable thread behind.
+    auto queue = std::make_shared<outcomeQueue>();
+    Duration longest{0};
     for (const auto& s : sections) {
-        try {
-            tasks.emplace_back([&queue, s, graceTime] { queue.push(runSection(s.name, s.budget, s.run, graceTime)); });
-        } catch (...) {
-            queue.push(failedOutcome(s.name, describe(std::current_exception()), Clock::now()));
-        }
+        longest = std::max(longest, s.budget);
+        const bool started =
+            start([queue, s, graceTime, start] { queue->push(runSection(s.name, s.budget, s.run, graceTime, start)); });
+        if (!started) queue->push(failedOutcome(s.name, "no task could be started", Clock::now()));
     }
 
     std::map<std::string, outcome> byName;
     for (size_t i = 0; i < sections.size(); ++i) {
-        outcome o = queue.pop();
+        outcome o = queue->pop();
         if (opts.OnPart) opts.OnPart(o.name, statusOf(o), o.took, o.errs);
         std::string name = o.name;
         byName.emplace(std::move(name), std::move(o));
     }
-    for (auto& t : tasks) t.join();
 
     std::vector<outcome> ordered;
     ordered.reserve(sections.size());
@@ -191,7 +190,10 @@ model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections
     }
     applyOutcomes(doc, ordered);
 
-    finish(doc, platformScrubber(), start);
+    // The scrubber's inputs may block (names from a domain controller); they get what is
+    // left of the run's longest wait, and never less than finishMinimum.
+    const Duration left = std::chrono::duration_cast<Duration>(begin + longest + graceTime - Clock::now());
+    finish(doc, platformScrubber(std::max(left, finishMinimum), opts.OnDebug), begin);
     return doc;
 }
 

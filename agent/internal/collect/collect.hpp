@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/thread.hpp"
 #include "i18n/format.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/files.hpp"
@@ -21,6 +22,8 @@ using Duration = std::chrono::milliseconds;
 
 inline constexpr size_t maxEntries = 40;  // error entries kept per section run
 inline constexpr Duration grace = std::chrono::seconds(8);
+// The least time the finishing step waits for the scrubber's inputs.
+inline constexpr Duration finishMinimum = std::chrono::seconds(2);
 
 // One section run's deadline and error entries. Written only by the section's own task.
 class Context {
@@ -67,6 +70,9 @@ struct Section {
     Collector run;  // empty: the section is not collected and keeps the defaults
 };
 
+// A technical note for the -debug output.
+using DebugFn = std::function<void(const std::string& line)>;
+
 // Progress of one finished section: name, "ok" | "partial" | "failed", duration, entries.
 using PartFn = std::function<void(const std::string& name, const std::string& status, Duration took,
                                   const std::vector<model::ErrorEntry>& errs)>;
@@ -77,6 +83,7 @@ struct Options {
     std::string Locale;
     std::string Go;  // toolchain version text, written as Agent.Go
     PartFn OnPart;   // may be empty
+    DebugFn OnDebug;  // may be empty
 };
 
 // The program's six sections in declared order (the environment is gathered first).
@@ -86,8 +93,9 @@ std::vector<Section> platformSections();
 model::Diagnostics Run(const Options& opts);
 
 // Collection over a given section table; graceTime is added to every budget before a
-// section is given up (tests use short budgets and grace).
-model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = grace);
+// section is given up (tests use short budgets and grace, and may give a thread starter).
+model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = grace,
+                       base::ThreadStarter start = base::StartDetached);
 
 // One section's outcome.
 struct outcome {
@@ -99,9 +107,10 @@ struct outcome {
 };
 
 // Runs a collector in a task of its own, waiting at most budget + graceTime. A collector
-// that overruns is abandoned: it keeps running and its late result is dropped.
+// that overruns is abandoned: it keeps running and its late result is dropped. A task that
+// cannot be started fails the section.
 outcome runSection(const std::string& name, Duration budget, const Collector& collector,
-                   Duration graceTime = grace);
+                   Duration graceTime = grace, base::ThreadStarter start = base::StartDetached);
 
 // The document with its defaults, before any section is applied.
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start);

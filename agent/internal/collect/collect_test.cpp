@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "collect/timed.hpp"
+#include "winapi/process.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -252,6 +253,79 @@ TEST(Timed, ValueTimeoutAndFailure) {
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(got.value, (std::vector<int>{1, 2}));
     EXPECT_EQ(wait().value, got.value);  // asking again gives the same answer
+}
+
+bool noThread(std::function<void()>) { return false; }
+
+TEST(Timed, NoTaskCanBeStarted) {
+    bool ran = false;
+    auto t = timed(5s, [&ran] { return ran = true; }, noThread);
+    EXPECT_FALSE(t.ok);
+    auto w = later(5s, [&ran] { return ran = true; }, noThread);
+    EXPECT_FALSE(w().ok);
+    EXPECT_FALSE(ran);
+}
+
+TEST(Run, SectionsWithoutTasksFailAndTheRunGoesOn) {
+    recorder rec;
+    std::vector<Section> table = {
+        {"system", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+        {"disks", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+    };
+    model::Diagnostics doc = collect::Run(options(rec), table, 1s, noThread);
+    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{"system: neočekávaná chyba: no task could be started",
+                                                                "disks: neočekávaná chyba: no task could be started"}));
+    ASSERT_EQ(rec.parts.size(), 2u);
+    EXPECT_EQ(rec.parts[0].status, "failed");
+
+    outcome o = runSection("devices", 5s, [](Context&) -> ApplyFn { return nullptr; }, 1s, noThread);
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(sectionsOf(o.errs), (std::vector<std::string>{"devices: neočekávaná chyba: no task could be started"}));
+}
+
+TEST(Run, FailingProgressCallbackReachesTheCallerWithSectionsStillRunning) {
+    auto release = std::make_shared<latch>();
+    std::vector<Section> table = {
+        {"quick", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+        {"slow", 5s,
+         [release](Context&) -> ApplyFn {
+             release->wait();
+             return nullptr;
+         }},
+    };
+    Options opts;
+    opts.OnPart = [](const std::string&, const std::string&, Duration, const std::vector<model::ErrorEntry>&) {
+        throw std::runtime_error("console gone");
+    };
+    EXPECT_THROW(collect::Run(opts, table, 1s), std::runtime_error);
+    release->open();  // the slow section delivers into a queue nobody reads
+}
+
+// Built once and read by every task, as the environment and the platform's tables are.
+const std::vector<std::string>& sharedTable() {
+    static const std::vector<std::string> table(16, std::string(64, 'x'));
+    return table;
+}
+
+// A section abandoned while it reads the shared table; the process then ends as the
+// program does.
+[[noreturn]] void abandonReaderAndExit(int code) {
+    auto reading = std::make_shared<latch>();
+    std::vector<Section> table = {{"stuck", 1ms, [reading](Context&) -> ApplyFn {
+                                       [[maybe_unused]] volatile char sink = 0;
+                                       reading->open();
+                                       for (;;)
+                                           for (const auto& s : sharedTable()) sink = s[s.size() - 1];
+                                   }}};
+    sharedTable();
+    (void)collect::Run(Options{}, table, 1ms);
+    reading->wait();
+    winapi::ExitNow(code);
+}
+
+TEST(RunDeathTest, AbandonedTaskReadsSharedStateUntilTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(abandonReaderAndExit(7), testing::ExitedWithCode(7), "");
 }
 
 TEST(ShortError, Table) {

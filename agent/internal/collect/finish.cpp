@@ -1,6 +1,7 @@
 #include "collect/finish.hpp"
 
 #include "collect/environment.hpp"
+#include "collect/timed.hpp"
 #include "model/sanitize.hpp"
 #include "parse/command.hpp"
 #include "winapi/files.hpp"
@@ -60,21 +61,37 @@ void tpmFromDevices(model::Diagnostics& doc, bool vistaOrLater) {
 
 void platformPostProcess(model::Diagnostics& doc) { tpmFromDevices(doc, env().atLeast(6, 0)); }
 
-privacy::Scrubber platformScrubber() {
+privacy::Scrubber platformScrubber(Duration limit, const DebugFn& debug) {
+    // Every input that asks the system runs in a task of its own, all at once, so that one
+    // that blocks (a name form from an unreachable domain controller) costs at most limit and
+    // takes no other input with it.
+    const std::string profile = env().profile;
+    auto computer = later(limit, [] { return winapi::ComputerName(); });
+    auto profileShort = later(limit, [profile] { return profile.empty() ? std::string() : winapi::ShortPath(profile); });
+    auto bases = later(limit, [] {
+        std::vector<std::string> out;
+        std::string dir = winapi::ReadString(winapi::HKeyLocalMachine,
+                                             "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                                             winapi::ViewNative, "ProfilesDirectory");
+        if (!dir.empty()) addWithShortForm(out, winapi::ExpandEnv(dir));
+        return out;
+    });
+    auto displayName = later(limit, [] { return winapi::UserDisplayName(); });
+
+    auto take = [&](auto& waiter, const char* what) {
+        auto got = waiter();
+        if (!got.ok && debug) debug(std::string("scrubber: ") + what + " did not arrive in time; going on without it");
+        return std::move(got.value);
+    };
+
     privacy::Config cfg;
-    cfg.ComputerName = winapi::ComputerName();
-
-    const std::string& profile = env().profile;
-    addWithShortForm(cfg.ProfileDirs, profile);
-
-    std::string bases = winapi::ReadString(winapi::HKeyLocalMachine,
-                                           "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-                                           winapi::ViewNative, "ProfilesDirectory");
-    if (!bases.empty()) addWithShortForm(cfg.ProfileBases, winapi::ExpandEnv(bases));
-
+    cfg.ComputerName = take(computer, "the computer name");
+    if (!profile.empty()) cfg.ProfileDirs.push_back(profile);
+    if (std::string s = take(profileShort, "the short profile path"); !s.empty()) cfg.ProfileDirs.push_back(s);
+    cfg.ProfileBases = take(bases, "the profiles folder");
     cfg.UserNames.push_back(profile.empty() ? std::string() : parse::BaseName(profile));
     cfg.UserNames.push_back(winapi::Getenv("USERNAME"));
-    cfg.UserNames.push_back(winapi::UserDisplayName());
+    cfg.UserNames.push_back(take(displayName, "the user's display name"));
     return privacy::New(std::move(cfg));
 }
 

@@ -18,8 +18,9 @@ void finish(model::Diagnostics& doc, const privacy::Scrubber& scrubber, Clock::t
             const PostProcessFn& postProcess = nullptr);
 
 // The scrubber for this machine: computer name, profile folder and its short form, the
-// profiles folder, and the user's names.
-privacy::Scrubber platformScrubber();
+// profiles folder, and the user's names. Inputs that ask the system get at most limit
+// together; one that is late is left out, and debug (when given) says which.
+privacy::Scrubber platformScrubber(Duration limit, const DebugFn& debug = nullptr);
 
 // Corrections that need more than one section; uses the environment.
 void platformPostProcess(model::Diagnostics& doc);

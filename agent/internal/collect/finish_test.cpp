@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+
+#include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -79,6 +84,35 @@ TEST(Finish, FailingPostProcessStillScrubsTimesAndSanitises) {
     EXPECT_EQ(doc.Errors[0].Message.find("PC-NOVAK"), std::string::npos) << doc.Errors[0].Message;
     EXPECT_GE(doc.DurationMs, 250);
     EXPECT_EQ(doc.Locale, "cs");
+}
+
+TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
+    // Never opened: the display name stands for one that a domain controller never sends.
+    struct gate {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    auto never = std::make_shared<gate>();
+    winapi::fake::FakeMachine m;
+    m.system.computerName = "PC-NOVAK";
+    m.system.userDisplayName = "Jan Novák";
+    m.system.userDisplayNameWait = [never] {
+        std::unique_lock lock(never->mu);
+        never->cv.wait(lock, [&] { return never->open; });
+    };
+    winapi::fake::FakeMachineScope scope(m);
+
+    std::vector<std::string> notes;
+    privacy::Scrubber scrubber = platformScrubber(std::chrono::milliseconds(50),
+                                                  [&](const std::string& line) { notes.push_back(line); });
+
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "scrubber: the user's display name did not arrive in time; going on without it"}));
+    model::Diagnostics doc;
+    doc.Errors.push_back({"autostart.run", "Položka na PC-NOVAK"});
+    scrubber.Apply(&doc);
+    EXPECT_EQ(doc.Errors[0].Message.find("PC-NOVAK"), std::string::npos) << doc.Errors[0].Message;
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
+
+#include "base/thread.hpp"
 
 namespace vadrelo::collect {
 
@@ -35,11 +36,12 @@ struct timedState {
 
 }  // namespace detail
 
-// Runs fn in a task of its own and waits at most limit for it.
+// Runs fn in a task of its own and waits at most limit for it. A task that cannot be
+// started reads as not ok, like a time-out.
 template <class F, class T = std::invoke_result_t<F&>>
-Timed<T> timed(std::chrono::milliseconds limit, F fn) {
+Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
     auto state = std::make_shared<detail::timedState<T>>();
-    std::thread([state, fn = std::move(fn)]() mutable {
+    const bool started = start([state, fn = std::move(fn)]() mutable {
         std::optional<T> v;
         try {
             v.emplace(fn());
@@ -50,7 +52,8 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn) {
         state->value = std::move(v);
         state->done = true;
         state->cv.notify_all();
-    }).detach();
+    });
+    if (!started) return {};
 
     std::unique_lock lock(state->mu);
     if (!state->cv.wait_for(lock, limit, [&] { return state->done; })) return {};
@@ -59,9 +62,10 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn) {
 }
 
 // Starts timed(limit, fn) at once; the returned waiter blocks until its answer is there
-// and returns it (also when called again).
+// and returns it (also when called again). When no task can be started the waiter answers
+// not ok at once.
 template <class F, class T = std::invoke_result_t<F&>>
-std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn) {
+std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
     struct shared {
         std::mutex mu;
         std::condition_variable cv;
@@ -69,13 +73,14 @@ std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn) {
         Timed<T> result;
     };
     auto state = std::make_shared<shared>();
-    std::thread([state, limit, fn = std::move(fn)]() mutable {
-        Timed<T> r = timed(limit, std::move(fn));
+    const bool started = start([state, limit, start, fn = std::move(fn)]() mutable {
+        Timed<T> r = timed(limit, std::move(fn), start);
         std::lock_guard lock(state->mu);
         state->result = std::move(r);
         state->done = true;
         state->cv.notify_all();
-    }).detach();
+    });
+    if (!started) state->done = true;
     return [state]() {
         std::unique_lock lock(state->mu);
         state->cv.wait(lock, [&] { return state->done; });

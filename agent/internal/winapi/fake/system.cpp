@@ -57,7 +57,11 @@ std::string ComputerName() {
     return Getenv("COMPUTERNAME");
 }
 
-std::string UserDisplayName() { return Installed().system.userDisplayName; }
+std::string UserDisplayName() {
+    // A copy, so that the machine may go away while the caller blocks.
+    if (auto wait = Installed().system.userDisplayNameWait) wait();
+    return Installed().system.userDisplayName;
+}
 
 std::string Getenv(std::string_view name) {
     const auto& envs = Installed().environment;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct SystemFacts {
     std::map<uint16_t, LocaleName> locales;  // answers of LocaleNames
     std::string computerName;
     std::string userDisplayName;
+    // Called before the display name is answered; a test blocks in it to stand for a name
+    // that never comes (an unreachable domain controller).
+    std::function<void()> userDisplayNameWait;
     std::string windowsDirectory;  // as the system reports it
     std::string systemDirectory;
 };
