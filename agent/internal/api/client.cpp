@@ -8,6 +8,7 @@
 #include "api/gzip.hpp"
 #include "api/status_text.hpp"
 #include "api/text.hpp"
+#include "parse/json.hpp"
 
 namespace vadrelo::api {
 namespace {
@@ -23,8 +24,8 @@ constexpr milliseconds kDefaultPollLimit{300000};
 
 const char kUnreadable[] = "the server sent an answer that cannot be read";
 
-// Parsed JSON, or a discarded value when the text is not JSON.
-json parse(std::string_view body) { return json::parse(body, nullptr, false); }
+// Parsed JSON, or a discarded value when the text is not JSON or nests too deep.
+json parse(std::string_view body) { return parse::ReadJSON(body); }
 
 // A member that must be a string when present; false when it is of another type.
 bool readText(const json& obj, const char* key, std::string& out) {
@@ -160,11 +161,13 @@ Result<model::Report> Client::PollReport(const Session& session, milliseconds li
             json answer = parse(r->body);
             std::string status;
             if (!answer.is_object() || !readText(answer, "status", status)) return MakeError(KindProtocol, kUnreadable);
-            const json& report = answer.contains("report") ? answer["report"] : json();
-            if (!report.is_null() && !report.is_object()) return MakeError(KindProtocol, kUnreadable);
+            // Read in place: a copy of a large report costs as much again.
+            auto found = answer.find("report");
+            const json* report = found == answer.end() || found->is_null() ? nullptr : &*found;
+            if (report && !report->is_object()) return MakeError(KindProtocol, kUnreadable);
             if (status == "ready") {
-                if (report.is_null()) return MakeError(KindProtocol, "the report is missing in the answer");
-                return model::DecodeReport(report);
+                if (!report) return MakeError(KindProtocol, "the report is missing in the answer");
+                return model::DecodeReport(*report);
             }
             if (status == "failed") return MakeError(KindReportFailed, "the server could not prepare the report");
             if (status != "waiting" && status != "processing") return MakeError(KindProtocol, "unknown report status");

@@ -310,7 +310,7 @@ TEST(PollReport, Outcomes) {
     struct Case {
         const char* name;
         int status;
-        const char* body;
+        std::string body;
         Kind kind;
         const char* text;
     } cases[] = {
@@ -325,6 +325,9 @@ TEST(PollReport, Outcomes) {
         {"gone", 410, "", KindHTTP, "HTTP 410: Gone"},
         {"unauthorized", 401, R"({"error":{"code":"token","message":"bad token"}})", KindHTTP,
          "HTTP 401 (token): bad token"},
+        {"report nested 50000 levels", 200,
+         R"({"status":"ready","report":{"sections":)" + std::string(50000, '[') + std::string(50000, ']') + "}}",
+         KindProtocol, "the server sent an answer that cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +339,25 @@ TEST(PollReport, Outcomes) {
         EXPECT_EQ(r.error().Text(), c.text);
         EXPECT_EQ(f.http->requests.size(), 1u);
     }
+}
+
+// One bad byte or escaped lone surrogate costs only that character, in the report and in
+// the session answer alike.
+TEST(PollReport, InvalidTextIsDecodedLeniently) {
+    Fixture f;
+    f.http->answer(200, "{\"status\":\"ready\",\"report\":{\"overall\":\"green\",\"headline\":\"Disk \xFF OK\","
+                        "\"summary\":\"a\\ud800b\"}}");
+    auto r = f.client.PollReport(f.session(), 0ms, nullptr);
+    ASSERT_TRUE(r.ok()) << r.error().Text();
+    EXPECT_EQ(r->Overall, "green");
+    EXPECT_EQ(r->Headline, "Disk \xEF\xBF\xBD OK");
+    EXPECT_EQ(r->Summary, "a\xEF\xBF\xBD" "b");
+
+    Fixture g;
+    g.http->answer(200, "{\"session_code\":\"AB-12\",\"token\":\"tok\",\"report_url\":\"https://r.example/\xC3\"}");
+    auto s = g.client.CreateSession("v", "b", "cs", "10");
+    ASSERT_TRUE(s.ok()) << s.error().Text();
+    EXPECT_EQ(s->Code, "AB-12");
 }
 
 TEST(PollReport, TimesOutAtTheDeadline) {
