@@ -14,9 +14,11 @@ namespace {
 
 using ui::Color;
 
-void writeStdout(std::string_view bytes) {
-    winapi::Console con = winapi::OpenConsole();
-    if (!con.Write(bytes)) winapi::WriteStream(winapi::Stream::Output, bytes);
+// Standard output that cannot take the whole document (a full disk behind "> file") is a
+// failed save like any other.
+std::optional<winapi::Error> writeStdout(std::string_view bytes) {
+    if (winapi::WriteStream(winapi::Stream::Output, bytes)) return std::nullopt;
+    return base::TextError("write standard output: the document could not be written whole");
 }
 
 }  // namespace
@@ -113,7 +115,10 @@ int runOffline(app& a) {
             a.p.Line(Color::Bad, t(a, "err.internal"));
             return 1;
         }
-        writeStdout(*json);
+        if (auto err = writeStdout(*json)) {
+            a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(err->String(), 300)));
+            return 3;
+        }
     } else if (!save(a, doc)) {
         return 3;
     }

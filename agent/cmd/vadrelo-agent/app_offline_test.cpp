@@ -88,5 +88,15 @@ TEST_F(Offline, MissingFolderIsExitCode3) {
     EXPECT_EQ(r.out.find("Kontrola je hotová."), std::string::npos);
 }
 
+TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
+    winapi::fake::ConsoleFacts facts;
+    facts.outputWritesFail = true;
+    ScopedConsole sc(facts);
+    EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 3);
+    auto r = sc.record();
+    EXPECT_NE(r.err.find("Soubor se nepodařilo uložit: write standard output: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Kontrola je hotová."), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace vadrelo::app

@@ -34,7 +34,9 @@ Console OpenConsole();
 
 enum class Stream { Output, Error };
 
-// Plain bytes to standard output or error, for when output is not a console.
+// UTF-8 text to standard output or error: as text when that handle is a console (the
+// console would read bytes in its code page), as the bytes themselves when it is redirected.
+// False when the write failed or fell short.
 bool WriteStream(Stream stream, std::string_view bytes);
 
 inline constexpr std::size_t kConsoleChunk = 4000;

@@ -20,13 +20,15 @@ std::uintptr_t stdOutput();
 std::uintptr_t stdInput();
 bool isConsole(std::uintptr_t handle);
 std::optional<ScreenInfo> screenInfo(std::uintptr_t handle);
-void writeConsole(std::uintptr_t handle, std::string_view utf8);
+bool writeConsole(std::uintptr_t handle, std::string_view utf8);
 void setAttributes(std::uintptr_t handle, std::uint16_t attrs);
 // Number of processes attached to the console; absent when the system cannot tell.
 std::optional<unsigned> attachedProcesses();
 void flushInput(std::uintptr_t handle);
 void setTitle(std::string_view utf8);
 void readLine(std::uintptr_t handle);
+// Standard output or error: a console is written as text in UTF-16, anything else gets the
+// UTF-8 bytes. False when the write failed or fell short.
 bool writeStream(Stream stream, std::string_view bytes);
 
 }  // namespace vadrelo::winapi::raw

@@ -29,7 +29,7 @@ std::optional<ScreenInfo> screenInfo(std::uintptr_t h) {
     return ScreenInfo{info.wAttributes, info.srWindow.Right - info.srWindow.Left + 1};
 }
 
-void writeConsole(std::uintptr_t h, std::string_view utf8) {
+bool writeConsole(std::uintptr_t h, std::string_view utf8) {
     const std::wstring w = Wide(utf8);
     static_assert(sizeof(wchar_t) == sizeof(std::uint16_t));
     const auto* units = reinterpret_cast<const std::uint16_t*>(w.data());
@@ -37,10 +37,11 @@ void writeConsole(std::uintptr_t h, std::string_view utf8) {
     while (done < w.size()) {
         const std::size_t chunk = ConsoleChunk(units + done, w.size() - done);
         DWORD written = 0;
-        if (!WriteConsoleW(handle(h), w.data() + done, static_cast<DWORD>(chunk), &written, nullptr)) break;
+        if (!WriteConsoleW(handle(h), w.data() + done, static_cast<DWORD>(chunk), &written, nullptr)) return false;
         // Some consoles report nothing (or nonsense) on success: count the whole chunk then.
         done += (written == 0 || written > chunk) ? chunk : written;
     }
+    return true;
 }
 
 void setAttributes(std::uintptr_t h, std::uint16_t attrs) {
@@ -75,6 +76,7 @@ void readLine(std::uintptr_t h) {
 bool writeStream(Stream stream, std::string_view bytes) {
     HANDLE h = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    if (isConsole(reinterpret_cast<std::uintptr_t>(h))) return writeConsole(reinterpret_cast<std::uintptr_t>(h), bytes);
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD n = static_cast<DWORD>(bytes.size() > (1u << 20) ? (1u << 20) : bytes.size());

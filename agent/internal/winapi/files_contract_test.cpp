@@ -278,6 +278,17 @@ TEST_F(Sandbox, SaveFileWritesWholeOrReportsTheOpen) {
     EXPECT_EQ(err->String(), "open " + winPath("no-folder/x.json") + ": " + SystemMessage(ErrorPathNotFound));
 }
 
+TEST_F(Sandbox, SaveFileWritesAPathOf300Characters) {
+    std::string rel;
+    while (winPath(rel).size() < 290) rel += (rel.empty() ? "" : "/") + std::string(60, char('m' + rel.size() % 5));
+    dir(rel);
+    const std::string target = winPath(rel + "/diagnostics.json");
+    ASSERT_GE(target.size(), 300u);
+    auto err = SaveFile(target, "{}\n");
+    ASSERT_FALSE(err) << err->String();
+    EXPECT_EQ(ReadFileBytes(target, 10).Bytes, "{}\n");
+}
+
 TEST_F(Sandbox, CompanyNameOfSystemLibraryAndPlainFile) {
     EXPECT_EQ(CompanyName(windir() + "\\system32\\kernel32.dll"), "Microsoft Corporation");
     EXPECT_EQ(CompanyName(file("plain.txt", "no resource here")), "");

@@ -48,6 +48,22 @@ std::optional<verimpl::Block> queryVersion(const std::vector<uint8_t>& buf, cons
     return verimpl::Block{std::span<const uint8_t>(at, buf.data() + buf.size() - at), len};
 }
 
+// The absolute form of a long path, so that the long-path prefix (which turns off the
+// system's own resolution of relative parts) can be put before it; short paths and paths
+// the system cannot resolve stay as given.
+std::string fullPath(std::string_view path) {
+    if (path.size() < 240) return std::string(path);
+    const std::wstring w = Wide(path);
+    std::vector<wchar_t> buf(w.size() + MAX_PATH);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+        if (n == 0) return std::string(path);
+        if (n < buf.size()) return Narrow(buf.data(), n);
+        buf.resize(n + 1);
+    }
+    return std::string(path);
+}
+
 }  // namespace
 
 std::string SystemMessage(uint32_t code) {
@@ -188,7 +204,7 @@ ReadResult File::Read(std::span<char> buffer) {
 }
 
 std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE h = CreateFileW(Wide(LongPathPrefix(fullPath(path))).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
     std::optional<Error> err;

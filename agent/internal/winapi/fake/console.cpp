@@ -79,9 +79,11 @@ std::optional<ScreenInfo> screenInfo(std::uintptr_t) {
     });
 }
 
-void writeConsole(std::uintptr_t, std::string_view utf8) {
-    fake::withState([&](State* s) {
-        if (s) s->record.screen.append(utf8);
+bool writeConsole(std::uintptr_t, std::string_view utf8) {
+    return fake::withState([&](State* s) {
+        if (!s) return false;
+        s->record.screen.append(utf8);
+        return true;
     });
 }
 
@@ -124,12 +126,13 @@ void readLine(std::uintptr_t) {
 }
 
 bool writeStream(Stream stream, std::string_view bytes) {
-    const bool captured = fake::withState([&](State* s) {
-        if (!s) return false;
+    const std::optional<bool> captured = fake::withState([&](State* s) -> std::optional<bool> {
+        if (!s) return std::nullopt;
+        if (stream == Stream::Output && s->facts.outputWritesFail) return false;
         (stream == Stream::Output ? s->record.out : s->record.err).append(bytes);
         return true;
     });
-    if (captured) return true;
+    if (captured) return *captured;
     std::FILE* f = stream == Stream::Output ? stdout : stderr;
     return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
 }

@@ -18,6 +18,7 @@ struct ConsoleFacts {
     bool processListFound = true;  // GetConsoleProcessList exists
     unsigned attachedProcesses = 2;  // 1: the window was opened for this process
     std::string input;  // what the user types, consumed line by line
+    bool outputWritesFail = false;  // plain writes to standard output fail, as on a full disk
 };
 
 struct ConsoleRecord {
