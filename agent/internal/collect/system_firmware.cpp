@@ -5,7 +5,15 @@
 namespace vadrelo::collect {
 namespace {
 
-bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
+constexpr std::string_view kSpace = " \t\r\n\v\f";
+
+bool blank(std::string_view s) { return s.find_first_not_of(kSpace) == std::string_view::npos; }
+
+std::string_view trimmed(std::string_view s) {
+    const size_t b = s.find_first_not_of(kSpace);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
+}
 
 void fillFrom(std::string& field, const winapi::Key& key, std::string_view name) {
     if (blank(field)) field = key.Text(name);
@@ -30,7 +38,12 @@ void registryFallbacks(firmwareFacts& f, model::Baseboard& board) {
         if (blank(f.BIOS.Version)) {
             if (const auto parts = k.MultiString("SystemBiosVersion"); parts && !parts->empty()) {
                 std::string joined;
-                for (const auto& p : *parts) joined += (joined.empty() ? "" : " ") + p;
+                for (const auto& p : *parts) {
+                    const std::string_view piece = trimmed(p);
+                    if (piece.empty()) continue;
+                    if (!joined.empty()) joined += ' ';
+                    joined += piece;
+                }
                 f.BIOS.Version = joined;
             }
         }
@@ -84,7 +97,7 @@ std::optional<smbios::Info> readSMBIOS(Context& ctx) {
         raw = std::move(*table);
     } else if (winapi::Key k = winapi::OpenKey(winapi::HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\mssmbios\\Data",
                                                winapi::ViewNative)) {
-        if (auto data = k.Binary("SMBiosData")) raw = std::move(*data);
+        if (auto v = k.Raw("SMBiosData"); v && v->Type == winapi::RegBinary) raw = std::move(v->Data);
     }
     if (raw.empty()) return std::nullopt;
     smbios::Result r = smbios::ParseRaw(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));

@@ -94,7 +94,8 @@ TEST(SystemFirmwareTest, RegistryFallbacks) {
     r.SetString(HKeyLocalMachine, kBIOSKey, "BaseBoardManufacturer", "Oracle Corporation");
     r.SetString(HKeyLocalMachine, kBIOSKey, "BIOSVendor", "innotek GmbH");
     r.SetString(HKeyLocalMachine, kBIOSKey, "BIOSReleaseDate", "12/01/2006");
-    r.SetMultiString(HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System", "SystemBiosVersion", {"VBOX   - 1", "Sun"});
+    r.SetMultiString(HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System", "SystemBiosVersion",
+                      {" VBOX   - 1 ", "  ", "Sun\t"});
     r.SetString(HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System", "SystemBiosDate", "01/01/99");
     FakeMachineScope scope(m);
     Context ctx = newContext();
@@ -246,9 +247,12 @@ TEST(SystemFirmwareTest, ReadSMBIOS) {
         std::optional<std::vector<uint8_t>> registry;
         const char* manufacturer;  // null: no Info
         std::vector<std::string> errors;
+        uint32_t registryType = winapi::RegBinary;
     };
     const Case cases[] = {
         {"firmware table", rawTable(table), std::nullopt, "Acme", {}},
+        {"registry copy not binary", std::nullopt, rawTable(table), nullptr, {}, winapi::RegSZ},
+        {"registry copy without type", std::nullopt, rawTable(table), nullptr, {}, 0},
         {"registry copy", std::nullopt, rawTable(table), "Acme", {}},
         {"empty firmware answer falls back", std::vector<uint8_t>{}, rawTable(table), "Acme", {}},
         {"nothing anywhere", std::nullopt, std::nullopt, nullptr, {}},
@@ -264,7 +268,7 @@ TEST(SystemFirmwareTest, ReadSMBIOS) {
         m.firmware.smbios = c.firmware;
         if (c.registry)
             m.registry.SetValue(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\mssmbios\\Data", "SMBiosData",
-                                winapi::RegBinary, *c.registry);
+                                c.registryType, *c.registry);
         FakeMachineScope scope(m);
         Context ctx = newContext();
         const auto i = readSMBIOS(ctx);

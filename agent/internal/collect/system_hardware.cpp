@@ -68,7 +68,7 @@ model::Memory collectMemory(Context& ctx, const std::optional<smbios::Info>& inf
     if (const auto slots = smbios::SlotsTotal(*info)) mem.SlotsTotal = *slots;
     if (const auto cap = smbios::MaxCapacityMB(*info); cap && *cap < (uint64_t{1} << 40))
         mem.MaxCapacityMB = static_cast<int64_t>(*cap);
-    for (const smbios::MemoryDevice& d : info->MemoryDevices) {
+    for (const smbios::MemoryDevice& d : smbios::SystemMemoryDevices(*info)) {
         if (d.SizeMB == 0) continue;  // empty slot
         model::MemoryModule m;
         m.Slot = d.Locator.empty() ? d.Bank : d.Locator;

@@ -120,6 +120,28 @@ TEST(SystemMemoryTest, TotalsAndModules) {
     EXPECT_EQ(entries(ctx), std::vector<std::string>{});
 }
 
+// As on an HP Z600: four DIMMs in the system memory array and the 2 MB firmware flash in
+// an array of its own.
+TEST(SystemMemoryTest, FlashDeviceIsNoModule) {
+    FakeMachine m;
+    m.system.memory = winapi::MemoryStatus{32ULL << 30, 8ULL << 30};
+    FakeMachineScope scope(m);
+    Context ctx = newContext();
+    std::string t = StructureBuilder(16, 0x17, 0x1000).b(5, 3).d(7, 48u << 20).w(0x0D, 4).bytes() +
+                    StructureBuilder(16, 0x17, 0x2000).b(5, 5).d(7, 2048).w(0x0D, 1).bytes();
+    for (const char* slot : {"DIMM1", "DIMM2", "DIMM3", "DIMM4"}) {
+        t += StructureBuilder(17, 0x28).w(4, 0x1000).w(0x0C, 8192).s(0x10, slot).b(0x12, 24).bytes();
+    }
+    t += StructureBuilder(17, 0x28).w(4, 0x2000).w(0x0C, 0x8000 | 2048).s(0x10, "SYSTEM ROM").b(0x12, 9).bytes();
+    t += StructureBuilder(17, 0x28).w(4, 0x2000).w(0x0C, 2).s(0x10, "BIG ROM").b(0x12, 9).bytes();
+    const model::Memory mem = collectMemory(ctx, *smbios::ParseTable(t, 2, 6).info);
+    std::vector<std::string> slots;
+    for (const auto& mod : mem.Modules) slots.push_back(mod.Slot);
+    EXPECT_EQ(slots, (std::vector<std::string>{"DIMM1", "DIMM2", "DIMM3", "DIMM4"}));
+    EXPECT_EQ(mem.SlotsTotal, 4);
+    EXPECT_EQ(mem.MaxCapacityMB, 49152);
+}
+
 TEST(SystemMemoryTest, UnknownTotalsAndNoTable) {
     FakeMachine m;
     FakeMachineScope scope(m);

@@ -1,5 +1,6 @@
 #include "smbios/smbios.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace vadrelo::smbios {
@@ -56,6 +57,7 @@ size_t readStrings(std::string_view t, size_t pos, std::vector<std::string_view>
 
 MemoryArray memoryArray(const Structure& s) {
     MemoryArray a;
+    a.Handle = s.word(0x02);
     if (s.length() >= 6) a.Use = s.byte(0x05);
     if (s.length() >= 11) {
         const uint32_t kb = s.dword(0x07);
@@ -79,6 +81,7 @@ uint64_t deviceSizeMB(const Structure& s) {
 
 MemoryDevice memoryDevice(const Structure& s) {
     MemoryDevice d;
+    if (s.length() >= 6) d.ArrayHandle = s.word(0x04);
     d.Locator = s.str(0x10);
     d.Bank = s.str(0x11);
     d.SizeMB = deviceSizeMB(s);
@@ -175,13 +178,27 @@ Result ParseTable(std::string_view t, int major, int minor) {
     return {std::move(info), {}};
 }
 
+std::vector<MemoryDevice> SystemMemoryDevices(const Info& info) {
+    std::vector<MemoryDevice> out;
+    for (const auto& d : info.MemoryDevices) {
+        if (d.ArrayHandle >= 0xFFFE) {  // not given, or not read from a short structure
+            out.push_back(d);
+            continue;
+        }
+        const auto array = std::find_if(info.MemoryArrays.begin(), info.MemoryArrays.end(),
+                                        [&](const MemoryArray& a) { return a.Handle == d.ArrayHandle; });
+        if (array == info.MemoryArrays.end() || systemMemory(*array)) out.push_back(d);
+    }
+    return out;
+}
+
 std::optional<int> SlotsTotal(const Info& info) {
     int64_t sum = 0;
     for (const auto& a : info.MemoryArrays)
         if (systemMemory(a)) sum += a.Slots;
     if (sum > 0) return static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
-    if (!info.MemoryDevices.empty())
-        return static_cast<int>(std::min<size_t>(info.MemoryDevices.size(), std::numeric_limits<int>::max()));
+    if (const size_t devices = SystemMemoryDevices(info).size(); devices > 0)
+        return static_cast<int>(std::min<size_t>(devices, std::numeric_limits<int>::max()));
     return std::nullopt;
 }
 

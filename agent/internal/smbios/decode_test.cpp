@@ -245,6 +245,30 @@ TEST(DecodeTest, MemoryArrays) {
     EXPECT_EQ(i.MemoryArrays[0].MaxCapacityKB, 67108864u);
 }
 
+TEST(DecodeTest, SystemMemoryDevices) {
+    const auto arr = [](uint16_t handle, uint8_t use) { return StructureBuilder(16, 0x17, handle).b(5, use).bytes(); };
+    const auto dev = [](uint16_t array, const char* locator, uint8_t length = 0x28) {
+        return StructureBuilder(17, length).w(4, array).w(0x0C, 1024).s(0x10, locator).bytes();
+    };
+    struct Case { const char* name; std::string table; std::vector<std::string> want; };
+    const Case cases[] = {
+        {"flash array left out", arr(1, 3) + arr(2, 5) + dev(1, "DIMM") + dev(2, "ROM"), {"DIMM"}},
+        {"array after its devices", dev(2, "ROM") + dev(1, "DIMM") + arr(1, 3) + arr(2, 5), {"DIMM"}},
+        {"cache and video arrays", arr(1, 7) + arr(2, 4) + dev(1, "C") + dev(2, "V"), {}},
+        {"array of unread use", StructureBuilder(16, 5, 1).bytes() + dev(1, "DIMM"), {"DIMM"}},
+        {"no array given", arr(2, 5) + dev(0xFFFE, "DIMM"), {"DIMM"}},
+        {"array not in the table", arr(2, 5) + dev(9, "DIMM"), {"DIMM"}},
+        {"no arrays at all", dev(1, "A") + dev(2, "B"), {"A", "B"}},
+        {"device too short to name its array", arr(0xFFFE, 5) + dev(0xFFFE, "", 5), {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> got;
+        for (const auto& d : SystemMemoryDevices(mustParse(c.table))) got.push_back(d.Locator);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // Every prefix of a full table and every possible length byte of every structure decode
 // without reading outside the buffer (checked by AddressSanitizer in that build).
 TEST(DecodeTest, TruncationAndDamage) {

@@ -13,6 +13,7 @@ namespace vadrelo::smbios {
 
 // Type 16, Physical Memory Array.
 struct MemoryArray {
+    uint16_t Handle = 0;
     int Use = 0;  // 3 = system memory
     uint64_t MaxCapacityKB = 0;
     int Slots = 0;
@@ -20,6 +21,7 @@ struct MemoryArray {
 
 // Type 17, Memory Device.
 struct MemoryDevice {
+    uint16_t ArrayHandle = 0xFFFE;  // the array it belongs to; 0xFFFE: not given
     std::string Locator;
     std::string Bank;
     uint64_t SizeMB = 0;
@@ -56,6 +58,10 @@ Result ParseRaw(std::string_view buffer);
 
 // The bare structure table.
 Result ParseTable(std::string_view table, int major, int minor);
+
+// The devices that are system memory: those whose array is used as system memory or of
+// unknown use, or that name no array of the table. Flash and other devices are left out.
+std::vector<MemoryDevice> SystemMemoryDevices(const Info& info);
 
 // Memory slots on the board, when the table says.
 std::optional<int> SlotsTotal(const Info& info);
