@@ -1,5 +1,6 @@
 #include "winapi/services.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vadrelo::winapi::svcimpl {
@@ -39,7 +40,12 @@ ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t&
         if (r.ok) break;
         if (r.error == ErrorMoreData) {
             if (r.returned > 0) continue;
-            break;
+            // Some managers (Wine's) return nothing at all while the rest does not fit.
+            const size_t want = std::min<size_t>(r.needed, MaxBufferSize);
+            if (want > buf.size()) {
+                buf.resize(want);
+                continue;
+            }
         }
         if (out.Items.empty()) out.Err = callError("EnumServicesStatusEx", r.error);
         break;

@@ -37,14 +37,17 @@ namespace svcimpl {
 // process status, whose current state is the fourth 32-bit word of the record.
 inline constexpr size_t RecordSize = 44;
 inline constexpr size_t BufferSize = 64 * 1024;
+inline constexpr size_t MaxBufferSize = 4 * 1024 * 1024;
 inline constexpr int MaxCalls = 200;
 inline constexpr uint32_t ServiceRunning = 4;
 
-// One EnumServicesStatusExW call: success, its error code and the records it returned.
+// One EnumServicesStatusExW call: success, its error code, the records it returned and the
+// bytes it reported as needed for the rest.
 struct Call {
     bool ok = false;
     uint32_t error = 0;
     uint32_t returned = 0;
+    uint32_t needed = 0;
 };
 
 // Appends the services of the records in buf, whose first byte lives at address base.
@@ -52,7 +55,9 @@ struct Call {
 void Records(std::span<const uint8_t> buf, uint32_t base, uint32_t returned, std::vector<Service>& out);
 
 // Calls enumerate with one reused buffer until the manager reports completion, continuing
-// after ERROR_MORE_DATA while records come, at most MaxCalls times.
+// after ERROR_MORE_DATA while records come, at most MaxCalls times. ERROR_MORE_DATA without a
+// record grows the buffer to the size needed (at most MaxBufferSize) for one more try; when
+// that brings no record either, it is the error (with no services gathered before).
 ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t& base)>& enumerate);
 
 }  // namespace svcimpl

@@ -82,7 +82,7 @@ TEST(ServiceEnumeration, EndsAndErrors) {
         std::string wantErr;
     };
     const std::vector<tc> cases = {
-        {"more data without records ends quietly", {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorMoreData}}, 3, ""},
+        {"more data without records after some keeps them", {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorMoreData}}, 3, ""},
         {"failure after some keeps them", {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorAccessDenied}}, 3, ""},
         {"failure before any is the error", {{{}, false, ErrorAccessDenied}},
          0, "EnumServicesStatusEx: " + SystemMessage(ErrorAccessDenied)},
@@ -92,6 +92,45 @@ TEST(ServiceEnumeration, EndsAndErrors) {
         auto got = enumerate(c.script);
         EXPECT_EQ(got.Items.size(), c.wantCount);
         EXPECT_EQ(got.Err ? got.Err->Text : "", c.wantErr);
+    }
+}
+
+// Wine answers ERROR_MORE_DATA with no record at all when not every record fits, and says
+// how many bytes it needs.
+TEST(ServiceEnumeration, NoRecordGrowsTheBufferToWhatIsNeeded) {
+    const auto all = batch("Service", 3000);
+    size_t size = 0;  // records and their UTF-16 strings, as fill lays them out
+    for (const auto& s : all) size += svcimpl::RecordSize + 2 * (s.Name.size() + 1 + s.DisplayName.size() + 1);
+    ASSERT_GT(size, svcimpl::BufferSize);
+    struct tc {
+        std::string name;
+        size_t needed;     // what the manager reports
+        size_t fitsFrom;   // buffer size from which it answers with the records
+        size_t wantCount;
+        std::string wantErr;
+    };
+    const std::string moreData = "EnumServicesStatusEx: " + SystemMessage(ErrorMoreData);
+    const std::vector<tc> cases = {
+        {"grown to the size needed", size, size, 3000, ""},
+        {"still nothing after growing", size, size + 1, 0, moreData},
+        {"no size reported", 0, size, 0, moreData},
+        {"more than the bound", svcimpl::MaxBufferSize + 1, svcimpl::MaxBufferSize + 1, 0, moreData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::vector<size_t> sizes;
+        auto got = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& b) {
+            ++calls;
+            sizes.push_back(buf.size());
+            b = base;
+            if (buf.size() < c.fitsFrom) return Call{false, ErrorMoreData, 0, static_cast<uint32_t>(c.needed)};
+            return Call{true, 0, fill(buf, all), 0};
+        });
+        EXPECT_EQ(got.Items.size(), c.wantCount);
+        EXPECT_EQ(got.Err ? got.Err->Text : "", c.wantErr);
+        EXPECT_LE(calls, 2);
+        for (size_t s : sizes) EXPECT_LE(s, svcimpl::MaxBufferSize);
     }
 }
 

@@ -65,7 +65,7 @@ ServiceList Services() {
         DWORD needed = 0, returned = 0;
         BOOL ok = enumerate(scm.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
                             static_cast<DWORD>(buf.size()), &needed, &returned, &resume, nullptr);
-        return svcimpl::Call{ok != FALSE, ok ? 0u : static_cast<uint32_t>(GetLastError()), returned};
+        return svcimpl::Call{ok != FALSE, ok ? 0u : static_cast<uint32_t>(GetLastError()), returned, needed};
     });
     return out;
 }
