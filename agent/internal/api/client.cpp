@@ -127,7 +127,7 @@ Result<Session> Client::CreateSession(std::string_view version, std::string_view
     if (!answer.is_object() || !readText(answer, "session_code", s.Code) || !readText(answer, "token", s.Token) ||
         !readText(answer, "report_url", reportURL) || !readInt64(answer, "poll_interval_ms", pollMs))
         return MakeError(KindProtocol, kUnreadable);
-    if (!validSessionCode(s.Code) || s.Token.empty())
+    if (!validSessionCode(s.Code) || !validToken(s.Token))
         return MakeError(KindProtocol, "the server sent an incomplete session");
     s.PollInterval = pollInterval(pollMs);
     s.ReportURL = SafeReportURL(reportURL, base_.scheme);
@@ -191,6 +191,11 @@ bool validSessionCode(std::string_view code) {
     return std::all_of(code.begin(), code.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     });
+}
+
+bool validToken(std::string_view token) {
+    if (token.empty() || token.size() > kMaxTokenLength) return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
 }
 
 Error httpError(int status, std::string_view body) {

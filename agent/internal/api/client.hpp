@@ -63,6 +63,11 @@ private:
 
 bool validSessionCode(std::string_view code);
 
+// The token goes verbatim into a header line: only visible ASCII, so that it cannot
+// end the line or add one, and not longer than a header a server would take.
+inline constexpr std::size_t kMaxTokenLength = 4096;
+bool validToken(std::string_view token);
+
 // KindHTTP with the server's error code and message when the body carries them, else
 // the standard reason phrase.
 Error httpError(int status, std::string_view body);

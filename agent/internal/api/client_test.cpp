@@ -181,6 +181,12 @@ TEST(CreateSession, BadAnswers) {
         {200, R"({"session_code":"A_B","token":"t"})", KindProtocol, "the server sent an incomplete session"},
         {200, R"({"session_code":"","token":"t"})", KindProtocol, "the server sent an incomplete session"},
         {200, R"({"session_code":"A","token":""})", KindProtocol, "the server sent an incomplete session"},
+        {200, R"({"session_code":"A","token":"t\r\nX-Injected: 1"})", KindProtocol,
+         "the server sent an incomplete session"},
+        {200, R"({"session_code":"A","token":"t\u0000u"})", KindProtocol, "the server sent an incomplete session"},
+        {200, R"({"session_code":"A","token":"t u"})", KindProtocol, "the server sent an incomplete session"},
+        {200, R"({"session_code":"A","token":"t\u007f"})", KindProtocol, "the server sent an incomplete session"},
+        {200, R"({"session_code":"A","token":"tök"})", KindProtocol, "the server sent an incomplete session"},
         {429, R"({"error":{"code":"machine_limit","message":"too many checks today"}})", KindHTTP,
          "HTTP 429 (machine_limit): too many checks today"},
         {202, "", KindHTTP, "HTTP 202: Accepted"},
@@ -232,6 +238,39 @@ TEST(ValidSessionCode, Table) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(validSessionCode(c.code), c.want);
     }
+}
+
+TEST(ValidToken, Table) {
+    struct Case {
+        std::string token;
+        bool want;
+    } cases[] = {
+        {"eyJhbGciOi.J9-_~!", true},
+        {std::string(kMaxTokenLength, 'a'), true},
+        {std::string(kMaxTokenLength + 1, 'a'), false},
+        {"", false},
+        {"a\rb", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+        {"a\tb", false},
+        {"a b", false},
+        {"a\x7f", false},
+        {"\xc3\xa4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.token.substr(0, 40)));
+        EXPECT_EQ(validToken(c.token), c.want);
+    }
+}
+
+TEST(CreateSession, TheTokenIsSentAsGiven) {
+    Fixture f;
+    f.http->answer(200, R"({"session_code":"A","token":"Zx9.~-_!#"})");
+    auto s = f.client.CreateSession("v", "b", "cs", "10");
+    ASSERT_TRUE(s.ok()) << s.error().Text();
+    f.http->answer(202);
+    ASSERT_TRUE(f.client.UploadDiagnostics(s.value(), "{}").ok());
+    EXPECT_STREQ(header(f.http->requests.back(), "Authorization"), "Bearer Zx9.~-_!#");
 }
 
 TEST(UploadDiagnostics, SendsGzipWithTokenAndAcceptsConflict) {
