@@ -65,11 +65,42 @@ TEST(SystemRoots, UnknownAuthorityIsRejected) {
     EXPECT_TRUE(contains(now, "unknown authority")) << now.value_or("accepted");
 }
 
-TEST(SystemRoots, ValidityUsesTheGivenClock) {
+// An untrusted chain is untrusted whatever its dates: the user must not be told to fix a
+// clock that is right.
+TEST(SystemRoots, UntrustedChainOutsideItsDatesIsUnknownAuthority) {
     for (int y : {1999, 2200}) {
         SCOPED_TRACE(y);
-        auto err = VerifyWithSystemRoots({der(kLeaf), der(kCA)}, "contract.test", year(y), "");
-        EXPECT_TRUE(contains(err, "expired or is not yet valid")) << err.value_or("accepted");
+        for (const auto& chain : {std::vector<std::string>{der(kLeaf), der(kCA)}, {der(kLeaf)}, {der(kCA)}}) {
+            auto err = VerifyWithSystemRoots(chain, "contract.test", year(y), "");
+            EXPECT_TRUE(contains(err, "unknown authority")) << err.value_or("accepted");
+            EXPECT_FALSE(IsClockError(err.value_or(""))) << *err;
+        }
+    }
+}
+
+TEST(SystemRoots, ClockErrorOnlyForAChainTrustedAtTheRightTime) {
+    CertList pinned;
+    ASSERT_FALSE(pinned.AddDER(der(kCA)));
+    struct Case {
+        const char* name;
+        int year;
+        const char* host;
+        std::vector<std::string> chain;
+        bool pinned;
+        const char* want;
+    } cases[] = {
+        {"pinned, expired", 2200, "contract.test", {der(kLeaf)}, true, "expired or is not yet valid"},
+        {"pinned, not yet valid", 1999, "contract.test", {der(kLeaf)}, true, "expired or is not yet valid"},
+        {"pinned, expired, other name", 2200, "other.test", {der(kLeaf)}, true, "not valid for other.test"},
+        {"not pinned, expired", 2200, "contract.test", {der(kLeaf)}, false, "unknown authority"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrustConfig config;
+        if (c.pinned) config.pinned = &pinned;
+        config.now = [y = c.year] { return year(y); };
+        auto err = verifyChain(c.chain, c.host, config);
+        EXPECT_TRUE(contains(err, c.want)) << err.value_or("accepted");
     }
 }
 

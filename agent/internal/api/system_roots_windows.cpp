@@ -84,11 +84,13 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     // some implementations pass a chain that does not reach a root at all.
     const DWORD ignored = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION |
                           CERT_TRUST_IS_NOT_TIME_NESTED;
+    // A wrong clock is told only for a chain whose dates are its one fault: the name is
+    // checked with the dates ignored, and an untrusted chain stays untrusted.
     const DWORD trust = chain.c->TrustStatus.dwErrorStatus & ~ignored;
-    if (trust & CERT_TRUST_IS_NOT_TIME_VALID) return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
     if (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT))
-        return std::string("x509: certificate signed by unknown authority");
-    if (trust != 0) return code("certificate chain not trusted", trust);
+        return std::string(kUnknownAuthority);
+    const bool outOfTime = (trust & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
+    if (trust & ~static_cast<DWORD>(CERT_TRUST_IS_NOT_TIME_VALID)) return code("certificate chain not trusted", trust);
 
     std::wstring name = winapi::Wide(host);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
@@ -98,17 +100,20 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.pvExtraPolicyPara = &ssl;
+    if (outOfTime) policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.c, &policy, &status))
         return code("cannot check the certificate chain", GetLastError());
-    if (status.dwError == 0) return std::nullopt;
+    if (status.dwError == 0)
+        return outOfTime ? std::optional<std::string>(ClockErrorText(at.value_or(std::chrono::system_clock::now())))
+                         : std::nullopt;
     switch (static_cast<HRESULT>(status.dwError)) {
     case CERT_E_EXPIRED:
         return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
-        return std::string("x509: certificate signed by unknown authority");
+        return std::string(kUnknownAuthority);
     case CERT_E_CN_NO_MATCH:
         return "x509: certificate is not valid for " + std::string(host);
     default:

@@ -100,11 +100,14 @@ bool hasIPAddress(const mbedtls_x509_crt& crt, const std::string& ip) {
     return false;
 }
 
+// The wrong-clock text only for a chain whose dates are its one fault: an untrusted or
+// misnamed certificate stays that whatever its dates, so a user is not sent to fix a
+// clock that is right.
 std::string describe(uint32_t flags, std::string_view host, system_clock::time_point at) {
-    if (flags & kTimeFlags) return ClockErrorText(at);
+    if (flags & MBEDTLS_X509_BADCERT_NOT_TRUSTED) return std::string(kUnknownAuthority);
     if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH)
         return "x509: certificate is not valid for " + std::string(host);
-    if (flags & MBEDTLS_X509_BADCERT_NOT_TRUSTED) return "x509: certificate signed by unknown authority";
+    if ((flags & kTimeFlags) && (flags & ~kTimeFlags) == 0) return ClockErrorText(at);
     char buf[512];
     int n = mbedtls_x509_crt_verify_info(buf, sizeof buf, "", flags);
     std::string text = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("unknown failure");
@@ -116,7 +119,7 @@ std::string describe(uint32_t flags, std::string_view host, system_clock::time_p
 }  // namespace
 
 std::string ClockErrorText(system_clock::time_point at) {
-    return "x509: certificate has expired or is not yet valid: current time " + rfc3339(at);
+    return "x509: certificate has " + std::string(kClockErrorMark) + ": current time " + rfc3339(at);
 }
 
 WallClock ClockNotBefore(WallClock now, system_clock::time_point buildTime) {
@@ -149,8 +152,21 @@ std::optional<std::string> verifyChain(const std::vector<std::string>& rawCerts,
         if (auto err = chain.AddDER(der)) return "x509: " + *err;
     std::optional<system_clock::time_point> at;
     if (config.now) at = config.now();
-    if (config.pinned && !config.pinned->empty() && !VerifyWithRoots(chain, *config.pinned, host, at)) return std::nullopt;
-    return VerifyWithSystemRoots(rawCerts, host, at, config.rootsFile);
+    std::optional<std::string> pinned;
+    if (config.pinned && !config.pinned->empty()) {
+        pinned = VerifyWithRoots(chain, *config.pinned, host, at);
+        if (!pinned) return std::nullopt;
+    }
+    std::optional<std::string> system = VerifyWithSystemRoots(rawCerts, host, at, config.rootsFile);
+    // A chain that does reach the pinned authority is judged by that step: its wrong dates
+    // mean a wrong clock, its wrong name a wrong server, though the system roots do not
+    // know the authority.
+    if (system && pinned && !IsUnknownAuthority(*pinned) && IsUnknownAuthority(*system)) return pinned;
+    return system;
 }
+
+bool IsClockError(std::string_view text) { return text.find(kClockErrorMark) != std::string_view::npos; }
+
+bool IsUnknownAuthority(std::string_view text) { return text == kUnknownAuthority; }
 
 }  // namespace vadrelo::api

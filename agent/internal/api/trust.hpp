@@ -24,8 +24,8 @@ struct TrustConfig {
 // The later of now and the build time; a zero build time leaves now as it is.
 WallClock ClockNotBefore(WallClock now, std::chrono::system_clock::time_point buildTime);
 
-// Empty on success, else an error text; certificates outside their validity give a text
-// containing "expired or is not yet valid".
+// Empty on success, else an error text. A chain that would be trusted at another time gives
+// a text containing kClockErrorMark; one that does not end at a trusted root never does.
 std::optional<std::string> verifyChain(const std::vector<std::string>& rawCerts, std::string_view host,
                                        const TrustConfig& config);
 
@@ -39,7 +39,13 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
                                                  std::optional<std::chrono::system_clock::time_point> at,
                                                  const std::string& rootsFile);
 
-// The shared wording of a validity failure.
+// The shared wording of a validity failure, and its mark that the client looks for.
+inline constexpr std::string_view kClockErrorMark = "expired or is not yet valid";
 std::string ClockErrorText(std::chrono::system_clock::time_point at);
+bool IsClockError(std::string_view text);
+
+// The wording of a chain that does not end at a trusted root.
+inline constexpr std::string_view kUnknownAuthority = "x509: certificate signed by unknown authority";
+bool IsUnknownAuthority(std::string_view text);
 
 }  // namespace vadrelo::api

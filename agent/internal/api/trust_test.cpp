@@ -226,6 +226,18 @@ TEST_F(Trust, ClockOutsideTheValidityIsKindClock) {
     }
 }
 
+TEST_F(Trust, UnknownAuthorityOutsideItsDatesIsNoClockError) {
+    Service svc(*pki_, "foreign", {});
+    for (auto offset : {24h * 3650, -24h * 3650}) {
+        Options o = options(svc);
+        o.Now = [offset] { return system_clock::now() + offset; };
+        auto s = session(o);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().kind, KindNetwork) << s.error().Text();
+        EXPECT_NE(s.error().Text().find("unknown authority"), std::string::npos) << s.error().Text();
+    }
+}
+
 TEST_F(Trust, ClockBeforeTheBuildTimeValidatesAsOfTheBuildTime) {
     Service svc(*pki_, "server", {});
     Options o = options(svc);
