@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "winapi/fake/devices.hpp"
 #include "winapi/fake/files.hpp"
 #include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
@@ -36,6 +37,7 @@ struct FakeMachine {
     ServiceManager services;
     Drives drives;    // drive letters present (none unless a test adds them)
     Storage storage;  // physical drives
+    DeviceManager devices;
 };
 
 }  // namespace vadrelo::winapi::fake

@@ -1,0 +1,151 @@
+#include "parse/devices.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "parse/dates.hpp"
+
+namespace vadrelo::parse {
+namespace {
+
+constexpr std::array<std::string_view, 24> softwareEnumerators = {
+    "ROOT",         "SWD",          "HTREE",     "STORAGE",    "SW",
+    "UMB",          "ACPI_HAL",     "BTH",       "BTHENUM",    "BTHLE",
+    "BTHLEDEVICE",  "BTHHFENUM",    "WPDBUSENUM", "TS_USB_HUB_ENUMERATOR", "TERMINPUT_BUS",
+    "RDP_BUS",      "PRINTENUM",    "WSDPRINTDEVICE", "WSD",    "MMDEVAPI",
+    "ISCSIPRT",     "COMPOSITEBUS", "UMBUS",     "NDIS_VIRTUALBUS",
+};
+
+constexpr std::array<std::string_view, 9> personalNameClasses = {
+    "bluetooth", "wpd", "printqueue", "printer", "audioendpoint", "volume", "volumesnapshot", "wsdprintdevice",
+    "softwaredevice",
+};
+
+// Their instance parts are fixed numbers, never serial numbers.
+constexpr std::array<std::string_view, 6> stableInstanceEnumerators = {
+    "ACPI", "ROOT", "UEFI", "HTREE", "ACPI_HAL", "PCIIDE",
+};
+
+template <size_t N>
+bool contains(const std::array<std::string_view, N>& set, std::string_view s) {
+    return std::find(set.begin(), set.end(), s) != set.end();
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool allHex(std::string_view s) { return std::all_of(s.begin(), s.end(), isHex); }
+
+std::string_view trim(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string asciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool isDateSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
+
+// A non-negative decimal number, optionally with a plus sign; absent on overflow.
+std::optional<int> nonNegative(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc{}) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string Enumerator(std::string_view instanceID) {
+    std::string out(instanceID.substr(0, instanceID.find('\\')));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool IsSoftwareDevice(std::string_view instanceID) { return contains(softwareEnumerators, Enumerator(instanceID)); }
+
+bool IsBluetoothDevice(std::string_view instanceID) { return Enumerator(instanceID).starts_with("BTH"); }
+
+bool HasPersonalName(std::string_view className) { return contains(personalNameClasses, asciiLower(className)); }
+
+std::string MaskHex12(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        if (!isHex(s[i])) {
+            out += s[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && isHex(s[end])) ++end;
+        if (end - i == 12) {
+            out.append(12, 'X');
+        } else {
+            out.append(s.substr(i, end - i));
+        }
+        i = end;
+    }
+    return out;
+}
+
+bool isGeneratedInstance(std::string_view part) {
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0;;) {
+        const size_t amp = part.find('&', start);
+        pieces.push_back(part.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start));
+        if (amp == std::string_view::npos) break;
+        start = amp + 1;
+    }
+    if (pieces.size() < 3) return false;
+    const auto first = pieces[0], second = pieces[1];
+    return first.size() >= 1 && first.size() <= 2 && second.size() >= 1 && second.size() <= 8 && allHex(first) &&
+           allHex(second);
+}
+
+std::string ScrubInstanceID(std::string_view id) {
+    const std::string masked = IsBluetoothDevice(id) ? MaskHex12(id) : std::string(id);
+    const size_t last = masked.rfind('\\');
+    if (last == std::string::npos || std::count(masked.begin(), masked.end(), '\\') < 2) return masked;
+    const std::string_view part = std::string_view(masked).substr(last + 1);
+    if (part.size() > 4 && !contains(stableInstanceEnumerators, Enumerator(masked)) && !isGeneratedInstance(part))
+        return masked.substr(0, last);
+    return masked;
+}
+
+std::string DriverDate(std::string_view text) {
+    std::string_view s = trim(text);
+    if (const size_t comma = s.find(','); comma != std::string_view::npos) s = trim(s.substr(0, comma));
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isDateSeparator(s[i])) ++i;
+        const size_t start = i;
+        while (i < s.size() && !isDateSeparator(s[i])) ++i;
+        if (i > start) fields.push_back(s.substr(start, i - start));
+    }
+    if (fields.size() != 3) return {};
+    std::array<int, 3> n{};
+    for (size_t k = 0; k < 3; ++k) {
+        fields[k] = trim(fields[k]);
+        const auto v = nonNegative(fields[k]);
+        if (!v) return {};
+        n[k] = *v;
+    }
+    if (fields[0].size() == 4) return isoDate(n[0], n[1], n[2]);
+    return isoDate(n[2], n[0], n[1]);
+}
+
+}  // namespace vadrelo::parse

@@ -1,0 +1,151 @@
+#include "parse/devices.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vadrelo::parse {
+namespace {
+
+TEST(DevicesTest, Enumerator) {
+    struct Case { const char* id; const char* want; bool software, bluetooth; };
+    const Case cases[] = {
+        {"PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8", "PCI", false, false},
+        {"swd\\MMDEVAPI\\{0.0.0.00000000}", "SWD", true, false},
+        {"ROOT\\LEGACY_BEEP\\0000", "ROOT", true, false},
+        {"HTREE\\ROOT\\0", "HTREE", true, false},
+        {"BTHENUM\\{0000110b}_LOCALMFG&0002\\7&1a&0&001122AABBCC_C00000000", "BTHENUM", true, true},
+        {"BTHUSB\\X", "BTHUSB", false, true},  // begins with BTH, not in the software list
+        {"Bth", "BTH", true, true},            // no backslash: the whole text
+        {"USBSTOR\\DISK&VEN_X\\1", "USBSTOR", false, false},
+        {"STORAGE\\VOLUME\\1", "STORAGE", true, false},
+        {"ROOTX\\A", "ROOTX", false, false},   // compared exactly, not as a prefix
+        {"", "", false, false},
+        {"\\lead", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Enumerator(c.id), c.want);
+        EXPECT_EQ(IsSoftwareDevice(c.id), c.software);
+        EXPECT_EQ(IsBluetoothDevice(c.id), c.bluetooth);
+    }
+}
+
+TEST(DevicesTest, HasPersonalName) {
+    struct Case { const char* cls; bool want; };
+    const Case cases[] = {
+        {"Bluetooth", true}, {"WPD", true},      {"PrintQueue", true}, {"Printer", true},
+        {"AudioEndpoint", true}, {"Volume", true}, {"VolumeSnapshot", true}, {"WSDPrintDevice", true},
+        {"SoftwareDevice", true}, {"Net", false},  {"DiskDrive", false},  {"", false}, {"printers", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        EXPECT_EQ(HasPersonalName(c.cls), c.want);
+    }
+}
+
+TEST(DevicesTest, MaskHex12) {
+    struct Case { const char* in; const char* want; };
+    const Case cases[] = {
+        {"BTHENUM\\Dev_001122aabbcc", "BTHENUM\\Dev_XXXXXXXXXXXX"},
+        {"001122AABBCC", "XXXXXXXXXXXX"},
+        {"001122AABBC", "001122AABBC"},             // 11 digits
+        {"001122AABBCCD", "001122AABBCCD"},         // 13 digits: one run, not masked
+        {"x001122aabbccy", "xXXXXXXXXXXXXy"},
+        {"&001122aabbcc&001122aabbcc", "&XXXXXXXXXXXX&XXXXXXXXXXXX"},
+        {"{0000110b-0000-1000-8000-00805f9b34fb}", "{0000110b-0000-1000-8000-XXXXXXXXXXXX}"},
+        {"", ""},
+        {"Gggggggggggg", "Gggggggggggg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(MaskHex12(c.in), c.want);
+    }
+}
+
+TEST(DevicesTest, IsGeneratedInstance) {
+    struct Case { const char* part; bool want; };
+    const Case cases[] = {
+        {"3&2411e6fe&0&f8", true}, {"4&2a3b4c5d&0", true}, {"5&1A2B3C&0&2", true},
+        {"a&1&", true},            // empty third piece still counts as a piece
+        {"4&2a3b4c5d", false},     // two pieces
+        {"123&2a3b&0", false},     // first piece too long
+        {"&2a3b&0", false},        // first piece empty
+        {"4&123456789&0", false},  // second piece too long
+        {"4&&0", false},           // second piece empty
+        {"g&2a3b&0", false},       {"4&2a3z&0", false},
+        {"AA00123456789&0", false}, {"0", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        EXPECT_EQ(isGeneratedInstance(c.part), c.want);
+    }
+}
+
+TEST(DevicesTest, ScrubInstanceID) {
+    struct Case { const char* in; const char* want; };
+    const Case cases[] = {
+        {"PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8", "PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8"},
+        {"ACPI\\PNP0A08\\0", "ACPI\\PNP0A08\\0"},
+        {"USB\\VID_046D&PID_C52B\\5&1A2B3C&0&2", "USB\\VID_046D&PID_C52B\\5&1A2B3C&0&2"},
+        {"USBSTOR\\DISK&VEN_X\\AA00123456789&0", "USBSTOR\\DISK&VEN_X"},
+        {"USB\\VID_0781&PID_5567\\4C530001230815117482", "USB\\VID_0781&PID_5567"},
+        {"USB\\VID_0781&PID_5567\\1234", "USB\\VID_0781&PID_5567\\1234"},  // four characters stay
+        {"ACPI\\INT33A0\\INTL_SERIAL", "ACPI\\INT33A0\\INTL_SERIAL"},      // stable enumerator
+        {"acpi\\INT33A0\\LONGPART", "acpi\\INT33A0\\LONGPART"},            // compared upper-cased
+        {"PCIIDE\\IDECHANNEL\\4&37ec4d&0&0", "PCIIDE\\IDECHANNEL\\4&37ec4d&0&0"},
+        {"DISPLAY\\SERIALPART", "DISPLAY\\SERIALPART"},                    // one backslash only
+        {"NOBACKSLASH", "NOBACKSLASH"},
+        {"", ""},
+        {"A\\B\\", "A\\B\\"},
+        {"BTHENUM\\{0000110b}\\7&1a&0&001122AABBCC_C00000000", "BTHENUM\\{0000110b}\\7&1a&0&XXXXXXXXXXXX_C00000000"},
+        {"BTHLE\\DEV_001122AABBCC\\8&3f&0&001122aabbcc", "BTHLE\\DEV_XXXXXXXXXXXX\\8&3f&0&XXXXXXXXXXXX"},
+        {"BTHUSB\\X\\001122AABBCC", "BTHUSB\\X"},  // masked, then cut as any other serial part
+        {"USB\\A\\B\\SERIAL01", "USB\\A\\B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ScrubInstanceID(c.in), c.want);
+    }
+}
+
+TEST(DevicesTest, ScrubInstanceIDOfLongIdentifier) {
+    const std::string serial(70000, '7');
+    EXPECT_EQ(ScrubInstanceID("USB\\VID_1&PID_2\\" + serial), "USB\\VID_1&PID_2");
+}
+
+TEST(DevicesTest, DriverDate) {
+    struct Case { const char* in; const char* want; };
+    const Case cases[] = {
+        {"6-21-2006", "2006-06-21"},
+        {"2019.05.07", "2019-05-07"},
+        {"13-1-2006", ""},
+        {"2006/6/21", "2006-06-21"},
+        {" 6-21-2006 ", "2006-06-21"},
+        {"6-21-2006, 10.0.19041.1", "2006-06-21"},
+        {"6 - 21 - 2006", "2006-06-21"},
+        {"6--21//2006", "2006-06-21"},  // runs of separators
+        {"-6-21-2006-", "2006-06-21"},  // empty fields do not count
+        {"06-21-06", ""},               // year 6
+        {"2-29-2021", ""},
+        {"2-29-2024", "2024-02-29"},
+        {"1-1-1979", ""},
+        {"1-1-2101", ""},
+        {"6-21", ""},
+        {"6-21-2006-1", ""},
+        {"6-2x-2006", ""},
+        {"6-+21-2006", "2006-06-21"},
+        {"6-99999999999999999999-2006", ""},
+        {"6-21-2006 12:00", ""},
+        {"12006-06-21", ""},  // five characters: month-day-year, and month 12006 is no month
+        {", 6-21-2006", ""},
+        {"", ""},
+        {"   ", ""},
+        {"2019.13.07", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(DriverDate(c.in), c.want);
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::parse
