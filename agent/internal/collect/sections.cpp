@@ -1,5 +1,6 @@
 // The program's section table: declared order is apply order and order of error entries.
 #include "collect/collect.hpp"
+#include "collect/devices.hpp"
 #include "collect/environment.hpp"
 #include "collect/system.hpp"
 
@@ -12,7 +13,7 @@ std::vector<Section> platformSections() {
     // Sections whose collector is empty are not collected yet and keep the defaults.
     return {
         {"system", seconds(20), collectSystem},
-        {"devices", seconds(40), nullptr},
+        {"devices", seconds(40), collectDevices},
         {"disks", seconds(50), nullptr},
         {"autostart", seconds(40), nullptr},
         {"applications", seconds(30), nullptr},
