@@ -68,6 +68,13 @@ def make_prefix(prefix, arch):
     open(os.path.join(prefix, ".vadrelo-ready"), "w").close()
 
 
+def _link_unless_gone(src, dst):
+    try:
+        os.link(src, dst)
+    except FileNotFoundError:
+        pass
+
+
 def new_prefix(name, arch="win64"):
     """A private copy of the base prefix that a test may change (registry, Windows version, files).
 
@@ -80,7 +87,11 @@ def new_prefix(name, arch="win64"):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(prefix)
     os.makedirs(os.path.dirname(prefix), exist_ok=True)
-    shutil.copytree(base, prefix, symlinks=True, copy_function=os.link)
+    # Tests run in the base prefix too, so its wineserver may be saving a hive (reg*.tmp, then a
+    # rename) while this copies: temporary files are no part of the prefix, and a file that
+    # vanishes mid-copy was one of them.
+    shutil.copytree(base, prefix, symlinks=True, copy_function=_link_unless_gone,
+                    ignore=shutil.ignore_patterns("*.tmp"))
     for entry in os.listdir(prefix):
         if entry.endswith(".reg"):
             path = os.path.join(prefix, entry)
@@ -117,24 +128,32 @@ def to_windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def end_prefix(prefix):
+    """Ends every Wine process of a prefix (its wineserver and what it serves)."""
+    subprocess.run(["wineserver", "-k"], env=wine_env(prefix, _arch_of(prefix)), timeout=60, check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
     """Runs a Windows program under Wine and captures its output.
 
-    Under heavy parallel load Wine now and then fails to end a process that has finished
-    its work; such a run is tried once more (and said so on stderr), so a program that
-    really hangs still fails."""
+    A run that does not end in time fails: its prefix's Wine processes are ended, and the
+    output it had written so far is part of the failure."""
     prefix = prefix or base_prefix()
     e = wine_env(prefix, _arch_of(prefix), env)
-    for attempt in (1, 2):
-        try:
-            r = subprocess.run(["wine", exe] + list(args), env=e, input=stdin, capture_output=True, timeout=timeout)
-            return Result(r.stdout, r.stderr, r.returncode)
-        except subprocess.TimeoutExpired as exc:
-            if attempt == 2:
-                raise AssertionError("%s %s did not finish within %ss; stdout=%r stderr=%r"
-                                     % (os.path.basename(exe), args, timeout, exc.stdout, exc.stderr))
-            sys.stderr.write("winerun: %s %s did not end within %ss (stdout=%r); trying once more\n"
-                             % (os.path.basename(exe), args, timeout, exc.stdout))
+    try:
+        r = subprocess.run(["wine", exe] + list(args), env=e, input=stdin, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired as exc:
+        end_prefix(prefix)
+        raise AssertionError("%s %s did not end within %ss\n--- stdout ---\n%s\n--- stderr ---\n%s"
+                             % (os.path.basename(exe), args, timeout, _text(exc.stdout), _text(exc.stderr)))
+    return Result(r.stdout, r.stderr, r.returncode)
+
+
+def _text(data):
+    if data is None:
+        return ""
+    return data.decode("utf-8", "replace") if isinstance(data, bytes) else data
 
 
 def run_agent(args, prefix=None, env=None, timeout=60, stdin=b""):
@@ -150,8 +169,10 @@ def _contract(arch, exe, args):
             if name.endswith(".reg"):
                 reg_import(prefix, os.path.join(fixtures, name))
     e = wine_env(prefix, arch)
-    r = subprocess.run(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, timeout=600)
-    subprocess.run(["wineserver", "-k"], env=e, timeout=60, check=False)
+    try:
+        r = subprocess.run(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, timeout=600)
+    finally:
+        end_prefix(prefix)
     return r.returncode
 
 
