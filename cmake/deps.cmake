@@ -1,5 +1,6 @@
-# Third-party libraries. The MinGW side (and curl/pugixml on the host) come from
-# scripts/bootstrap, which builds Debian's source packages into build/deps/<side>.
+# Third-party libraries. The MinGW side (and curl on the host) come from scripts/bootstrap,
+# which builds Debian's source packages into build/deps/<side>; the host's pugixml is Debian's
+# libpugixml-dev, the release the MinGW side is built from.
 # Debian's interpreter, which has the packages the tests use (python3-jsonschema).
 if(EXISTS /usr/bin/python3 AND NOT Python3_EXECUTABLE)
   set(Python3_EXECUTABLE /usr/bin/python3)
@@ -45,9 +46,9 @@ if(WIN32)
   set(d ${VADRELO_DEPS_DIR})
   vadrelo_imported(vadrelo::zlib LIBS /usr/i686-w64-mingw32/lib/libz.a)
   vadrelo_imported(vadrelo::mbedtls INCLUDE ${d}/include
-    LIBS ${d}/lib/libmbedtls.a ${d}/lib/libmbedx509.a ${d}/lib/libmbedcrypto.a LINK ws2_32 advapi32)
+    LIBS ${d}/lib/libmbedtls.a ${d}/lib/libmbedx509.a ${d}/lib/libmbedcrypto.a LINK advapi32)
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
-    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls vadrelo::zlib ws2_32 crypt32 advapi32 wldap32)
+    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls vadrelo::zlib ws2_32 crypt32 advapi32)
   vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include LIBS ${d}/lib/libpugixml.a)
   vadrelo_imported(vadrelo::gtest INCLUDE ${d}/include LIBS ${d}/lib/libgtest.a LINK Threads::Threads)
   vadrelo_imported(vadrelo::gtest_main LIBS ${d}/lib/libgtest_main.a LINK vadrelo::gtest)
@@ -69,7 +70,11 @@ else()
   set(d ${VADRELO_DEPS_DIR})
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
     LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls ZLIB::ZLIB Threads::Threads)
-  vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include LIBS ${d}/lib/libpugixml.a)
+  find_package(pugixml 1.13 CONFIG QUIET)
+  if(NOT TARGET pugixml::pugixml)
+    message(FATAL_ERROR "pugixml 1.13 not found: install the Debian package libpugixml-dev (scripts/bootstrap does).")
+  endif()
+  vadrelo_imported(vadrelo::pugixml LINK pugixml::pugixml)
   vadrelo_imported(vadrelo::gtest LINK GTest::gtest)
   vadrelo_imported(vadrelo::gtest_main LINK GTest::gtest_main)
   vadrelo_imported(vadrelo::gmock LINK GTest::gmock)
