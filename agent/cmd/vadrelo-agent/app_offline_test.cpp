@@ -45,10 +45,11 @@ TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
     EXPECT_NE(r.err.find("Vadrelo – kontrola počítače (verze "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Poznámka: bez spuštění „jako správce“"), std::string::npos) << r.err;
     EXPECT_EQ(count(r.err, " ... "), 6u) << r.err;
-    for (const char* part : {"  Základní údaje o počítači ... ", "  Součásti počítače ... hotovo\r\n",
-                             "  Disky a volné místo ... hotovo\r\n", "  Programy spouštěné po zapnutí ... hotovo\r\n",
-                             "  Nainstalované programy ... hotovo\r\n", "  Zabezpečení ... hotovo\r\n"}) {
-        EXPECT_NE(r.err.find(part), std::string::npos) << part;
+    // An empty machine lacks what some sections read, so a line may end in its partial form.
+    for (const char* part : {"  Základní údaje o počítači ... ", "  Součásti počítače ... hotovo",
+                             "  Disky a volné místo ... hotovo", "  Programy spouštěné po zapnutí ... hotovo",
+                             "  Nainstalované programy ... hotovo", "  Zabezpečení ... hotovo"}) {
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
     }
     EXPECT_NE(r.err.find("Kontrola je hotová. Nic se nikam neodeslalo.\r\n"), std::string::npos) << r.err;
 }

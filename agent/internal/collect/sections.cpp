@@ -2,6 +2,7 @@
 #include "collect/collect.hpp"
 #include "collect/devices.hpp"
 #include "collect/environment.hpp"
+#include "collect/autostart.hpp"
 #include "collect/system.hpp"
 
 namespace vadrelo::collect {
@@ -15,7 +16,7 @@ std::vector<Section> platformSections() {
         {"system", seconds(20), collectSystem},
         {"devices", seconds(40), collectDevices},
         {"disks", seconds(50), nullptr},
-        {"autostart", seconds(40), nullptr},
+        {"autostart", seconds(40), collectAutostart},
         {"applications", seconds(30), nullptr},
         {"security", seconds(50), nullptr},
     };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "parse/tasks_writer_test.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
@@ -115,36 +117,14 @@ TEST(CommandLine, Quoting) {
     }
 }
 
-// A job file: the fixed section, then the application name and parameters as counted
-// UTF-16LE strings with their terminating NUL.
-std::string jobFile(std::u16string_view app, std::u16string_view params, uint32_t flags, uint16_t nameAt = 70) {
-    std::string b(nameAt, '\0');
-    b[20] = static_cast<char>(nameAt & 0xFF);
-    b[21] = static_cast<char>(nameAt >> 8);
-    for (int i = 0; i < 4; ++i) b[48 + i] = static_cast<char>((flags >> (8 * i)) & 0xFF);
-    auto counted = [&b](std::u16string_view s) {
-        const size_t n = s.size() + 1;
-        b += static_cast<char>(n & 0xFF);
-        b += static_cast<char>(n >> 8);
-        for (char16_t c : s) {
-            b += static_cast<char>(c & 0xFF);
-            b += static_cast<char>(c >> 8);
-        }
-        b += std::string(2, '\0');
-    };
-    counted(app);
-    counted(params);
-    return b;
-}
-
 TEST(JobFile, Layout) {
-    const std::string job = jobFile(u"C:\\Program Files\\Úkol\\run.exe", u"-now", 0);
+    const std::string job = testing_tasks::jobFile(u"C:\\Program Files\\Úkol\\run.exe", u"-now", 0);
     auto t = JobFile(job);
     ASSERT_TRUE(t.ok()) << t.error().Text;
     EXPECT_EQ(t->Command, "C:\\Program Files\\Úkol\\run.exe");
     EXPECT_EQ(t->Arguments, "-now");
     EXPECT_TRUE(t->Enabled);
-    EXPECT_FALSE(JobFile(jobFile(u"a.exe", u"", 0x4))->Enabled);
+    EXPECT_FALSE(JobFile(testing_tasks::jobFile(u"a.exe", u"", 0x4))->Enabled);
 
     const size_t paramsEnd = job.size();
     struct Case { const char* name; std::string data; std::string error; std::string args; };

@@ -1,0 +1,94 @@
+#include "collect/autostart_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include "winapi/fake/install.hpp"
+#include "winapi/volume.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+struct CheckerTest : ::testing::Test {
+    CheckerTest() {
+        e.windir = "C:\\Windows";
+        e.sysdir = "C:\\Windows\\system32";
+        m.drives['C'] = {winapi::DriveFixed};
+        m.drives['D'] = {winapi::DriveCDROM};
+        m.drives['N'] = {winapi::DriveRemote};
+        m.environment["SystemRoot"] = "C:\\Windows";
+        m.files.AddFile("C:\\Program Files\\App\\app.exe");
+        m.files.SetCompany("C:\\Program Files\\App\\app.exe", "App s.r.o.");
+        m.files.AddFile("C:\\Windows\\system32\\svchost.exe");
+        m.files.SetCompany("C:\\Windows\\system32\\svchost.exe", "Microsoft Corporation");
+        m.files.AddFile("C:\\Windows\\regedit.exe");
+        m.files.AddFile("C:\\Windows\\system32\\shell32.dll");
+        m.files.SetCompany("C:\\Windows\\system32\\shell32.dll", "Microsoft Corporation");
+        m.files.AddFile("D:\\setup.exe");
+    }
+    environment e;
+    winapi::fake::FakeMachine m;
+};
+
+TEST_F(CheckerTest, Inspect) {
+    winapi::fake::FakeMachineScope scope(m);
+    struct Case { const char* command; std::string publisher; std::optional<bool> exists; };
+    const Case cases[] = {
+        {"C:\\Program Files\\App\\app.exe --tray", "App s.r.o.", true},
+        {"\"C:\\Program Files\\App\\app.exe\" --tray", "App s.r.o.", true},
+        {"%SystemRoot%\\system32\\svchost.exe -k netsvcs", "Microsoft Corporation", true},
+        {"\\SystemRoot\\System32\\svchost.exe -k x", "Microsoft Corporation", true},
+        {"C:/Program Files/App/app.exe", "App s.r.o.", true},
+        {"regedit.exe", "", true},
+        {"notepad.exe", "", std::nullopt},
+        {"C:\\Program Files\\Gone\\gone.exe", "", false},
+        {"\\\\server\\share\\tool.exe", "", std::nullopt},
+        {"N:\\tools\\tool.exe", "", std::nullopt},
+        {"D:\\setup.exe", "", std::nullopt},  // optical drive: never touched
+        {"%UNKNOWNVAR%\\x.exe", "", std::nullopt},
+        {"rundll32.exe shell32.dll,Control_RunDLL", "Microsoft Corporation", true},
+        {"tools\\x.exe", "", std::nullopt},
+        {"", "", std::nullopt},
+        {"   ", "", std::nullopt},
+        {"\"C:\\unbalanced.exe", "", false},
+    };
+    fileChecker fc(e);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const inspected got = fc.inspect(c.command, true);
+        EXPECT_EQ(got.publisher, c.publisher);
+        EXPECT_EQ(got.exists, c.exists);
+    }
+}
+
+TEST_F(CheckerTest, LookupsAreCachedPerView) {
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    EXPECT_FALSE(fc.lookup("C:\\Late\\late.exe", true).exists);
+    m.files.AddFile("C:\\Late\\late.exe");
+    EXPECT_FALSE(fc.lookup("c:\\late\\LATE.exe", true).exists);  // the first answer stands
+    EXPECT_TRUE(fc.lookup("C:\\Late\\late.exe", false).exists);   // the other view is its own
+}
+
+TEST_F(CheckerTest, NativeViewSeesTheRealSystem32) {
+    m.system.wow64 = true;
+    m.files.SetRedirection("C:\\Windows\\system32", "C:\\Windows\\SysWOW64");
+    m.files.AddFile("C:\\Windows\\system32\\only64.exe");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    EXPECT_EQ(fc.inspect("C:\\Windows\\system32\\only64.exe", true).exists, true);
+    EXPECT_EQ(fc.inspect("C:\\Windows\\system32\\only64.exe", false).exists, false);
+}
+
+TEST_F(CheckerTest, HostileCommandsNeverThrow) {
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const std::string huge(32 * 1024, 'a');
+    for (const std::string& cmd : {huge, std::string(5000, '"'), std::string(300, ' ') + "x", std::string("\0\0", 2),
+                                   std::string("C:\\") + huge + ".exe", std::string("\\\\?\\C:\\x.exe")}) {
+        const inspected got = fc.inspect(cmd, true);
+        EXPECT_NE(got.exists, std::optional<bool>(true));
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::collect

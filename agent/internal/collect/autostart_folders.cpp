@@ -1,0 +1,77 @@
+// Programs in the Startup folders of the user and of all users; shortcuts are read for
+// what they really start.
+#include "collect/autostart.hpp"
+#include "collect/local_paths.hpp"
+#include "parse/lnk.hpp"
+#include "privacy/unicode.hpp"
+#include "winapi/files.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+constexpr size_t maxFolderEntries = 500;
+constexpr size_t maxShortcutBytes = 1024 * 1024;
+
+struct startupFolder {
+    winapi::Root root;
+    const char* value;
+    const char* scope;
+};
+constexpr startupFolder startupFolders[] = {
+    {winapi::HKeyCurrentUser, "Startup", "user"},
+    {winapi::HKeyLocalMachine, "Common Startup", "machine"},
+};
+
+std::string withoutExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The shortcut's target and arguments, or the quoted path when it cannot be read.
+std::string shortcutCommand(const std::string& path, const winapi::DirEntry& entry, std::string fallback) {
+    if (entry.Size > static_cast<int64_t>(maxShortcutBytes)) return fallback;
+    const winapi::FileData data = readFileLimited(path, maxShortcutBytes);
+    if (data.Err) return fallback;
+    auto sc = parse::Lnk(data.Bytes);
+    if (!sc || sc->Target.empty()) return fallback;
+    std::string command = quote(sc->Target);
+    if (!sc->Arguments.empty()) command += " " + sc->Arguments;
+    return command;
+}
+
+}  // namespace
+
+Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
+    Entries out;
+    for (const startupFolder& row : startupFolders) {
+        const std::string dir = shellFolder(row.root, row.value);
+        if (dir.empty() || !isLocalPath(dir)) continue;
+        const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
+        const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
+            if (entry.IsDir()) return true;
+            const std::string lowerName = privacy::unicode::Lower(entry.Name);
+            if (lowerName == "desktop.ini") return true;
+            const std::string path = dir + "\\" + entry.Name;
+            model::AutostartEntry a;
+            a.Name = withoutExtension(entry.Name);
+            a.Command = quote(path);
+            if (lowerName.ends_with(".lnk")) a.Command = shortcutCommand(path, entry, a.Command);
+            a.Source = "startup_folder";
+            a.Scope = row.scope;
+            a.Location = dir;
+            a.Enabled = true;
+            if (flags) {
+                if (auto it = flags->find(lowerName); it != flags->end()) a.Enabled = it->second;
+            }
+            inspected facts = fc.inspect(a.Command, true);
+            a.Publisher = std::move(facts.publisher);
+            a.FileExists = facts.exists;
+            out.push_back(std::move(a));
+            return out.size() < maxFolderEntries;
+        });
+        if (err) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(err));
+    }
+    return out;
+}
+
+}  // namespace vadrelo::collect

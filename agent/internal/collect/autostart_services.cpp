@@ -1,0 +1,84 @@
+// Automatically started Win32 services: the service manager's list and state, each
+// service's settings from its registry key.
+#include <map>
+
+#include "collect/autostart.hpp"
+#include "privacy/unicode.hpp"
+#include "winapi/services.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+const char* const servicesPath = "SYSTEM\\CurrentControlSet\\Services";
+constexpr size_t budgetEvery = 64;
+constexpr uint64_t startAuto = 2;
+constexpr uint64_t win32OwnProcess = 0x10;
+constexpr uint64_t win32ShareProcess = 0x20;
+
+struct known {
+    std::string display;
+    std::optional<bool> running;
+};
+
+}  // namespace
+
+Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
+    Entries out;
+    const winapi::Key services = winapi::OpenKey(winapi::HKeyLocalMachine, servicesPath, winapi::ViewNative);
+    if (!services) {
+        ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(winapi::SystemError(services.Error())));
+        return out;
+    }
+
+    std::vector<std::string> names;
+    std::map<std::string, known> manager;
+    const winapi::ServiceList listed = winapi::Services();
+    if (!listed.Err) {
+        for (const auto& s : listed.Items) {
+            names.push_back(s.Name);
+            manager[privacy::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
+        }
+    } else {
+        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.Err));
+        names = services.SubKeys();
+    }
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % budgetEvery == 0 && ctx.Expired()) {
+            ctx.Fail("services", "Časový limit vypršel, seznam služeb není úplný.");
+            break;
+        }
+        const std::string& name = names[i];
+        const winapi::Key key = services.OpenSubKey(name, winapi::ViewNative);
+        if (!key) continue;
+        const auto start = key.Int("Start");
+        const auto type = key.Int("Type");
+        if (!start || *start != startAuto || !type || (*type & (win32OwnProcess | win32ShareProcess)) == 0) continue;
+
+        model::AutostartEntry a;
+        a.Command = key.Text("ImagePath");
+        a.ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto";
+        std::string program = a.Command;
+        if (privacy::unicode::Lower(a.Command).find("svchost") != std::string::npos) {
+            std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
+            if (dll.empty()) dll = key.Text("ServiceDll");
+            if (!dll.empty()) program = "\"" + dll + "\"";
+        }
+        const auto it = manager.find(privacy::unicode::Lower(name));
+        a.Name = it != manager.end() && !it->second.display.empty() ? it->second.display : name;
+        if (it != manager.end()) a.ServiceRunning = it->second.running;
+        a.Source = "service";
+        a.Scope = "machine";
+        a.Location = std::string("HKLM\\") + servicesPath + "\\" + name;
+        a.Enabled = true;
+        if (!program.empty()) {
+            inspected facts = fc.inspect(program, true);
+            a.Publisher = std::move(facts.publisher);
+            a.FileExists = facts.exists;
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+}  // namespace vadrelo::collect

@@ -1,0 +1,122 @@
+// Scheduled tasks: the task definition files below System32\Tasks (walked breadth-first
+// with the file system's native view), or the job files of Windows before Vista.
+#include <deque>
+
+#include "collect/autostart.hpp"
+#include "parse/tasks.hpp"
+#include "privacy/unicode.hpp"
+#include "winapi/files.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+constexpr size_t maxTaskEntries = 300;
+constexpr size_t maxTaskBytes = 512 * 1024;
+constexpr size_t maxJobBytes = 64 * 1024;
+constexpr int maxTaskDepth = 6;
+constexpr size_t maxQueuedFolders = 500;
+
+struct folder {
+    std::string dir;
+    std::string rel;
+    int depth = 0;
+};
+
+void setFacts(model::AutostartEntry& a, fileChecker& fc, bool native) {
+    if (a.Command.empty()) return;
+    inspected facts = fc.inspect(a.Command, native);
+    a.Publisher = std::move(facts.publisher);
+    a.FileExists = facts.exists;
+}
+
+}  // namespace
+
+Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
+    if (e.major < 6) return autostartJobs(ctx, e, fc);
+
+    Entries out;
+    std::optional<winapi::Error> rootError;
+    bool unreadable = false;
+    winapi::WithNativeFS([&] {
+        std::deque<folder> queue;
+        queue.push_back({e.windir + "\\System32\\Tasks", "", 0});
+        bool root = true;
+        while (!queue.empty() && out.size() < maxTaskEntries) {
+            if (ctx.Expired()) break;
+            const folder f = std::move(queue.front());
+            queue.pop_front();
+            const auto err = winapi::ReadDir(f.dir, [&](const winapi::DirEntry& entry) {
+                if (entry.Attrs & winapi::FileAttributeReparsePoint) return true;
+                if (entry.IsDir()) {
+                    if (f.depth == 0 && privacy::unicode::Lower(entry.Name) == "microsoft") return true;
+                    if (f.depth >= maxTaskDepth || queue.size() >= maxQueuedFolders) return true;
+                    queue.push_back({f.dir + "\\" + entry.Name, f.rel + "\\" + entry.Name, f.depth + 1});
+                    return true;
+                }
+                if (entry.Size > static_cast<int64_t>(maxTaskBytes)) return true;
+                const winapi::FileData data = readFileLimited(f.dir + "\\" + entry.Name, maxTaskBytes);
+                if (data.Err) {
+                    unreadable = true;
+                    return true;
+                }
+                auto task = parse::TaskXML(data.Bytes);
+                if (!task) return true;
+                model::AutostartEntry a;
+                a.Name = entry.Name;
+                a.Command = task->CommandLine();
+                a.Source = "scheduled_task";
+                a.Scope = "machine";
+                a.Location = f.rel + "\\" + entry.Name;
+                a.Enabled = task->Enabled;
+                setFacts(a, fc, true);
+                out.push_back(std::move(a));
+                return out.size() < maxTaskEntries;
+            });
+            if (err) {
+                if (root) {
+                    rootError = err;
+                } else {
+                    unreadable = true;
+                }
+            }
+            root = false;
+        }
+    });
+    if (rootError) {
+        ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(rootError));
+    } else if (unreadable) {
+        ctx.Fail("scheduled_tasks", "Některé naplánované úlohy nelze bez práv správce přečíst.");
+    }
+    return out;
+}
+
+Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
+    Entries out;
+    const std::string dir = e.windir + "\\Tasks";
+    const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
+        if (entry.IsDir()) return true;
+        const std::string lowerName = privacy::unicode::Lower(entry.Name);
+        if (!lowerName.ends_with(".job")) return true;
+        model::AutostartEntry a;
+        a.Name = entry.Name.substr(0, entry.Name.size() - 4);
+        a.Source = "scheduled_task";
+        a.Scope = "machine";
+        a.Location = dir;
+        if (entry.Size <= static_cast<int64_t>(maxJobBytes)) {
+            const winapi::FileData data = readFileLimited(dir + "\\" + entry.Name, maxJobBytes);
+            if (!data.Err) {
+                if (auto job = parse::JobFile(data.Bytes)) {
+                    a.Command = job->CommandLine();
+                    a.Enabled = job->Enabled;
+                    setFacts(a, fc, false);
+                }
+            }
+        }
+        out.push_back(std::move(a));
+        return out.size() < maxTaskEntries;
+    });
+    if (err) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(err));
+    return out;
+}
+
+}  // namespace vadrelo::collect

@@ -1,0 +1,360 @@
+#include "collect/autostart.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "parse/lnk_writer_test.hpp"
+#include "parse/tasks_writer_test.hpp"
+#include "winapi/fake/install.hpp"
+#include "winapi/volume.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+using winapi::HKeyCurrentUser;
+using winapi::HKeyLocalMachine;
+
+const char* const run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char* const approvedRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+const char* const shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const startupDir = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+const char* const services = "SYSTEM\\CurrentControlSet\\Services";
+
+std::vector<std::string> texts(const Context& ctx) {
+    std::vector<std::string> out;
+    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
+    return out;
+}
+
+struct AutostartTest : ::testing::Test {
+    AutostartTest() {
+        e.major = 10;
+        e.windir = "C:\\Windows";
+        e.sysdir = "C:\\Windows\\system32";
+        m.drives['C'] = {winapi::DriveFixed};
+        m.drives['N'] = {winapi::DriveRemote};
+    }
+    Context ctx{"autostart", Clock::now() + std::chrono::seconds(40)};
+    environment e;
+    winapi::fake::FakeMachine m;
+};
+
+TEST_F(AutostartTest, RunKeysBothViewsWithApprovals) {
+    m.system.wow64 = true;
+    e.is64 = true;
+    auto& r = m.registry;
+    r.SetString(HKeyLocalMachine, run, "Tray", "C:\\Program Files\\App\\tray.exe /min");
+    r.SetDWORD(HKeyLocalMachine, run, "Number", 1);
+    r.SetValue(HKeyLocalMachine, run, "Bytes", winapi::RegBinary, {0x41, 0});
+    r.SetString(HKeyLocalMachine, run, "Blank", "   ");
+    r.SetString(HKeyLocalMachine, run, "", "C:\\default.exe");
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "Tray",
+                "C:\\Program Files (x86)\\App\\tray.exe", winapi::RegExpandSZ);
+    r.SetString(HKeyCurrentUser, run, "OneDrive", "\"C:\\Users\\u\\OneDrive.exe\" /background");
+    r.SetValue(HKeyCurrentUser, approvedRun, "onedrive", winapi::RegBinary, {0x03, 0, 0, 0});
+    r.SetValue(HKeyCurrentUser, approvedRun, "Empty", winapi::RegBinary, {});
+    r.SetString(HKeyCurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "Once", "once.exe");
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run", "Pol",
+                "pol.exe");
+    m.files.AddFile("C:\\Program Files\\App\\tray.exe");
+    m.files.SetCompany("C:\\Program Files\\App\\tray.exe", "App a.s.");
+    winapi::fake::FakeMachineScope scope(m);
+
+    for (uint32_t major : {10u, 6u}) {
+        SCOPED_TRACE(major);
+        e.major = major;
+        e.minor = major == 6 ? 1 : 0;
+        fileChecker fc(e);
+        const Entries got = autostartRegistry(ctx, e, fc);
+        struct Want { const char* name; const char* location; const char* source; const char* scope; bool enabled; };
+        const Want want[] = {
+            {"Tray", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "machine", true},
+            {"(Default)", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "machine", true},
+            {"Pol", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run", "registry_run",
+             "machine", true},
+            {"OneDrive", "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "user", major == 6},
+            {"Once", "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "registry_runonce", "user", true},
+            {"Tray", "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run",
+             "machine", true},
+        };
+        ASSERT_EQ(got.size(), std::size(want));
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].Name, want[i].name);
+            EXPECT_EQ(got[i].Location, want[i].location);
+            EXPECT_EQ(got[i].Source, want[i].source);
+            EXPECT_EQ(got[i].Scope, want[i].scope);
+            EXPECT_EQ(got[i].Enabled, want[i].enabled);
+        }
+        EXPECT_EQ(got[0].Publisher, "App a.s.");
+        EXPECT_EQ(got[0].FileExists, true);
+        EXPECT_EQ(got[5].Command, "C:\\Program Files (x86)\\App\\tray.exe");  // unexpanded, as read
+    }
+}
+
+TEST_F(AutostartTest, SixKeysOn32BitWindows) {
+    EXPECT_EQ(runKeys(e).size(), 6u);
+    e.is64 = true;
+    const auto keys = runKeys(e);
+    ASSERT_EQ(keys.size(), 9u);
+    EXPECT_EQ(keys[6].approved, "Run32");
+    EXPECT_EQ(keys[7].location(), "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+}
+
+TEST_F(AutostartTest, Winlogon) {
+    const char* wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    struct Case { const char* shell; const char* userinit; const char* userShell; std::vector<std::string> want; };
+    const Case cases[] = {
+        {"Explorer.exe", "C:\\Windows\\system32\\userinit.exe,", nullptr, {}},
+        {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe"}},
+        {"explorer.exe evil.exe", "C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,", nullptr,
+         {"HKLM:Shell=explorer.exe evil.exe", "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,"}},
+        {"", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        mm.drives = m.drives;
+        mm.registry.SetString(HKeyLocalMachine, wl, "Shell", c.shell);
+        mm.registry.SetString(HKeyLocalMachine, wl, "Userinit", c.userinit);
+        if (c.userShell) mm.registry.SetString(HKeyCurrentUser, wl, "Shell", c.userShell);
+        winapi::fake::FakeMachineScope scope(mm);
+        fileChecker fc(e);
+        std::vector<std::string> got;
+        for (const auto& a : autostartWinlogon(e, fc)) {
+            EXPECT_EQ(a.Source, "winlogon");
+            EXPECT_EQ(a.Location.substr(4), std::string("\\") + wl);
+            got.push_back(a.Location.substr(0, 4) + ":" + a.Name + "=" + a.Command);
+        }
+        EXPECT_EQ(got, c.want) << c.shell << " | " << c.userinit;
+    }
+}
+
+TEST_F(AutostartTest, StartupFolders) {
+    using namespace parse::testing_lnk;
+    m.registry.SetString(HKeyCurrentUser, shellFolders, "Startup", startupDir);
+    m.registry.SetString(HKeyLocalMachine, shellFolders, "Common Startup", "N:\\Startup");  // network: skipped
+    m.registry.SetValue(HKeyCurrentUser,
+                        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\StartupFolder",
+                        "helper.cmd", winapi::RegBinary, {0x03});
+    LinkInfoSpec info;
+    info.basePath = "C:\\Program Files\\App\\";
+    info.suffix = "app.exe";
+    LinkSpec link;
+    link.info = linkInfo(info);
+    link.strings[3] = u"--autostart";
+    const std::string dir = startupDir;
+    m.files.AddDir(dir + "\\Sub");
+    m.files.AddFile(dir + "\\Desktop.INI", "[.ShellClassInfo]");
+    m.files.AddFile(dir + "\\App.lnk", shortcut(link));
+    m.files.AddFile(dir + "\\Broken.lnk", "not a shortcut");
+    m.files.AddSizedFile(dir + "\\Huge.lnk", 2 * 1024 * 1024);
+    m.files.AddFile(dir + "\\helper.cmd", "@echo off");
+    m.files.AddFile(dir + "\\.hidden", "");
+    m.files.AddFile("C:\\Program Files\\App\\app.exe");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    Entries got = autostartFolders(ctx, e, fc);
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    struct Want { const char* name; std::string command; bool enabled; std::optional<bool> exists; };
+    const Want want[] = {
+        {".hidden", "\"" + dir + "\\.hidden\"", true, true},
+        {"App", "\"C:\\Program Files\\App\\app.exe\" --autostart", true, true},
+        {"Broken", "\"" + dir + "\\Broken.lnk\"", true, true},
+        {"Huge", "\"" + dir + "\\Huge.lnk\"", true, true},
+        {"helper", "\"" + dir + "\\helper.cmd\"", false, true},
+    };
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(got[i].Name, want[i].name);
+        EXPECT_EQ(got[i].Command, want[i].command);
+        EXPECT_EQ(got[i].Enabled, want[i].enabled);
+        EXPECT_EQ(got[i].FileExists, want[i].exists);
+        EXPECT_EQ(got[i].Source, "startup_folder");
+        EXPECT_EQ(got[i].Scope, "user");
+        EXPECT_EQ(got[i].Location, dir);
+    }
+    EXPECT_TRUE(ctx.Errors().empty());
+}
+
+TEST_F(AutostartTest, StartupFolderThatCannotBeListed) {
+    m.registry.SetString(HKeyLocalMachine, shellFolders, "Common Startup", "C:\\ProgramData\\Startup");
+    m.files.AddDir("C:\\ProgramData\\Startup");
+    m.files.FailListing("C:\\ProgramData\\Startup", winapi::ErrorAccessDenied);
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartFolders(ctx, e, fc).empty());
+    ASSERT_EQ(ctx.Errors().size(), 1u);
+    EXPECT_EQ(ctx.Errors()[0].Section, "autostart.startup_folder");
+    EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Složku Po spuštění nelze přečíst: ")) << ctx.Errors()[0].Message;
+}
+
+void addService(winapi::fake::FakeRegistry& r, const std::string& name, std::optional<uint32_t> start, uint32_t type,
+                const std::string& image) {
+    const std::string key = std::string(services) + "\\" + name;
+    if (start) r.SetDWORD(HKeyLocalMachine, key, "Start", *start);
+    r.SetDWORD(HKeyLocalMachine, key, "Type", type);
+    r.SetString(HKeyLocalMachine, key, "ImagePath", image, winapi::RegExpandSZ);
+}
+
+TEST_F(AutostartTest, Services) {
+    auto machine = [&] {
+        winapi::fake::FakeMachine mm;
+        mm.drives = m.drives;
+        auto& r = mm.registry;
+        addService(r, "AppSvc", 2, 0x10, "\"C:\\Program Files\\App\\svc.exe\" -service");
+        r.SetDWORD(HKeyLocalMachine, std::string(services) + "\\AppSvc", "DelayedAutostart", 1);
+        addService(r, "TextStart", std::nullopt, 0x10, "C:\\t.exe");
+        r.SetString(HKeyLocalMachine, std::string(services) + "\\TextStart", "Start", "2");
+        addService(r, "Manual", 3, 0x10, "C:\\m.exe");
+        addService(r, "Driver", 2, 0x1, "system32\\drivers\\d.sys");
+        addService(r, "NoStart", std::nullopt, 0x20, "C:\\n.exe");
+        addService(r, "Shared", 2, 0x20, "%SystemRoot%\\system32\\svchost.exe -k netsvcs");
+        r.SetString(HKeyLocalMachine, std::string(services) + "\\Shared", "ServiceDll", "%SystemRoot%\\System32\\shared.dll",
+                    winapi::RegExpandSZ);
+        addService(r, "Param", 2, 0x20, "C:\\Windows\\System32\\svchost.exe -k x");
+        r.SetString(HKeyLocalMachine, std::string(services) + "\\Param\\Parameters", "ServiceDll", "C:\\Gone\\p.dll");
+        r.SetString(HKeyLocalMachine, std::string(services) + "\\Param", "ServiceDll", "C:\\Windows\\System32\\shared.dll");
+        mm.environment["SystemRoot"] = "C:\\Windows";
+        mm.files.AddFile("C:\\Windows\\System32\\shared.dll");
+        mm.files.SetCompany("C:\\Windows\\System32\\shared.dll", "Microsoft Corporation");
+        mm.services.services = {{"AppSvc", "App Service", true}, {"TextStart", "", false},   {"Manual", "Manual", false},
+                               {"Driver", "Driver", true},      {"NoStart", "No", false},   {"Shared", "Shared Svc", true},
+                               {"Param", "Param Svc", false},   {"Unknown", "Not in registry", true}};
+        return mm;
+    };
+
+    for (bool managerUp : {true, false}) {
+        SCOPED_TRACE(managerUp);
+        winapi::fake::FakeMachine mm = machine();
+        if (!managerUp) mm.services.error = winapi::SystemError(winapi::ErrorAccessDenied);
+        winapi::fake::FakeMachineScope scope(mm);
+        Context c("autostart", Clock::now() + std::chrono::seconds(40));
+        fileChecker fc(e);
+        Entries got = autostartServices(c, e, fc);
+        std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.Location < b.Location; });
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0].Name, managerUp ? "App Service" : "AppSvc");
+        EXPECT_EQ(got[0].ServiceStart, "auto_delayed");
+        EXPECT_EQ(got[0].ServiceRunning, managerUp ? std::optional<bool>(true) : std::nullopt);
+        EXPECT_EQ(got[0].Location, "HKLM\\SYSTEM\\CurrentControlSet\\Services\\AppSvc");
+        EXPECT_EQ(got[0].FileExists, false);
+        EXPECT_EQ(got[1].Name, managerUp ? "Param Svc" : "Param");  // the Parameters key's library wins
+        EXPECT_EQ(got[1].FileExists, false);
+        EXPECT_EQ(got[2].Name, managerUp ? "Shared Svc" : "Shared");
+        EXPECT_EQ(got[2].ServiceStart, "auto");
+        EXPECT_EQ(got[2].Publisher, "Microsoft Corporation");
+        EXPECT_EQ(got[2].Command, "%SystemRoot%\\system32\\svchost.exe -k netsvcs");
+        EXPECT_EQ(got[3].Name, "TextStart");  // empty display name: the key name
+        const std::vector<std::string> wantErrors =
+            managerUp ? std::vector<std::string>{}
+                      : std::vector<std::string>{"autostart.services: Stav služeb nelze zjistit: " +
+                                                 winapi::SystemError(winapi::ErrorAccessDenied).Text};
+        EXPECT_EQ(texts(c), wantErrors);
+    }
+}
+
+TEST_F(AutostartTest, ServicesKeyMissingAndBudgetSpent) {
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        fileChecker fc(e);
+        EXPECT_TRUE(autostartServices(ctx, e, fc).empty());
+        ASSERT_EQ(ctx.Errors().size(), 1u);
+        EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Seznam služeb nelze přečíst: "));
+    }
+    addService(m.registry, "A", 2, 0x10, "C:\\a.exe");
+    m.services.services = {{"A", "A", true}};
+    winapi::fake::FakeMachineScope scope(m);
+    Context spent("autostart", Clock::now() - std::chrono::seconds(1));
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartServices(spent, e, fc).empty());
+    EXPECT_EQ(texts(spent), std::vector<std::string>{"autostart.services: Časový limit vypršel, seznam služeb není úplný."});
+}
+
+std::string taskXML(const std::string& command) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+           "<Actions><Exec><Command>" + command + "</Command></Exec></Actions></Task>";
+}
+
+TEST_F(AutostartTest, TaskWalk) {
+    const std::string tasks = "C:\\Windows\\System32\\Tasks";
+    m.files.AddFile(tasks + "\\Top", taskXML("C:\\top.exe"));
+    m.files.AddFile(tasks + "\\Microsoft\\Windows\\Defrag", taskXML("defrag.exe"));
+    m.files.AddFile(tasks + "\\Vendor\\Microsoft\\Inner", taskXML("inner.exe"));
+    m.files.AddFile(tasks + "\\Vendor\\NotXML", "just text");
+    m.files.AddSizedFile(tasks + "\\Vendor\\Big", 600 * 1024);
+    std::string deep = tasks;
+    for (int i = 1; i <= 7; ++i) {
+        deep += "\\L" + std::to_string(i);
+        m.files.AddFile(deep + "\\T" + std::to_string(i), taskXML("t.exe"));
+    }
+    m.files.AddDir(tasks + "\\Locked");
+    m.files.FailListing(tasks + "\\Locked", winapi::ErrorAccessDenied);
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    std::vector<std::string> got;
+    for (const auto& a : autostartTasks(ctx, e, fc)) got.push_back(a.Location + "=" + a.Command);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::string> want = {
+        "\\L1\\L2\\L3\\L4\\L5\\L6\\T6=t.exe", "\\L1\\L2\\L3\\L4\\L5\\T5=t.exe", "\\L1\\L2\\L3\\L4\\T4=t.exe",
+        "\\L1\\L2\\L3\\T3=t.exe",            "\\L1\\L2\\T2=t.exe",           "\\L1\\T1=t.exe",
+        "\\Top=C:\\top.exe",                 "\\Vendor\\Microsoft\\Inner=inner.exe",
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(texts(ctx),
+              std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+}
+
+TEST_F(AutostartTest, TaskRootMissing) {
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartTasks(ctx, e, fc).empty());
+    ASSERT_EQ(ctx.Errors().size(), 1u);
+    EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Naplánované úlohy nelze přečíst: ")) << ctx.Errors()[0].Message;
+}
+
+TEST_F(AutostartTest, JobFilesOnXP) {
+    e.major = 5;
+    e.minor = 1;
+    m.files.AddFile("C:\\Windows\\Tasks\\Backup.job",
+                    parse::testing_tasks::jobFile(u"C:\\Program Files\\Backup\\b.exe", u"/now", 0));
+    m.files.AddFile("C:\\Windows\\Tasks\\Damaged.JOB", "short");
+    m.files.AddFile("C:\\Windows\\Tasks\\Off.job", parse::testing_tasks::jobFile(u"off.exe", u"", 0x4));
+    m.files.AddFile("C:\\Windows\\Tasks\\desktop.ini", "");
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\NotOnXP", taskXML("x.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    Entries got = autostartTasks(ctx, e, fc);
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].Name, "Backup");
+    EXPECT_EQ(got[0].Command, "\"C:\\Program Files\\Backup\\b.exe\" /now");
+    EXPECT_EQ(got[0].Enabled, true);
+    EXPECT_EQ(got[0].Location, "C:\\Windows\\Tasks");
+    EXPECT_EQ(got[1].Name, "Damaged");
+    EXPECT_EQ(got[1].Command, "");
+    EXPECT_FALSE(got[1].Enabled.has_value());
+    EXPECT_EQ(got[2].Enabled, false);
+    EXPECT_TRUE(ctx.Errors().empty());
+}
+
+TEST_F(AutostartTest, JoinedInSourceOrder) {
+    m.registry.SetString(HKeyLocalMachine, run, "A", "a.exe");
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Shell",
+                         "other.exe");
+    m.registry.SetString(HKeyCurrentUser, shellFolders, "Startup", startupDir);
+    m.files.AddFile(std::string(startupDir) + "\\f.exe");
+    addService(m.registry, "S", 2, 0x10, "C:\\s.exe");
+    m.services.services = {{"S", "S", true}};
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    model::Diagnostics d;
+    collectAutostartOn(ctx, e)(d);
+    std::vector<std::string> sources;
+    for (const auto& a : d.Autostart) sources.push_back(a.Source);
+    EXPECT_EQ(sources, (std::vector<std::string>{"registry_run", "winlogon", "startup_folder", "service", "scheduled_task"}));
+}
+
+}  // namespace
+}  // namespace vadrelo::collect
