@@ -2,15 +2,18 @@
 //   registry/*.reg   the registry, as `reg import` reads it
 //   system.json      system facts and environment variables
 //   smbios.hex       the raw SMBIOS table the firmware-table call returns (optional)
+//   machine.tsv      files, drives and services (optional; machine_table_test.hpp)
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "collect/machine_table_test.hpp"
 #include "collect/system.hpp"
 #include "winapi/fake/machine.hpp"
 #include "winapi/fake/regfile.hpp"
@@ -22,6 +25,19 @@ inline std::vector<std::string> entries(const Context& ctx) {
     std::vector<std::string> out;
     for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
     return out;
+}
+
+// Compares a branch with its golden file; VADRELO_UPDATE_GOLDEN=1 rewrites the file instead.
+inline void ExpectGolden(const std::string& path, const nlohmann::ordered_json& got) {
+    if (std::getenv("VADRELO_UPDATE_GOLDEN")) {
+        std::ofstream(path) << got.dump(2) << "\n";
+        GTEST_SKIP() << "rewrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream want;
+    want << in.rdbuf();
+    ASSERT_FALSE(want.str().empty()) << "missing " << path;
+    EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want.str()).dump(2)) << path;
 }
 
 inline Context newContext() { return Context("system", Clock::now() + std::chrono::seconds(20)); }
@@ -80,6 +96,7 @@ inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     loadSystemFacts(nlohmann::json::parse(facts), m);
     const std::string hex = readFixture(dir + "/smbios.hex");
     if (!hex.empty()) m.firmware.smbios = parseHex(hex);
+    LoadMachineTable(dir, m);
 }
 
 }  // namespace vadrelo::collect::testing

@@ -45,14 +45,7 @@ TEST_P(SystemGoldenTest, Branch) {
     const GoldenCase& c = GetParam();
     const std::string path = testing::machineDir(c.machine) + "/golden/system" +
                              (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
-    const nlohmann::ordered_json got = systemBranch(c);
-    if (std::getenv("VADRELO_UPDATE_GOLDEN")) {
-        std::ofstream(path) << got.dump(2) << "\n";
-        GTEST_SKIP() << "rewrote " << path;
-    }
-    const std::string want = testing::readFixture(path);
-    ASSERT_FALSE(want.empty()) << "missing " << path;
-    EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want).dump(2)) << path;
+    testing::ExpectGolden(path, systemBranch(c));
 }
 
 // Windows Server 2019 on the same hardware: a server whatever the build.
