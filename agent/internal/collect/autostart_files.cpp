@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "parse/command.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/volume.hpp"
@@ -43,7 +43,7 @@ fileChecker::candidatePaths fileChecker::paths(std::string_view candidate) {
 }
 
 fileFacts fileChecker::lookup(const std::string& path, bool native) {
-    std::string key = privacy::unicode::Lower(path);
+    std::string key = parse::unicode::Lower(path);
     if (native) key += "|n";
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     fileFacts f;

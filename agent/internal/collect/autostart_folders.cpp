@@ -3,7 +3,7 @@
 #include "collect/autostart.hpp"
 #include "collect/local_paths.hpp"
 #include "parse/lnk.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::collect {
@@ -49,7 +49,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
         const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
         const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
             if (entry.IsDir()) return true;
-            const std::string lowerName = privacy::unicode::Lower(entry.Name);
+            const std::string lowerName = parse::unicode::Lower(entry.Name);
             if (lowerName == "desktop.ini") return true;
             const std::string path = dir + "\\" + entry.Name;
             model::AutostartEntry a;

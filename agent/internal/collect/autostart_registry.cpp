@@ -1,6 +1,6 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
 #include "collect/autostart.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -13,7 +13,7 @@ const char* const policyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 const char* const approvedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 const char* const winlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
-std::string lower(std::string_view s) { return privacy::unicode::Lower(s); }
+std::string lower(std::string_view s) { return parse::unicode::Lower(s); }
 
 void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
     entry.Enabled = true;
@@ -82,7 +82,7 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
             if (key) {
                 const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
                 for (const Value& v : key.Values()) {
-                    std::string text(privacy::unicode::TrimSpace(v.Text()));
+                    std::string text(parse::unicode::Trim(v.Text()));
                     if (text.empty()) continue;
                     model::AutostartEntry entry;
                     entry.Name = v.Name.empty() ? "(Default)" : v.Name;
@@ -119,7 +119,7 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         const std::string shell = machine.Text("Shell");
         if (!shell.empty() && lower(shell) != "explorer.exe") add("Shell", shell, true);
         const std::string userinit = machine.Text("Userinit");
-        std::string cmp(privacy::unicode::TrimSpace(userinit));
+        std::string cmp(parse::unicode::Trim(userinit));
         while (!cmp.empty() && (cmp.back() == ',' || cmp.back() == ' ')) cmp.pop_back();
         cmp = lower(cmp);
         if (!userinit.empty() && cmp != "userinit.exe" && cmp != lower(e.sysdir) + "\\userinit.exe")

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "collect/autostart.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "winapi/services.hpp"
 
 namespace vadrelo::collect {
@@ -36,7 +36,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     if (!listed.Err) {
         for (const auto& s : listed.Items) {
             names.push_back(s.Name);
-            manager[privacy::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
+            manager[parse::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
         }
     } else {
         ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.Err));
@@ -59,12 +59,12 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         a.Command = key.Text("ImagePath");
         a.ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto";
         std::string program = a.Command;
-        if (privacy::unicode::Lower(a.Command).find("svchost") != std::string::npos) {
+        if (parse::unicode::Lower(a.Command).find("svchost") != std::string::npos) {
             std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
             if (dll.empty()) dll = key.Text("ServiceDll");
             if (!dll.empty()) program = "\"" + dll + "\"";
         }
-        const auto it = manager.find(privacy::unicode::Lower(name));
+        const auto it = manager.find(parse::unicode::Lower(name));
         a.Name = it != manager.end() && !it->second.display.empty() ? it->second.display : name;
         if (it != manager.end()) a.ServiceRunning = it->second.running;
         a.Source = "service";

@@ -4,7 +4,7 @@
 
 #include "collect/autostart.hpp"
 #include "parse/tasks.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::collect {
@@ -48,7 +48,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
             const auto err = winapi::ReadDir(f.dir, [&](const winapi::DirEntry& entry) {
                 if (entry.Attrs & winapi::FileAttributeReparsePoint) return true;
                 if (entry.IsDir()) {
-                    if (f.depth == 0 && privacy::unicode::Lower(entry.Name) == "microsoft") return true;
+                    if (f.depth == 0 && parse::unicode::Lower(entry.Name) == "microsoft") return true;
                     if (f.depth >= maxTaskDepth || queue.size() >= maxQueuedFolders) return true;
                     queue.push_back({f.dir + "\\" + entry.Name, f.rel + "\\" + entry.Name, f.depth + 1});
                     return true;
@@ -95,7 +95,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
     const std::string dir = e.windir + "\\Tasks";
     const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
         if (entry.IsDir()) return true;
-        const std::string lowerName = privacy::unicode::Lower(entry.Name);
+        const std::string lowerName = parse::unicode::Lower(entry.Name);
         if (!lowerName.ends_with(".job")) return true;
         model::AutostartEntry a;
         a.Name = entry.Name.substr(0, entry.Name.size() - 4);
