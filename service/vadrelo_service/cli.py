@@ -42,6 +42,10 @@ def parse_args(argv):
     f.add_argument("--redirect-to", default="", metavar="URL", help="Location of the redirect")
     f.add_argument("--unsafe-report-url", choices=UNSAFE_URLS, default="",
                    help="hand out an unsafe report_url of this kind")
+    f.add_argument("--slow-handshake", type=float, default=0.0, metavar="SECONDS",
+                   help="wait this long before the TLS handshake of each connection")
+    f.add_argument("--slow-answer", type=float, default=0.0, metavar="SECONDS",
+                   help="wait this long after each API request before answering")
     args = p.parse_args(argv)
     if bool(args.tls_cert) != bool(args.tls_key):
         p.error("--tls-cert and --tls-key go together")
@@ -50,6 +54,8 @@ def parse_args(argv):
     for name in ("fail_first", "max_body", "oversized_bytes"):
         if getattr(args, name) < 0:
             p.error(f"--{name.replace('_', '-')} must not be negative")
+    if min(args.slow_handshake, args.slow_answer) < 0:
+        p.error("--slow-handshake and --slow-answer must not be negative")
     if args.hold_report < 0 or args.session_ttl <= 0:
         p.error("--hold-report must not be negative and --session-ttl must be positive")
     return args
@@ -61,7 +67,8 @@ def config_from(args):
         report_failed=args.report_failed, hold_report=args.hold_report, oversized=args.oversized,
         oversized_bytes=args.oversized_bytes, redirect=args.redirect,
         redirect_status=args.redirect_status, redirect_to=args.redirect_to,
-        unsafe_report_url=args.unsafe_report_url)
+        unsafe_report_url=args.unsafe_report_url, slow_handshake=args.slow_handshake,
+        slow_answer=args.slow_answer)
     return Config(host=args.host, port=args.port, tls_cert=args.tls_cert, tls_key=args.tls_key,
                   public_url=args.public_url, max_body=args.max_body,
                   poll_interval_ms=args.poll_interval_ms, session_ttl=args.session_ttl,

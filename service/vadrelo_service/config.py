@@ -20,6 +20,8 @@ class Faults:
     redirect_status: int = 302
     redirect_to: str = ""               # Location; default: a path on this server
     unsafe_report_url: str = ""         # kind of unsafe report_url to hand out
+    slow_handshake: float = 0.0         # seconds before the TLS handshake of each connection
+    slow_answer: float = 0.0            # seconds before each API answer
 
 
 @dataclass

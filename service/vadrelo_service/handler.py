@@ -77,6 +77,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def _api(self, method, path):
         faults = self.server.config.faults
+        if faults.slow_answer:
+            time.sleep(faults.slow_answer)
         if self.server.take_failure():
             raise ApiError(503, "unavailable", "the service is temporarily unavailable",
                            [("Retry-After", "2")])

@@ -5,6 +5,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 from http.server import ThreadingHTTPServer
 
 from .config import UNSAFE_URLS
@@ -61,6 +62,8 @@ class Server(ThreadingHTTPServer):
             super().finish_request(request, client_address)
             return
         request.settimeout(self.config.socket_timeout)
+        if self.config.faults.slow_handshake:
+            time.sleep(self.config.faults.slow_handshake)
         try:
             conn = self._tls.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as error:

@@ -3,20 +3,22 @@
 #include <curl/curl.h>
 #include <mbedtls/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace vadrelo::api {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kConnectTimeoutS = 15;  // also bounds the TLS handshake
 constexpr long kKeepAliveS = 30;
 constexpr long kMaxIdleConnections = 2;
 constexpr long kIdleCloseS = 60;
-constexpr auto kHeaderTimeout = std::chrono::seconds(60);
-constexpr long kRequestTimeoutS = 90;
+// curl's own connect limit spans the connection and the handshake; it only backs up the
+// phase limits, which report first.
+constexpr std::chrono::milliseconds kConnectBackstop{2000};
 
 struct EasyDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -34,12 +36,13 @@ bool globalInit() {
 
 // State of one exchange, reached from curl's callbacks.
 struct Transfer {
+    CURL* easy = nullptr;
+    const TransportLimits* limits = nullptr;
     std::string body;
     std::size_t limit = 0;
     bool truncated = false;
-    bool headersDone = false;
-    Clock::time_point start;
-    bool headerTimeout = false;
+    Phases phases;
+    std::optional<std::string> overrun;
 };
 
 size_t onBody(char* data, size_t size, size_t n, void* p) {
@@ -58,17 +61,24 @@ size_t onBody(char* data, size_t size, size_t n, void* p) {
 size_t onHeader(char* data, size_t size, size_t n, void* p) {
     auto* t = static_cast<Transfer*>(p);
     size_t len = size * n;
-    if (len == 2 && data[0] == '\r' && data[1] == '\n') t->headersDone = true;
+    if (len == 2 && data[0] == '\r' && data[1] == '\n') t->phases.headersDone = true;
     return len;
 }
 
-int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// curl calls this often while data moves and about once a second while it waits, in every
+// phase; the handshake's start is marked by the TLS set-up hook.
+int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow) {
     auto* t = static_cast<Transfer*>(p);
-    if (!t->headersDone && Clock::now() - t->start > kHeaderTimeout) {
-        t->headerTimeout = true;
-        return 1;
+    const Clock::time_point now = Clock::now();
+    Phases& ph = t->phases;
+    if (!ph.ready) {
+        curl_off_t ready = 0;  // microseconds from the start; 0 until the connection is ready
+        if (curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &ready) == CURLE_OK && ready > 0)
+            ph.ready = ph.start + std::chrono::microseconds(ready);
     }
-    return 0;
+    if (ph.ready && !ph.sent && upNow >= upTotal) ph.sent = std::max(now, *ph.ready);
+    t->overrun = Overrun(ph, now, *t->limits);
+    return t->overrun ? 1 : 0;
 }
 
 class CurlTransport : public Transport {
@@ -84,8 +94,15 @@ public:
         curl_easy_reset(c);  // keeps the connection cache
         verifyError_.clear();
         Transfer t;
+        t.easy = c;
+        t.limits = &o_.limits;
         t.limit = readLimit;
-        t.start = Clock::now();
+        t.phases.start = Clock::now();
+        current_ = &t;
+        struct Unset {
+            Transfer*& p;
+            ~Unset() { p = nullptr; }
+        } unset{current_};
         char errbuf[CURL_ERROR_SIZE] = {0};
 
         std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -106,8 +123,9 @@ public:
         curl_easy_setopt(c, CURLOPT_USERAGENT, o_.userAgent.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, kRequestTimeoutS);
+        const auto connectLimit = o_.limits.connect + o_.limits.handshake + kConnectBackstop;
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o_.limits.request.count()));
         curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveS);
         curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveS);
@@ -159,15 +177,19 @@ public:
 private:
     std::string failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
         if (!verifyError_.empty()) return "tls: failed to verify certificate: " + verifyError_;
-        if (t.headerTimeout) return "timeout awaiting response headers";
+        if (t.overrun) return *t.overrun;
         if (rc == CURLE_OPERATION_TIMEDOUT) return std::string("timeout: ") + (*errbuf ? errbuf : "request timed out");
         return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     }
 
-    static CURLcode onSslContext(CURL*, void* sslConfig, void* self) {
+    // Called once the connection is open (through a proxy's tunnel, if any), just before
+    // the handshake.
+    static CURLcode onSslContext(CURL*, void* sslConfig, void* p) {
+        auto* self = static_cast<CurlTransport*>(p);
+        if (self->current_ && !self->current_->phases.handshake) self->current_->phases.handshake = Clock::now();
         auto* conf = static_cast<mbedtls_ssl_config*>(sslConfig);
         mbedtls_ssl_conf_authmode(conf, MBEDTLS_SSL_VERIFY_REQUIRED);
-        mbedtls_ssl_conf_verify(conf, onVerify, self);
+        mbedtls_ssl_conf_verify(conf, onVerify, p);
         return CURLE_OK;
     }
 
@@ -192,6 +214,7 @@ private:
     TrustConfig trust_;
     std::unique_ptr<CURL, EasyDeleter> easy_;
     std::string verifyError_;
+    Transfer* current_ = nullptr;  // the exchange under way, for the TLS set-up hook
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/error.hpp"
+#include "api/phases.hpp"
 #include "api/transport.hpp"
 #include "api/trust.hpp"
 
@@ -16,6 +17,7 @@ struct TransportOptions {
     WallClock clock;                         // validity clock of the certificate check
     std::string rootsFile;                   // stand-in for the system roots outside Windows
     std::string userAgent;
+    TransportLimits limits;
 };
 
 Result<std::shared_ptr<Transport>> NewCurlTransport(TransportOptions options);

@@ -64,6 +64,7 @@ Result<Client> New(const Options& options) {
     }
     t.clock = ClockNotBefore(options.Now, options.BuildTime);
     t.rootsFile = options.RootsFile;
+    t.limits = options.Limits;
     t.userAgent = options.UserAgent.empty() ? "vadrelo-agent" : options.UserAgent;
 
     Result<std::shared_ptr<Transport>> http = NewCurlTransport(t);

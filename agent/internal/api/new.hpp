@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "api/client.hpp"
+#include "api/phases.hpp"
 #include "api/trust.hpp"
 
 namespace vadrelo::api {
@@ -18,6 +19,7 @@ struct Options {
     std::string RootsFile;  // outside Windows: the PEM bundle standing in for the system roots
     WallClock Now;          // the wall clock of certificate checks; empty: the system's
     SleepFunc Sleep;        // the client's waits; empty: real ones
+    TransportLimits Limits;
 };
 
 // The comma-separated base64 DER certificates of the build, as concatenated DER bytes.

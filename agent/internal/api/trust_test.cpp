@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "api/curl_transport.hpp"
 #include "api/new.hpp"
 
 namespace vadrelo::api {
@@ -261,6 +262,81 @@ TEST_F(Trust, BodyOverTheLimitIsKindProtocol) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, KindProtocol);
     EXPECT_EQ(s.error().Text(), "the answer of the server is too large");
+}
+
+// Each phase of an exchange has its own limit, counted from its own start; short limits
+// stand in for the real 15 s, 15 s and 60 s.
+class Phased : public Trust {
+protected:
+    static constexpr TransportLimits kLimits{2000ms, 2000ms, 2000ms, 20000ms};
+
+    Exchange post(const std::string& url) const {
+        TransportOptions t;
+        t.host = "localhost";
+        auto pinned = std::make_shared<CertList>();
+        EXPECT_FALSE(pinned->AddDER(pki_->der("pinned")));
+        t.pinned = pinned;
+        t.rootsFile = pki_->p("no-such-roots.pem");
+        t.userAgent = "vadrelo-agent/test";
+        t.limits = kLimits;
+        auto http = NewCurlTransport(t);
+        EXPECT_TRUE(http.ok());
+        Request req;
+        req.method = "POST";
+        req.url = url + "/api/v1/sessions";
+        req.headers = {{"Content-Type", "application/json"}};
+        req.body = R"({"agent":{"build":"b","version":"v"},"locale":"cs","os_family":"10"})";
+        return http.value()->Do(req, kMaxBody + 1);
+    }
+};
+
+TEST_F(Phased, EachLimitCountsFromTheStartOfItsPhase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        const char* want;  // nullptr: answered
+    } cases[] = {
+        // Together longer than any one limit, each within its own.
+        {"slow handshake, then a slow answer", {"--slow-handshake", "1.2", "--slow-answer", "1.3"}, nullptr},
+        {"handshake that does not end", {"--slow-handshake", "60"}, "TLS handshake timeout"},
+        {"answer that does not come", {"--slow-answer", "60"}, "timeout awaiting response headers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service svc(*pki_, "server", c.faults);
+        Exchange ex = post(svc.url());
+        if (c.want == nullptr) {
+            EXPECT_TRUE(ex.ok) << ex.error;
+            EXPECT_EQ(ex.status, 201) << ex.body;
+        } else {
+            EXPECT_FALSE(ex.ok) << ex.status;
+            EXPECT_NE(ex.error.find(c.want), std::string::npos) << ex.error;
+        }
+    }
+}
+
+TEST_F(Phased, ConnectionThatDoesNotOpen) {
+    // A listener whose backlog is full drops further connection requests unanswered.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fill;
+    for (int i = 0; i < 3; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fill.push_back(s);
+    }
+    std::this_thread::sleep_for(200ms);
+    Exchange ex = post("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    EXPECT_FALSE(ex.ok);
+    EXPECT_NE(ex.error.find("timeout while connecting to the server"), std::string::npos) << ex.error;
+    for (int s : fill) close(s);
+    close(listener);
 }
 
 TEST(New, Refusals) {
