@@ -4,6 +4,7 @@ import os
 import pty
 import select
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -144,18 +145,19 @@ class Punctuation(unittest.TestCase):
         self.assertEqual((r.stdout, r.code), (text(simple(BAD_LANG["cs"] % "„x“…")), 2))
 
 
-def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60):
+def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdout=None):
     """Runs the agent on a pseudo-terminal, so that Wine gives it a real console: on its own it is
     the only process there (as when started by double-click); under cmd /c it shares it.
-    Presses Enter once press_enter_after has appeared. Returns (output bytes, exit code or None)."""
+    Presses Enter once press_enter_after has appeared; stdout (a file) redirects standard output
+    away from the console. Returns (console output bytes, exit code or None)."""
     prefix = winerun.base_prefix()
     env = winerun.wine_env(prefix, "win64")
     cmd = ["wine", winerun.AGENT] + args
     if via_cmd:
         cmd = ["wine", "cmd", "/c", winerun.to_windows_path(winerun.AGENT)] + args
     master, slave = pty.openpty()
-    proc = subprocess.Popen(cmd, env=env, stdin=slave, stdout=slave, stderr=slave, close_fds=True,
-                            start_new_session=True)
+    proc = subprocess.Popen(cmd, env=env, stdin=slave, stdout=stdout if stdout else slave, stderr=slave,
+                            close_fds=True, start_new_session=True)
     os.close(slave)
     out, pressed, deadline = b"", False, time.time() + timeout
     try:
@@ -199,6 +201,18 @@ class ConsoleWindow(unittest.TestCase):
         out, code = run_on_console(["-x"], timeout=5)
         self.assertIsNone(code, out)
         self.assertIn(PROMPT_CS, out)
+
+    def test_messages_stay_readable_when_the_document_is_redirected(self):
+        # The document goes to a file, the messages to the console through standard error.
+        with tempfile.TemporaryFile() as doc:
+            out, code = run_on_console(["-offline", "-lang", "cs"], via_cmd=True, timeout=240, stdout=doc)
+            doc.seek(0)
+            raw = doc.read()
+        self.assertEqual(code, 0, out)
+        self.assertIn(text("Kontrola je hotová. Nic se nikam neodeslalo."), out)
+        self.assertIn(text("Základní údaje o počítači"), out)
+        self.assertTrue(raw.startswith(b'{\n  "schema_version": 1,\n'), raw[:60])
+        self.assertNotIn(b"Kontrola", raw)
 
     def test_shared_console_does_not_wait(self):
         out, code = run_on_console(["-lang", "en"], via_cmd=True, timeout=30)

@@ -4,6 +4,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -76,6 +77,18 @@ class Offline(unittest.TestCase):
         self.assertIsNotNone(m, out)
         self.assertNotIn(DONE, out)
         self.assertNotIn('"schema_version"', out)
+
+    def test_full_standard_output_is_a_failed_save(self):
+        # As "vadrelo-agent -offline > diag.json" on a full disk.
+        prefix = winerun.base_prefix()
+        env = winerun.wine_env(prefix)
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run(["wine", winerun.AGENT, "-offline", "-lang", "cs"], env=env, stdin=subprocess.DEVNULL,
+                               stdout=full, stderr=subprocess.PIPE, timeout=240)
+        err = r.stderr.decode("utf-8", "replace")
+        self.assertEqual(r.returncode, 3, err)
+        self.assertIn("Soubor se nepodařilo uložit: write standard output", " ".join(err.split("\r\n")))
+        self.assertNotIn(DONE, err)
 
     def test_saved_file_with_debug_details(self):
         tmp = tempfile.mkdtemp(prefix="vadrelo-offline-")
