@@ -71,6 +71,7 @@ model::Diagnostics collect(app& a) {
     opts.Go = std::string(build::kToolchain);
     opts.Locale = a.lang;
     opts.OnPart = progress(a);
+    if (a.opts.debug) opts.OnDebug = [&a](const std::string& line) { a.p.Line(Color::Dim, line); };
     model::Diagnostics doc = collect::Run(opts);
     a.p.Blank();
     return doc;
