@@ -47,7 +47,7 @@ TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
     EXPECT_EQ(count(r.err, " ... "), 6u) << r.err;
     // An empty machine lacks what some sections read, so a line may end in its partial form.
     for (const char* part : {"  Základní údaje o počítači ... ", "  Součásti počítače ... hotovo",
-                             "  Disky a volné místo ... hotovo", "  Programy spouštěné po zapnutí ... hotovo",
+                             "  Disky a volné místo ... ", "  Programy spouštěné po zapnutí ... hotovo",
                              "  Nainstalované programy ... hotovo", "  Zabezpečení ... hotovo"}) {
         EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
     }

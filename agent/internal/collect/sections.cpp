@@ -1,6 +1,7 @@
 // The program's section table: declared order is apply order and order of error entries.
 #include "collect/collect.hpp"
 #include "collect/devices.hpp"
+#include "collect/disks.hpp"
 #include "collect/environment.hpp"
 #include "collect/autostart.hpp"
 #include "collect/system.hpp"
@@ -15,7 +16,7 @@ std::vector<Section> platformSections() {
     return {
         {"system", seconds(20), collectSystem},
         {"devices", seconds(40), collectDevices},
-        {"disks", seconds(50), nullptr},
+        {"disks", seconds(50), collectDisks},
         {"autostart", seconds(40), collectAutostart},
         {"applications", seconds(30), nullptr},
         {"security", seconds(50), nullptr},

@@ -1,0 +1,79 @@
+// Disk health: the NVMe health log, the storage stack's failure prediction, and for ATA
+// disks of an elevated process the SMART commands themselves.
+#include <algorithm>
+
+#include "collect/disks.hpp"
+#include "parse/smart.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+// Room for the revision and all 30 attribute entries.
+constexpr size_t fullAttributeTable = 361;
+// IDENTIFY word 217: nominal media rotation rate.
+constexpr size_t rotationOffset = 434;
+
+void takeAttributes(model::Smart& s, const parse::ATASmart& a) {
+    s.TemperatureC = a.TemperatureC;
+    s.PowerOnHours = a.PowerOnHours;
+    s.ReallocatedSectors = a.ReallocatedSectors;
+    s.PendingSectors = a.PendingSectors;
+    s.WearPercentUsed = a.WearPercentUsed;
+}
+
+model::Smart readNVMe(const winapi::Disk& disk) {
+    model::Smart s;
+    s.Status = "unknown";
+    const auto page = disk.NVMeHealthLog();
+    if (!page) return s;
+    const auto h = parse::ParseNVMeHealth(*page);
+    if (!h) return s;
+    s.Status = h->Failing ? "failing" : "ok";
+    s.TemperatureC = h->TemperatureC;
+    s.PowerOnHours = h->PowerOnHours;
+    if (h->PercentUsed) s.WearPercentUsed = std::min(*h->PercentUsed, 100);
+    return s;
+}
+
+// Media from the rotation rate: 1 is a solid-state device, a speed in rpm a spinning one.
+std::string mediaOfRotation(const std::vector<uint8_t>& identify) {
+    if (identify.size() < rotationOffset + 2) return "unknown";
+    const unsigned rate = identify[rotationOffset] | unsigned(identify[rotationOffset + 1]) << 8;
+    if (rate == 1) return "ssd";
+    if (rate >= 0x0401 && rate <= 0xFFFE) return "hdd";
+    return "unknown";
+}
+
+// The SMART commands proper; they need a handle with read and write access.
+void readATACommands(model::Smart& s, model::PhysicalDisk& rec) {
+    auto opened = winapi::OpenDiskForSmart(rec.Index);
+    if (!opened) return;
+    winapi::Disk smart = std::move(opened.value());
+    if (!smart.SmartSupported()) return;
+    if (rec.Media == "unknown") {
+        if (auto id = smart.Identify()) rec.Media = mediaOfRotation(*id);
+    }
+    if (auto data = smart.SmartAttributes()) {
+        if (auto a = parse::ParseATAAttributes(*data, rec.Media == "ssd")) takeAttributes(s, *a);
+    }
+    if (auto exceeded = smart.SmartStatus()) s.Status = *exceeded ? "failing" : "ok";
+}
+
+}  // namespace
+
+model::Smart readSmart(const winapi::Disk& disk, model::PhysicalDisk& rec, const environment& e) {
+    if (rec.Bus == "nvme") return readNVMe(disk);
+    model::Smart s;
+    s.Status = "unknown";
+    const bool ataLike = rec.Bus == "ata" || rec.Bus == "sata";
+    if (auto p = disk.PredictFailure()) {
+        s.Status = p->PredictFailure ? "failing" : "ok";
+        if (ataLike && p->VendorData.size() > fullAttributeTable) {
+            if (auto a = parse::ParseATAAttributes(p->VendorData, rec.Media == "ssd")) takeAttributes(s, *a);
+        }
+    }
+    if (ataLike && e.elevated) readATACommands(s, rec);
+    return s;
+}
+
+}  // namespace vadrelo::collect
