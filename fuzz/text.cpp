@@ -2,6 +2,7 @@
 // every text they give must be valid UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "input.hpp"
 #include "parse/dates.hpp"
 #include "parse/text.hpp"
+#include "parse/utf16.hpp"
 
 using vadrelo::fuzz::expectUTF8;
 namespace parse = vadrelo::parse;
@@ -22,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!marked && all.find('\0') == std::string_view::npos && vadrelo::fuzz::validUTF8(all) && decoded != all)
         vadrelo::fuzz::fail("DecodeText changed valid UTF-8", all);
     expectUTF8("UTF16LEToString", parse::UTF16LEToString(all));
-    expectUTF8("utf16Text LE", parse::utf16Text(all, false));
-    expectUTF8("utf16Text BE", parse::utf16Text(all, true));
+    expectUTF8("UTF16TextToString LE", parse::UTF16TextToString(all, false));
+    expectUTF8("UTF16TextToString BE", parse::UTF16TextToString(all, true));
+    std::u16string units(size / 2, u'\0');
+    std::memcpy(units.data(), data, units.size() * 2);
+    expectUTF8("FromUTF16", parse::FromUTF16(units));
 
     vadrelo::fuzz::Input in(data, size);
     const auto n = [&in] { return static_cast<int64_t>(in.number(8)); };

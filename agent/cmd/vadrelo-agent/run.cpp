@@ -5,6 +5,8 @@
 #include "i18n/i18n.hpp"
 #include "ui/text.hpp"
 #include "ui/utf8.hpp"
+#include "base/ascii.hpp"
+#include "parse/unicode.hpp"
 #include "version.hpp"
 #include "winapi/console.hpp"
 
@@ -19,16 +21,10 @@ bool versionRequested(const std::vector<std::string>& args) {
     return false;
 }
 
-// Trimmed of white space and lower-cased.
+// Trimmed of white space and lower-cased; bytes that are not UTF-8 are dropped first.
 std::string languageValue(std::string_view raw) {
-    std::u32string s = ui::Decode(raw);
-    while (!s.empty() && ui::IsSpace(s.back())) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && ui::IsSpace(s[b])) ++b;
-    std::string out = ui::Encode(std::u32string_view(s).substr(b));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    const std::string valid = ui::Encode(ui::Decode(raw));
+    return base::ascii::Lower(parse::unicode::Trim(valid));
 }
 
 int usage(ui::Printer& p, const std::string& lang, const parsedFlags& parsed) {

@@ -4,6 +4,7 @@
 
 #include "api/curl_transport.hpp"
 #include "api/text.hpp"
+#include "base/ascii.hpp"
 
 namespace vadrelo::api {
 namespace {
@@ -34,7 +35,7 @@ Result<std::string> DecodePinnedCA(std::string_view text) {
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
         std::string der;
-        std::optional<std::string> cause = base64Decode(Trim(pieces[i]), der);
+        std::optional<std::string> cause = base64Decode(base::ascii::Trim(pieces[i]), der);
         if (!cause) {
             CertList check;
             if (der.empty())

@@ -6,9 +6,6 @@
 
 namespace vadrelo::api {
 
-// Surrounding ASCII white space removed.
-std::string Trim(std::string_view text);
-
 // Trimmed and cut to at most n code points, for texts that come from the server.
 std::string clip(std::string_view text, std::size_t n);
 

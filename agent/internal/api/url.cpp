@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "api/text.hpp"
+#include "base/ascii.hpp"
 
 namespace vadrelo::api {
 namespace {
@@ -52,7 +53,7 @@ bool hasUserInfo(CURLU* u, std::string_view authority) {
 }  // namespace
 
 Result<URL> ParseServer(std::string_view text) {
-    std::string raw = Trim(text);
+    std::string raw(base::ascii::Trim(text));
     UrlHandle u(curl_url());
     if (!u) return MakeError(KindProtocol, "out of memory");
     CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, raw.c_str(), kParseFlags);
@@ -80,7 +81,7 @@ Result<URL> ParseServer(std::string_view text) {
 }
 
 std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
-    std::string raw = Trim(url);
+    std::string raw(base::ascii::Trim(url));
     if (raw.empty() || raw.size() > 2000) return {};
     for (unsigned char c : raw) {
         if (c <= 0x20 || c == 0x7F) return {};

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/ascii.hpp"
 #include "base/thread.hpp"
 #include "collect/finish.hpp"
 #include "model/sanitize.hpp"
@@ -15,13 +16,6 @@ namespace vadrelo::collect {
 namespace {
 
 constexpr int maxShortError = 200;
-
-std::string trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n\v\f");
-    return std::string(s.substr(b, e - b + 1));
-}
 
 // Outcomes in order of arrival.
 class outcomeQueue {
@@ -208,7 +202,7 @@ winapi::Error collectError(std::string text) {
 std::string shortError(const std::optional<winapi::Error>& err) {
     if (!err) return {};
     std::string text = err->IsPathError() ? err->Op + ": " + err->Text : err->Text;
-    return model::TruncateRunes(trimmed(text), maxShortError);
+    return model::TruncateRunes(base::ascii::Trim(text), maxShortError);
 }
 
 }  // namespace vadrelo::collect

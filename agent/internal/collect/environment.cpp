@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/ascii.hpp"
 #include "collect/collect.hpp"
 #include "winapi/dll.hpp"
 #include "winapi/shell.hpp"
@@ -19,15 +20,10 @@ std::string withoutTrailingBackslashes(std::string s) {
     return s;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 int atoi(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    text = base::ascii::Trim(text);
     constexpr int64_t limit = 1073741824;
     int64_t n = 0;
     for (char c : text) {
@@ -100,7 +96,7 @@ environment gatherEnvironment() {
     e.sysdir = withoutTrailingBackslashes(winapi::SystemDirectory());
     if (e.sysdir.empty() && !e.windir.empty()) e.sysdir = e.windir + "\\System32";
     if (e.windir.size() >= 2 && e.windir[1] == ':') {
-        e.systemDrive = {upper(e.windir[0]), ':'};
+        e.systemDrive = {base::ascii::ToUpper(e.windir[0]), ':'};
     } else {
         e.systemDrive = "C:";
     }

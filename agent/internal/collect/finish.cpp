@@ -1,5 +1,6 @@
 #include "collect/finish.hpp"
 
+#include "base/ascii.hpp"
 #include "collect/environment.hpp"
 #include "collect/timed.hpp"
 #include "model/sanitize.hpp"
@@ -10,17 +11,6 @@
 
 namespace vadrelo::collect {
 namespace {
-
-std::string upperAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
-bool equalFoldAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperAscii(std::string(a)) == upperAscii(std::string(b));
-}
 
 void addWithShortForm(std::vector<std::string>& out, const std::string& path) {
     if (path.empty()) return;
@@ -36,14 +26,14 @@ void tpmFromDevices(model::Diagnostics& doc, bool vistaOrLater) {
     if (!bios || bios->TPMPresent || !vistaOrLater || doc.Devices.empty()) return;
     bool found = false;
     for (const auto& d : doc.Devices) {
-        if (!equalFoldAscii(d.Class, "SecurityDevices")) continue;
+        if (!base::ascii::EqualFold(d.Class, "SecurityDevices")) continue;
         std::string hay = d.Name;
         hay += ' ';
         for (size_t i = 0; i < d.HardwareIDs.size(); ++i) {
             if (i > 0) hay += ' ';
             hay += d.HardwareIDs[i];
         }
-        hay = upperAscii(std::move(hay));
+        hay = base::ascii::Upper(hay);
         bool tpm = false;
         for (std::string_view needle : {"TPM", "TRUSTED PLATFORM", "MSFT0101", "PNP0C31"}) {
             if (hay.find(needle) != std::string::npos) tpm = true;

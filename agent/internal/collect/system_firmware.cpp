@@ -1,3 +1,4 @@
+#include "base/ascii.hpp"
 #include "collect/system.hpp"
 #include "smbios/identity.hpp"
 #include "winapi/system.hpp"
@@ -5,15 +6,7 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr std::string_view kSpace = " \t\r\n\v\f";
-
-bool blank(std::string_view s) { return s.find_first_not_of(kSpace) == std::string_view::npos; }
-
-std::string_view trimmed(std::string_view s) {
-    const size_t b = s.find_first_not_of(kSpace);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
+bool blank(std::string_view s) { return base::ascii::Trim(s).empty(); }
 
 void fillFrom(std::string& field, const winapi::Key& key, std::string_view name) {
     if (blank(field)) field = key.Text(name);
@@ -39,7 +32,7 @@ void registryFallbacks(firmwareFacts& f, model::Baseboard& board) {
             if (const auto parts = k.MultiString("SystemBiosVersion"); parts && !parts->empty()) {
                 std::string joined;
                 for (const auto& p : *parts) {
-                    const std::string_view piece = trimmed(p);
+                    const std::string_view piece = base::ascii::Trim(p);
                     if (piece.empty()) continue;
                     if (!joined.empty()) joined += ' ';
                     joined += piece;

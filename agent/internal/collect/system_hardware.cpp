@@ -1,3 +1,4 @@
+#include "base/ascii.hpp"
 #include "collect/system.hpp"
 #include "cpuid/cpuid.hpp"
 #include "smbios/identity.hpp"
@@ -6,14 +7,12 @@
 namespace vadrelo::collect {
 namespace {
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // Firmware pads processor names ("Intel(R) Core(TM)    i5 ..."); runs become one space.
 std::string collapseSpaces(std::string_view s) {
     std::string out;
     bool pending = false;
     for (char c : s) {
-        if (space(c)) {
+        if (base::ascii::IsSpace(c)) {
             pending = !out.empty();
             continue;
         }

@@ -1,5 +1,6 @@
 #include <mbedtls/sha256.h>
 
+#include "base/ascii.hpp"
 #include "collect/system.hpp"
 #include "winapi/registry.hpp"
 
@@ -13,8 +14,7 @@ constexpr std::string_view kMachineIDPrefix = "kelp-wbox-tag-slot-z3:";
 }  // namespace
 
 std::string machineIDOf(std::string_view machineGuid) {
-    std::string input(kMachineIDPrefix);
-    for (char c : machineGuid) input += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string input = std::string(kMachineIDPrefix) + base::ascii::Lower(machineGuid);
     unsigned char digest[32];
     mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest, 0);
     static constexpr char hex[] = "0123456789abcdef";

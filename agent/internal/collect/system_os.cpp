@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/ascii.hpp"
 #include "collect/system.hpp"
 #include "parse/dates.hpp"
 #include "parse/text.hpp"
@@ -10,15 +11,6 @@ namespace vadrelo::collect {
 namespace {
 
 constexpr std::string_view kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // UBR, or the second dot-separated piece of BuildLabEx ("7601.24545.x86fre...").
 int64_t revisionOf(const winapi::Key& key) {
@@ -71,7 +63,7 @@ model::OS collectOS(Context& ctx, const environment& env) {
             installed && *installed <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             os.InstallDate = parse::UnixToRFC3339(static_cast<int64_t>(*installed));
         // Without the version call, the registry is the only way to tell a server.
-        if (!env.versionKnown && equalsIgnoreCase(key.Text("InstallationType"), "Server")) os.Family = "server";
+        if (!env.versionKnown && base::ascii::EqualFold(key.Text("InstallationType"), "Server")) os.Family = "server";
         key.Close();
     }
     os.Version = parse::VersionString(env.major, env.minor, env.build, revision);

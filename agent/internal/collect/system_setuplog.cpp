@@ -1,4 +1,5 @@
 #include "collect/system.hpp"
+#include "base/ascii.hpp"
 #include "winapi/line_reader.hpp"
 
 namespace vadrelo::collect {
@@ -14,13 +15,7 @@ std::optional<bool> bootEnvironmentOfLine(std::string_view line) {
     const auto at = line.find(kMarker);
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view v = line.substr(at + kMarker.size());
-    const char* ws = " \t\r\n\v\f";
-    const auto b = v.find_first_not_of(ws);
-    if (b == std::string_view::npos) return std::nullopt;
-    v = v.substr(b, v.find_last_not_of(ws) - b + 1);
-    std::string upper(v);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = base::ascii::Upper(base::ascii::Trim(v));
     if (upper == "EFI" || upper == "UEFI") return true;
     if (upper == "BIOS") return false;
     return std::nullopt;

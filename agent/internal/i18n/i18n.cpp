@@ -2,25 +2,11 @@
 
 #include <optional>
 
+#include "base/ascii.hpp"
 #include "i18n/catalogue.hpp"
 
 namespace vadrelo::i18n {
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::optional<std::string_view> lookup(std::span<const Entry> table, std::string_view key) {
     for (const Entry& e : table)
@@ -31,7 +17,7 @@ std::optional<std::string_view> lookup(std::span<const Entry> table, std::string
 }  // namespace
 
 std::string Normalize(std::string_view lang) {
-    const std::string l = lower(trim(lang));
+    const std::string l = base::ascii::Lower(base::ascii::Trim(lang));
     if (l == "sk" || l.starts_with("sk-") || l.starts_with("sk_")) return "sk";
     return "cs";
 }

@@ -1,18 +1,9 @@
 #include "model/text.hpp"
 
+#include "parse/unicode.hpp"
+
 namespace vadrelo::model {
 namespace {
-
-// White space as Unicode defines it (property White_Space), without the controls that
-// cleaning has already removed or turned into spaces.
-bool isSpace(char32_t cp) {
-    switch (cp) {
-    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
 
 bool printableASCII(std::string_view s) {
     for (unsigned char c : s) {
@@ -45,7 +36,7 @@ bool cleanAndWithin(std::string_view text, int max) {
         pos += r.len;
     }
     // Pure ASCII keeps its edge spaces; any other text is trimmed.
-    return runes == 0 || printableASCII(text) || (!isSpace(first) && !isSpace(last));
+    return runes == 0 || printableASCII(text) || (!parse::unicode::IsSpace(first) && !parse::unicode::IsSpace(last));
 }
 
 std::string cleanText(std::string_view text) {
@@ -61,7 +52,7 @@ std::string cleanText(std::string_view text) {
         char32_t cp = r.cp;
         if (cp == '\t' || cp == '\n' || cp == '\r') cp = ' ';
         if (cp < 0x20 || cp == 0x7F) continue;
-        const bool space = isSpace(cp);
+        const bool space = parse::unicode::IsSpace(cp);
         if (leading && space) continue;
         leading = false;
         parse::AppendUTF8(out, cp);

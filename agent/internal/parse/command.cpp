@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ascii.hpp"
+#include "parse/unicode.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
@@ -14,72 +17,13 @@ constexpr std::array<std::string_view, 13> programExts = {
 constexpr size_t maxPrefixCandidates = 12;
 constexpr size_t maxCandidates = 24;
 
-bool isAsciiSpace(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Code points of the Unicode White_Space property beyond ASCII.
-bool isWideSpace(uint32_t cp) {
-    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
-           cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
-// Length of a white-space sequence at the start of s, 0 when none.
-size_t spaceAtFront(std::string_view s) {
-    if (s.empty()) return 0;
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (isAsciiSpace(b(0))) return 1;
-    if (s.size() >= 2 && (b(0) & 0xE0) == 0xC0 && (b(1) & 0xC0) == 0x80) {
-        uint32_t cp = (uint32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        return isWideSpace(cp) ? 2 : 0;
-    }
-    if (s.size() >= 3 && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80) {
-        uint32_t cp = (uint32_t(b(0) & 0x0F) << 12) | (uint32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        return isWideSpace(cp) ? 3 : 0;
-    }
-    return 0;
-}
-
-size_t spaceAtBack(std::string_view s) {
-    if (s.empty()) return 0;
-    if (isAsciiSpace(static_cast<unsigned char>(s.back()))) return 1;
-    for (size_t n : {size_t{2}, size_t{3}}) {
-        if (s.size() >= n && spaceAtFront(s.substr(s.size() - n)) == n) return n;
-    }
-    return 0;
-}
-
-std::string_view trim(std::string_view s) {
-    while (size_t n = spaceAtFront(s)) s.remove_prefix(n);
-    while (size_t n = spaceAtBack(s)) s.remove_suffix(n);
-    return s;
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
-}
-
-bool startsWithFold(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (lowerAscii(s[i]) != prefix[i]) return false;
-    }
-    return true;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits at the first space or tab; no blank leaves the whole line as the program.
 Command splitAtBlank(std::string_view line) {
     size_t i = line.find_first_of(" \t");
     if (i == std::string_view::npos) return {std::string(line), {}};
-    return {std::string(line.substr(0, i)), std::string(trim(line.substr(i + 1)))};
+    return {std::string(line.substr(0, i)), std::string(unicode::Trim(line.substr(i + 1)))};
 }
 
 // End of the program when the line names a path with blanks: the earliest end of a
@@ -104,7 +48,7 @@ size_t extensionEnd(std::string_view lowered) {
 class candidateList {
 public:
     void add(std::string_view s) {
-        s = trim(s);
+        s = unicode::Trim(s);
         if (s.empty()) return;
         for (const auto& have : items_) {
             if (have == s) return;
@@ -123,7 +67,7 @@ private:
 
 bool hasProgramExt(std::string_view s) {
     for (std::string_view ext : programExts) {
-        if (s.size() >= ext.size() && startsWithFold(s.substr(s.size() - ext.size()), ext)) {
+        if (s.size() >= ext.size() && base::ascii::StartsWithFold(s.substr(s.size() - ext.size()), ext)) {
             return true;
         }
     }
@@ -131,14 +75,14 @@ bool hasProgramExt(std::string_view s) {
 }
 
 Command SplitCommand(std::string_view line) {
-    line = trim(line);
+    line = unicode::Trim(line);
     if (line.empty()) return {};
 
     if (line.front() == '"') {
         std::string_view rest = line.substr(1);
         size_t close = rest.find('"');
         if (close == std::string_view::npos) return {std::string(rest), {}};
-        return {std::string(rest.substr(0, close)), std::string(trim(rest.substr(close + 1)))};
+        return {std::string(rest.substr(0, close)), std::string(unicode::Trim(rest.substr(close + 1)))};
     }
 
     size_t blank = line.find_first_of(" \t");
@@ -146,18 +90,18 @@ Command SplitCommand(std::string_view line) {
         std::string_view token = line.substr(0, blank);
         bool bareName = token.find_first_of("\\/:") == std::string_view::npos;
         if (bareName || hasProgramExt(token)) {
-            return {std::string(token), std::string(trim(line.substr(blank + 1)))};
+            return {std::string(token), std::string(unicode::Trim(line.substr(blank + 1)))};
         }
     }
 
     // ASCII-only lower-casing keeps byte positions valid in the original line.
-    size_t end = extensionEnd(lower(line));
+    size_t end = extensionEnd(base::ascii::Lower(line));
     if (end == std::string_view::npos) return splitAtBlank(line);
-    return {std::string(line.substr(0, end)), std::string(trim(line.substr(end)))};
+    return {std::string(line.substr(0, end)), std::string(unicode::Trim(line.substr(end)))};
 }
 
 std::vector<std::string> ExeCandidates(std::string_view line) {
-    line = trim(line);
+    line = unicode::Trim(line);
     if (line.empty()) return {};
 
     candidateList list;
@@ -175,8 +119,8 @@ std::vector<std::string> ExeCandidates(std::string_view line) {
                     list.add(line.substr(0, contentEnd));
                     lastEnd = contentEnd;
                 }
-            } else if (size_t n = spaceAtFront(line.substr(i)); n > 0) {
-                i += n - 1;
+            } else if (const unicode::Rune r = unicode::Decode(line, i); unicode::IsSpace(r.value)) {
+                i += r.width - 1;
             } else {
                 contentEnd = i + 1;
             }
@@ -200,18 +144,18 @@ std::string BaseName(std::string_view path) {
 std::string RundllTarget(std::string_view line) {
     std::string args;
     Command cmd = SplitCommand(line);
-    std::string base = lower(BaseName(cmd.Program));
+    std::string base = base::ascii::Lower(BaseName(cmd.Program));
     if (base == "rundll32.exe" || base == "rundll32") {
         args = std::move(cmd.Args);
     } else {
-        std::string_view t = trim(line);
+        std::string_view t = unicode::Trim(line);
         size_t blank = t.find_first_of(" \t");
         if (blank == std::string_view::npos) return {};
-        if (lower(BaseName(t.substr(0, blank))) != "rundll32") return {};
+        if (base::ascii::Lower(BaseName(t.substr(0, blank))) != "rundll32") return {};
         args = std::string(t.substr(blank + 1));
     }
 
-    std::string_view a = trim(args);
+    std::string_view a = unicode::Trim(args);
     if (a.empty()) return {};
     if (a.front() == '"') {
         size_t close = a.find('"', 1);
@@ -219,24 +163,24 @@ std::string RundllTarget(std::string_view line) {
         return std::string(a.substr(1, close - 1));
     }
     size_t comma = a.find(',');
-    if (comma != std::string_view::npos) return std::string(trim(a.substr(0, comma)));
+    if (comma != std::string_view::npos) return std::string(unicode::Trim(a.substr(0, comma)));
     return SplitCommand(a).Program;
 }
 
 std::string NormalizeNTPath(std::string_view path, std::string_view windir) {
-    path = trim(path);
+    path = unicode::Trim(path);
     if (path.size() > 3 && path.substr(0, 4) == "\\??\\") path.remove_prefix(4);
-    if (path.size() > 11 && startsWithFold(path, "\\systemroot\\")) {
+    if (path.size() > 11 && base::ascii::StartsWithFold(path, "\\systemroot\\")) {
         return std::string(windir) + std::string(path.substr(11));
     }
-    if (path.size() > 8 && (startsWithFold(path, "system32\\") || startsWithFold(path, "syswow64\\"))) {
+    if (path.size() > 8 && (base::ascii::StartsWithFold(path, "system32\\") || base::ascii::StartsWithFold(path, "syswow64\\"))) {
         return std::string(windir) + "\\" + std::string(path);
     }
     return std::string(path);
 }
 
 std::string TrimQuotes(std::string_view s) {
-    s = trim(s);
+    s = unicode::Trim(s);
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
     return std::string(s);
 }

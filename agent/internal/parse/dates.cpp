@@ -5,17 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/ascii.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
 constexpr uint64_t kUnixEpochFiletime = 116444736000000000ULL;
-
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 // A decimal integer with an optional sign.
 std::optional<int> number(std::string_view s) {
@@ -74,7 +69,7 @@ std::string isoDate(int year, int month, int day) {
 }
 
 std::string UninstallDate(std::string_view text) {
-    const std::string_view s = trim(text);
+    const std::string_view s = base::ascii::Trim(text);
     std::optional<int> y, m, d;
     if (s.size() == 8) {
         y = number(s.substr(0, 4));

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "parse/bytes.hpp"
-#include "parse/text.hpp"
+#include "parse/utf16.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -88,7 +88,7 @@ base::Result<Shortcut> Lnk(std::string_view data) {
         if (len > data.size() - pos) break;
         if (flag == hasArguments) {
             const std::string_view raw = data.substr(pos, len);
-            sc.Arguments = unit == 2 ? utf16Text(raw, false) : ansi(raw);
+            sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : ansi(raw);
         }
         pos += len;
     }

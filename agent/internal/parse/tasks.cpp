@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "parse/bytes.hpp"
 #include "parse/text.hpp"
+#include "parse/utf16.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -22,22 +24,7 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     return {};
 }
 
-std::string trimmedText(pugi::xml_node n) {
-    std::string_view s = n.text().get();
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    s = s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-    return std::string(s);
-}
-
-bool equalsFoldASCII(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+std::string trimmedText(pugi::xml_node n) { return std::string(base::ascii::Trim(n.text().get())); }
 
 constexpr size_t jobMinSize = 72;
 constexpr size_t jobNameOffsetAt = 20;
@@ -69,7 +56,7 @@ base::Result<Task> TaskXML(std::string_view data) {
     const pugi::xml_node root = doc.document_element();
     Task task;
     const pugi::xml_node enabled = child(child(root, "Settings"), "Enabled");
-    task.Enabled = !(enabled && equalsFoldASCII(trimmedText(enabled), "false"));
+    task.Enabled = !(enabled && base::ascii::EqualFold(trimmedText(enabled), "false"));
 
     for (pugi::xml_node t : child(root, "Triggers").children())
         if (t.type() == pugi::node_element) task.Triggers.emplace_back(localName(t.name()));

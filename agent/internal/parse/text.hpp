@@ -12,13 +12,6 @@ namespace vadrelo::parse {
 // start a valid UTF-8 sequence.
 std::string DecodeText(std::string_view bytes);
 
-// Little-endian UTF-16 up to the first zero unit (an odd last byte is ignored; unpaired
-// surrogates become U+FFFD).
-std::string UTF16LEToString(std::string_view bytes);
-
-// UTF-16 in either byte order with every zero unit dropped.
-std::string utf16Text(std::string_view bytes, bool bigEndian);
-
 // Windows 11 still calls itself "Windows 10" in ProductName: fixed from build 22000 on.
 std::string FixProductName(std::string_view name, int major, int build);
 

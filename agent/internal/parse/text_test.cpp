@@ -35,25 +35,6 @@ TEST(TextTest, DecodeText) {
     }
 }
 
-TEST(TextTest, UTF16) {
-    struct Case { const char* name; std::string in; std::string stop; std::string drop; };
-    const Case cases[] = {
-        {"stops at zero", "a\0b\0\0\0c\0"s, "ab", "abc"},
-        {"odd last byte ignored", "a\0b"s, "a", "a"},
-        {"unpaired high surrogate", "\x00\xD8" "a\0"s, "\xEF\xBF\xBD" "a", "\xEF\xBF\xBD" "a"},
-        {"lone low surrogate", "\x00\xDC"s, "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
-        {"high surrogate at end", "a\0\x00\xD8"s, "a\xEF\xBF\xBD", "a\xEF\xBF\xBD"},
-        {"two-byte and three-byte", "\x0D\x01\xAC\x20"s, "\xC4\x8D\xE2\x82\xAC", "\xC4\x8D\xE2\x82\xAC"},
-        {"empty", "", "", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(UTF16LEToString(c.in), c.stop);
-        EXPECT_EQ(utf16Text(c.in, false), c.drop);
-    }
-    EXPECT_EQ(utf16Text("\0a\0\0\0b"s, true), "ab");
-}
-
 TEST(TextTest, FixProductName) {
     struct Case { const char* in; int major, build; const char* want; };
     const Case cases[] = {

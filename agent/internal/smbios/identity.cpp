@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "base/ascii.hpp"
+
 namespace vadrelo::smbios {
 namespace {
 
@@ -26,24 +28,10 @@ constexpr std::array<std::string_view, 21> kVirtualMarkers{
     "standard pc (",
 };
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
 }  // namespace
 
 bool IsPlaceholder(std::string_view text) {
-    const std::string s = lower(trim(text));
+    const std::string s = base::ascii::Lower(base::ascii::Trim(text));
     if (s.empty()) return true;
     if (std::find(kPlaceholders.begin(), kPlaceholders.end(), s) != kPlaceholders.end()) return true;
     return s.size() >= 2 && s.find_first_not_of(s[0]) == std::string::npos;
@@ -52,7 +40,7 @@ bool IsPlaceholder(std::string_view text) {
 bool IsVirtual(std::initializer_list<std::string_view> texts) {
     for (std::string_view t : texts) {
         if (t.empty()) continue;
-        const std::string s = lower(t);
+        const std::string s = base::ascii::Lower(t);
         for (std::string_view m : kVirtualMarkers)
             if (s.find(m) != std::string::npos) return true;
     }

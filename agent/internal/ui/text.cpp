@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "parse/unicode.hpp"
 #include "ui/utf8.hpp"
 
 namespace vadrelo::ui {
@@ -14,8 +15,8 @@ bool removed(char32_t c) {
 }
 
 std::u32string trim(std::u32string_view s) {
-    auto b = std::find_if_not(s.begin(), s.end(), IsSpace);
-    auto e = std::find_if_not(s.rbegin(), s.rend(), IsSpace).base();
+    auto b = std::find_if_not(s.begin(), s.end(), parse::unicode::IsSpace);
+    auto e = std::find_if_not(s.rbegin(), s.rend(), parse::unicode::IsSpace).base();
     return b < e ? std::u32string(b, e) : std::u32string();
 }
 
@@ -23,9 +24,9 @@ std::vector<std::u32string> fields(std::u32string_view s) {
     std::vector<std::u32string> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && parse::unicode::IsSpace(s[i])) ++i;
         std::size_t j = i;
-        while (j < s.size() && !IsSpace(s[j])) ++j;
+        while (j < s.size() && !parse::unicode::IsSpace(s[j])) ++j;
         if (j > i) out.emplace_back(s.substr(i, j - i));
         i = j;
     }

@@ -20,7 +20,4 @@ std::size_t DecodeAt(std::string_view s, std::size_t i, char32_t& cp);
 // Number of code points of s, counted as Decode would see them.
 std::size_t CodePoints(std::string_view s);
 
-// White space as the console text functions see it (ASCII and Unicode spaces).
-bool IsSpace(char32_t c);
-
 }  // namespace vadrelo::ui

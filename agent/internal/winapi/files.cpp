@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "parse/utf8.hpp"
+#include "base/ascii.hpp"
+#include "parse/utf16.hpp"
 
 namespace vadrelo::winapi {
 
@@ -92,82 +93,13 @@ std::string CompanyName(const Query& query) {
         auto b = query(sub);
         if (!b) continue;
         auto text = b->rest.first(std::min<size_t>(size_t(b->len) * 2, b->rest.size()));
-        std::string name = utf16At(text, 0);
-        size_t first = name.find_first_not_of(" \t\r\n");
-        if (first == std::string::npos) continue;
-        return name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+        const std::string name = parse::UTF16LEToString(text);
+        const std::string_view trimmed = base::ascii::Trim(name);
+        if (!trimmed.empty()) return std::string(trimmed);
     }
     return {};
 }
 
 }  // namespace verimpl
-
-namespace {
-
-constexpr char32_t replacement = 0xFFFD;
-
-// Decodes units one code point at a time; next(i) yields the unit at i.
-template <class Unit>
-std::string decodeUTF16(Unit unit, size_t n) {
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        char16_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            char16_t lo = unit(i + 1);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                parse::AppendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        parse::AppendUTF8(out, (u >= 0xD800 && u <= 0xDFFF) ? replacement : char32_t(u));
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string FromUTF16(std::u16string_view s) {
-    return decodeUTF16([&](size_t i) { return s[i]; }, s.size());
-}
-
-std::string utf16At(std::span<const uint8_t> buf, size_t offset) {
-    if (offset >= buf.size()) return {};
-    auto units = (buf.size() - offset) / 2;
-    auto at = [&](size_t i) {
-        size_t b = offset + 2 * i;
-        return static_cast<char16_t>(buf[b] | (buf[b + 1] << 8));
-    };
-    size_t n = 0;
-    while (n < units && at(n) != 0) ++n;
-    return decodeUTF16(at, n);
-}
-
-std::string utf16PtrToString(const char16_t* p, size_t max) {
-    if (p == nullptr) return {};
-    size_t n = 0;
-    while (n < max && p[n] != 0) ++n;
-    return FromUTF16(std::u16string_view(p, n));
-}
-
-std::u16string ToUTF16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const parse::Rune r = parse::DecodeRune(s, i);
-        char32_t cp = r.valid ? r.cp : replacement;
-        const size_t len = r.len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += len;
-    }
-    return out;
-}
 
 }  // namespace vadrelo::winapi

@@ -117,12 +117,6 @@ std::optional<Error> SaveFile(std::string_view path, std::string_view data);
 // for a network path, "\\?\" + path otherwise; paths already so prefixed are kept.
 std::string LongPathPrefix(std::string_view path);
 
-// UTF-16LE text in buf from offset up to the first zero unit or the end; empty when the
-// offset lies outside.
-std::string utf16At(std::span<const uint8_t> buf, size_t offset);
-// Text up to the first zero unit or max units; empty for a null pointer.
-std::string utf16PtrToString(const char16_t* p, size_t max);
-
 // Reading a version resource, shared by the Windows implementation and its tests.
 namespace verimpl {
 // A sub-block as VerQueryValueW reports it: the bytes from its start to the end of the
@@ -137,9 +131,5 @@ using Query = std::function<std::optional<Block>(const std::string& subBlock)>;
 // 0409/04B0, 0409/04E4, 0000/04B0 and 0409/0000; the first non-empty trimmed string wins.
 std::string CompanyName(const Query& query);
 }  // namespace verimpl
-
-// UTF-8 <-> UTF-16 at the platform boundary; invalid sequences become U+FFFD.
-std::u16string ToUTF16(std::string_view s);
-std::string FromUTF16(std::u16string_view s);
 
 }  // namespace vadrelo::winapi

@@ -5,20 +5,14 @@
 #include <charconv>
 #include <span>
 
+#include "base/ascii.hpp"
+#include "parse/utf16.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
 namespace {
 
 bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 uint64_t littleEndian(const std::vector<uint8_t>& d, size_t n) {
     uint64_t v = 0;
@@ -35,12 +29,10 @@ uint32_t RegistryAccess(View view, bool is64BitOS) {
     return KeyRead | (view == View32 ? KeyWow64_32Key : KeyWow64_64Key);
 }
 
-std::string utf16Bytes(const std::vector<uint8_t>& data) { return utf16At(std::span<const uint8_t>(data), 0); }
-
 std::optional<uint64_t> valueInt(const RawValue& v) {
     if (isText(v.Type)) {
-        const std::string text = utf16Bytes(v.Data);
-        const std::string_view digits = trim(text);
+        const std::string text = parse::UTF16LEToString(v.Data);
+        const std::string_view digits = base::ascii::Trim(text);
         uint64_t n = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -52,7 +44,7 @@ std::optional<uint64_t> valueInt(const RawValue& v) {
 }
 
 std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
-    if (isText(v.Type)) return std::vector<std::string>{utf16Bytes(v.Data)};
+    if (isText(v.Type)) return std::vector<std::string>{parse::UTF16LEToString(v.Data)};
     if (v.Type != RegMultiSZ) return std::nullopt;
     std::vector<std::string> out;
     const size_t units = v.Data.size() / 2;
@@ -60,7 +52,7 @@ std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
     auto piece = [&](size_t from, size_t to) {
         if (to > from) {
             std::vector<uint8_t> bytes(v.Data.begin() + 2 * from, v.Data.begin() + 2 * to);
-            out.push_back(utf16Bytes(bytes));
+            out.push_back(parse::UTF16LEToString(bytes));
         }
     };
     for (size_t i = 0; i < units; ++i) {
@@ -73,7 +65,7 @@ std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
     return out;
 }
 
-std::string Value::Text() const { return isText(Type) ? utf16Bytes(Data) : std::string(); }
+std::string Value::Text() const { return isText(Type) ? parse::UTF16LEToString(Data) : std::string(); }
 
 Key::Key(Key&& other) noexcept : h_(other.h_), err_(other.err_) { other.h_ = 0; }
 
@@ -114,12 +106,12 @@ std::optional<RawValue> Key::Raw(std::string_view name) const {
 std::optional<std::string> Key::String(std::string_view name) const {
     auto v = Raw(name);
     if (!v || !isText(v->Type)) return std::nullopt;
-    return utf16Bytes(v->Data);
+    return parse::UTF16LEToString(v->Data);
 }
 
 std::string Key::Text(std::string_view name) const {
     auto s = String(name);
-    return s ? std::string(trim(*s)) : std::string();
+    return s ? std::string(base::ascii::Trim(*s)) : std::string();
 }
 
 std::optional<uint64_t> Key::Int(std::string_view name) const {

@@ -114,9 +114,8 @@ std::optional<uint64_t> ReadInt(Root root, std::string_view path, View view, std
 // The string with its %NAME% references expanded; the input itself when nothing could be.
 std::string ExpandEnv(std::string_view s);
 
-// Decoders over raw value data, shared by every implementation.
-// Little-endian UTF-16 up to the first zero unit; an odd last byte is ignored.
-std::string utf16Bytes(const std::vector<uint8_t>& data);
+// Decoders over raw value data, shared by every implementation (text values decode with
+// parse::UTF16LEToString).
 std::optional<uint64_t> valueInt(const RawValue& v);
 std::optional<std::vector<std::string>> valueMultiString(const RawValue& v);
 

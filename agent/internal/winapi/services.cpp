@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parse/utf16.hpp"
+
 namespace vadrelo::winapi::svcimpl {
 namespace {
 
@@ -13,7 +15,7 @@ uint32_t word(std::span<const uint8_t> buf, size_t at) {
 
 std::string textAt(std::span<const uint8_t> buf, uint32_t base, uint32_t ptr) {
     if (ptr < base || ptr - base >= buf.size()) return {};
-    return utf16At(buf, ptr - base);
+    return parse::UTF16LEToString(buf.subspan(ptr - base));
 }
 
 }  // namespace

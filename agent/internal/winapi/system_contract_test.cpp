@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ascii.hpp"
 #include "winapi/dll.hpp"
 #include "winapi/system.hpp"
 
@@ -14,12 +15,6 @@
 
 namespace vadrelo::winapi {
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 class SystemContract : public ::testing::TestWithParam<bool> {
 protected:
@@ -118,7 +113,7 @@ TEST_P(SystemContract, NamesAndDirectories) {
     const std::string windir = WindowsDirectory();
     ASSERT_GE(windir.size(), 3u);
     EXPECT_EQ(windir[1], ':');
-    EXPECT_EQ(lower(SystemDirectory()), lower(windir) + "\\system32");
+    EXPECT_EQ(base::ascii::Lower(SystemDirectory()), base::ascii::Lower(windir) + "\\system32");
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 #include "winapi/wide.hpp"
 
-#include "winapi/files.hpp"
+#include "parse/utf16.hpp"
 
 namespace vadrelo::winapi {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide text is UTF-16");
 
 std::wstring Wide(std::string_view utf8) {
-    const std::u16string u = ToUTF16(utf8);
+    const std::u16string u = parse::ToUTF16(utf8);
     return std::wstring(u.begin(), u.end());
 }
 
 std::string Narrow(std::wstring_view s) {
-    return FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
+    return parse::FromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
 }
 
 std::string NarrowUntilNul(const wchar_t* s, std::size_t max) {

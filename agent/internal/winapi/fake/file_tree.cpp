@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/ascii.hpp"
 #include "winapi/fake/files.hpp"
 
 namespace vadrelo::winapi::fake {
@@ -9,14 +10,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t errorDirectory = 267;
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool under(const std::string& key, const std::string& dir) {
     return key.size() > dir.size() && key.compare(0, dir.size(), dir) == 0 && key[dir.size()] == '\\';
@@ -57,7 +50,7 @@ std::string FileTree::Key(std::string_view path) {
         p = p.substr(4);
     }
     while (p.size() > 1 && p.back() == '\\') p.pop_back();
-    return lowerAscii(p);
+    return base::ascii::Lower(p);
 }
 
 FileTree::Node& FileTree::ensureDir(std::string_view path) {
@@ -149,7 +142,7 @@ std::optional<std::string> FileTree::hostPath(const std::string& key, std::strin
         // Host names keep their case; Windows lookups ignore it.
         fs::path match;
         for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
-            if (lowerAscii(it->path().filename().string()) == part) {
+            if (base::ascii::Lower(it->path().filename().string()) == part) {
                 match = it->path();
                 break;
             }

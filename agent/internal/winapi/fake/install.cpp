@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/ascii.hpp"
+
 namespace vadrelo::winapi::fake {
 namespace {
 
@@ -14,9 +16,9 @@ std::atomic<FakeMachine*>& current() {
 }  // namespace
 
 bool EnvLess::operator()(std::string_view a, std::string_view b) const {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return fold(x) < fold(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return base::ascii::ToUpper(x) < base::ascii::ToUpper(y);
+    });
 }
 
 FakeMachineScope::FakeMachineScope(FakeMachine& machine) : previous_(current().exchange(&machine)) {}

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "base/ascii.hpp"
+#include "parse/utf16.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi::fake {
@@ -13,29 +15,6 @@ namespace {
 
 constexpr std::string_view header4 = "REGEDIT4";
 constexpr std::string_view header5 = "Windows Registry Editor Version 5.00";
-
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view ltrim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    return s;
-}
-
-std::string_view rtrim(std::string_view s) {
-    while (!s.empty() && (blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = s[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -54,7 +33,7 @@ std::optional<std::string> decodeFile(std::string_view bytes, std::string& error
         std::u16string units;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-        return FromUTF16(units);
+        return parse::FromUTF16(units);
     }
     for (char c : bytes) {
         if (static_cast<uint8_t>(c) >= 0x80 || c == '\0') {
@@ -83,7 +62,7 @@ struct Parser {
 
     bool keyLine(std::string_view line) {
         const size_t close = line.rfind(']');
-        if (close == std::string_view::npos || !rtrim(line.substr(close + 1)).empty())
+        if (close == std::string_view::npos || !base::ascii::TrimRight(line.substr(close + 1)).empty())
             return fail("key line without closing \"]\"");
         std::string_view name = line.substr(1, close - 1);
         const bool remove = !name.empty() && name.front() == '-';
@@ -91,9 +70,9 @@ struct Parser {
         const size_t cut = name.find('\\');
         const std::string_view rootName = name.substr(0, cut);
         const std::string_view rest = cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1);
-        if (startsWithNoCase(rootName, "HKEY_LOCAL_MACHINE") && rootName.size() == 18) {
+        if (base::ascii::EqualFold(rootName, "HKEY_LOCAL_MACHINE")) {
             root = HKeyLocalMachine;
-        } else if (startsWithNoCase(rootName, "HKEY_CURRENT_USER") && rootName.size() == 17) {
+        } else if (base::ascii::EqualFold(rootName, "HKEY_CURRENT_USER")) {
             root = HKeyCurrentUser;
         } else {
             return fail("unsupported root \"" + std::string(rootName) + "\"");
@@ -126,7 +105,7 @@ struct Parser {
 
     bool hexBytes(std::string_view s, std::vector<uint8_t>& out) {
         while (true) {
-            s = ltrim(s);
+            s = base::ascii::TrimLeft(s);
             if (s.empty()) return true;
             int value = 0, digits = 0;
             while (!s.empty() && hexDigit(s.front()) >= 0 && digits < 2) {
@@ -136,7 +115,7 @@ struct Parser {
             }
             if (digits == 0) return fail("bad hex byte");
             out.push_back(static_cast<uint8_t>(value));
-            s = ltrim(s);
+            s = base::ascii::TrimLeft(s);
             if (s.empty()) return true;
             if (s.front() != ',') return fail("bad hex byte list");
             s.remove_prefix(1);
@@ -151,9 +130,9 @@ struct Parser {
         } else if (!quoted(line, name)) {
             return false;
         }
-        line = ltrim(line);
+        line = base::ascii::TrimLeft(line);
         if (line.empty() || line.front() != '=') return fail("value without \"=\"");
-        line = rtrim(ltrim(line.substr(1)));
+        line = base::ascii::TrimRight(base::ascii::TrimLeft(line.substr(1)));
         if (line == "-") {
             reg.DeleteValue(root, path, name);
             return true;
@@ -161,11 +140,11 @@ struct Parser {
         if (!line.empty() && line.front() == '"') {
             std::string text;
             if (!quoted(line, text)) return false;
-            if (!rtrim(line).empty()) return fail("text after the quoted value");
+            if (!base::ascii::TrimRight(line).empty()) return fail("text after the quoted value");
             reg.SetString(root, path, name, text);
             return true;
         }
-        if (startsWithNoCase(line, "dword:")) {
+        if (base::ascii::StartsWithFold(line, "dword:")) {
             const std::string_view digits = line.substr(6);
             if (digits.empty() || digits.size() > 8) return fail("bad dword");
             uint32_t v = 0;
@@ -177,7 +156,7 @@ struct Parser {
             return true;
         }
         uint32_t type = RegBinary;
-        if (startsWithNoCase(line, "hex(")) {
+        if (base::ascii::StartsWithFold(line, "hex(")) {
             const size_t close = line.find("):");
             if (close == std::string_view::npos || close == 4 || close > 12) return fail("bad hex type");
             type = 0;
@@ -186,7 +165,7 @@ struct Parser {
                 type = type * 16 + static_cast<uint32_t>(hexDigit(c));
             }
             line.remove_prefix(close + 2);
-        } else if (startsWithNoCase(line, "hex:")) {
+        } else if (base::ascii::StartsWithFold(line, "hex:")) {
             line.remove_prefix(4);
         } else {
             return fail("unknown value data");
@@ -215,7 +194,7 @@ struct Parser {
     }
 
     bool line(std::string_view l) {
-        l = ltrim(l);
+        l = base::ascii::TrimLeft(l);
         if (l.empty() || l.front() == ';') return true;
         if (l.front() == '[') return keyLine(l);
         if (l.front() == '"' || l.front() == '@') return valueLine(l);
@@ -227,7 +206,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const size_t nl = text.find('\n');
-        lines.push_back(rtrim(text.substr(0, nl)));
+        lines.push_back(base::ascii::TrimRight(text.substr(0, nl)));
         if (nl == std::string_view::npos) break;
         text.remove_prefix(nl + 1);
     }
@@ -237,7 +216,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 // A value line whose hex data goes on to the next line.
 bool continues(std::string_view line) {
     if (line.empty() || line.back() != '\\') return false;
-    line = ltrim(line);
+    line = base::ascii::TrimLeft(line);
     size_t i = 0;
     if (!line.empty() && line.front() == '"') {
         // Past the quoted name, whose escapes may hide quotes.
@@ -245,7 +224,7 @@ bool continues(std::string_view line) {
             if (line[i] == '\\') ++i;
     }
     const size_t eq = line.find('=', i);
-    return eq != std::string_view::npos && startsWithNoCase(ltrim(line.substr(eq + 1)), "hex");
+    return eq != std::string_view::npos && base::ascii::StartsWithFold(base::ascii::TrimLeft(line.substr(eq + 1)), "hex");
 }
 
 }  // namespace
@@ -256,11 +235,11 @@ std::optional<std::string> ImportReg(FakeRegistry& registry, std::string_view by
     if (!text) return error;
     const auto lines = splitLines(*text);
     size_t i = 0;
-    while (i < lines.size() && ltrim(lines[i]).empty()) ++i;
+    while (i < lines.size() && base::ascii::TrimLeft(lines[i]).empty()) ++i;
     if (i == lines.size()) return "empty .reg file";
     Parser p(registry);
     p.utf16File = isUTF16(bytes);
-    const std::string_view first = ltrim(lines[i]);
+    const std::string_view first = base::ascii::TrimLeft(lines[i]);
     if (first == header4) {
         p.regedit4 = true;
     } else if (first != header5) {
@@ -271,7 +250,7 @@ std::optional<std::string> ImportReg(FakeRegistry& registry, std::string_view by
         std::string logical(lines[i]);
         while (continues(logical) && i + 1 < lines.size()) {
             logical.pop_back();
-            logical += ltrim(lines[++i]);
+            logical += base::ascii::TrimLeft(lines[++i]);
         }
         if (!p.line(logical)) return "line " + std::to_string(start + 1) + ": " + p.error;
     }

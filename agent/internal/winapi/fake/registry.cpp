@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
+#include "parse/utf16.hpp"
 #include "winapi/fake/install.hpp"
 #include "winapi/files.hpp"
 
@@ -11,15 +13,13 @@ namespace {
 constexpr uint32_t errorFileNotFound = 2;
 constexpr uint32_t errorInvalidHandle = 6;
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+    return base::ascii::EqualFold(a, b);
 }
 
 bool lessName(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return fold(x) < fold(y); });
+                                        [](char x, char y) { return base::ascii::ToLower(x) < base::ascii::ToLower(y); });
 }
 
 std::vector<std::string_view> split(std::string_view path) {
@@ -51,7 +51,7 @@ void appendLE(std::vector<uint8_t>& out, uint64_t v, int bytes) {
 
 std::vector<uint8_t> utf16Data(std::string_view text) {
     std::vector<uint8_t> out;
-    for (char16_t u : ToUTF16(text)) appendLE(out, u, 2);
+    for (char16_t u : parse::ToUTF16(text)) appendLE(out, u, 2);
     appendLE(out, 0, 2);
     return out;
 }

@@ -138,10 +138,6 @@ TEST(Decoders, Numbers) {
 
 TEST(Decoders, TextUnits) {
     using B = std::vector<uint8_t>;
-    EXPECT_EQ(utf16Bytes(B{'a', 0, 'b'}), "a");                     // odd last byte ignored
-    EXPECT_EQ(utf16Bytes(B{0x00, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a");  // unpaired surrogate
-    EXPECT_EQ(utf16Bytes(B{0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(utf16Bytes(B{}), "");
     EXPECT_EQ(valueMultiString(RawValue{RegMultiSZ, B{'a', 0, 0, 0, 'b'}}), (std::vector<std::string>{"a"}));
     EXPECT_EQ(valueMultiString(RawValue{RegBinary, B{'a', 0}}), std::nullopt);
     EXPECT_EQ((Value{"n", RegExpandSZ, utf16Data("%x%")}).Text(), "%x%");

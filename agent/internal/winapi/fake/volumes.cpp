@@ -1,6 +1,7 @@
 // The drive-letter and file-size operations over the installed fake machine.
 #include "winapi/fake/volumes.hpp"
 
+#include "base/ascii.hpp"
 #include "winapi/fake/install.hpp"
 #include "winapi/files.hpp"
 #include "winapi/system.hpp"
@@ -12,8 +13,7 @@ namespace {
 // The drive of a root such as "C:\" or "C:"; anything longer names no drive.
 const fake::Drive* driveOf(std::string_view root) {
     if (root.size() < 2 || root.size() > 3 || root[1] != ':' || (root.size() == 3 && root[2] != '\\')) return nullptr;
-    char c = root[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = base::ascii::ToUpper(root[0]);
     const auto& drives = fake::Installed().drives;
     const auto it = drives.find(c);
     return it == drives.end() ? nullptr : &it->second;
