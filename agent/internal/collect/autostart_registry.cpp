@@ -13,12 +13,10 @@ const char* const policyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 const char* const approvedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 const char* const winlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
-std::string lower(std::string_view s) { return parse::unicode::Lower(s); }
-
 void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
     entry.Enabled = true;
     if (!flags) return;
-    if (auto it = flags->find(lower(name)); it != flags->end()) entry.Enabled = it->second;
+    if (auto it = flags->find(parse::unicode::Lower(name)); it != flags->end()) entry.Enabled = it->second;
 }
 
 void setFileFacts(model::AutostartEntry& entry, fileChecker& fc, std::string_view program, bool native) {
@@ -64,7 +62,7 @@ std::optional<approvals> startupApproved(const environment& e, Root root, std::s
     approvals flags;
     for (const Value& v : key.Values()) {
         if (v.Data.empty()) continue;
-        flags[lower(v.Name)] = (v.Data[0] & 0x01) == 0;
+        flags[parse::unicode::Lower(v.Name)] = (v.Data[0] & 0x01) == 0;
     }
     return flags;
 }
@@ -117,12 +115,12 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
 
     if (const Key machine = OpenKey(HKeyLocalMachine, winlogonPath, ViewNative)) {
         const std::string shell = machine.Text("Shell");
-        if (!shell.empty() && lower(shell) != "explorer.exe") add("Shell", shell, true);
+        if (!shell.empty() && parse::unicode::Lower(shell) != "explorer.exe") add("Shell", shell, true);
         const std::string userinit = machine.Text("Userinit");
         std::string cmp(parse::unicode::Trim(userinit));
         while (!cmp.empty() && (cmp.back() == ',' || cmp.back() == ' ')) cmp.pop_back();
-        cmp = lower(cmp);
-        if (!userinit.empty() && cmp != "userinit.exe" && cmp != lower(e.sysdir) + "\\userinit.exe")
+        cmp = parse::unicode::Lower(cmp);
+        if (!userinit.empty() && cmp != "userinit.exe" && cmp != parse::unicode::Lower(e.sysdir) + "\\userinit.exe")
             add("Userinit", userinit, true);
     }
     if (const Key user = OpenKey(HKeyCurrentUser, winlogonPath, ViewNative)) {

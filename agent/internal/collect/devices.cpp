@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "parse/dates.hpp"
 #include "parse/devices.hpp"
 #include "winapi/devices.hpp"
@@ -16,20 +17,6 @@ namespace {
 constexpr uint32_t maxIndices = 50000;
 constexpr uint32_t budgetEvery = 32;
 constexpr std::string_view classRoot = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
-
-std::string_view trimmed(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-std::string asciiLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 struct statusOf {
     std::string status;
@@ -58,8 +45,8 @@ std::string dateFromFiletime(const winapi::Key& key) {
 
 // The key under which a device counts as already listed.
 std::string duplicateKey(const model::Device& d) {
-    std::string key = asciiLower(d.Class) + "|" + d.Name + "|" + d.Status + "|" + std::to_string(d.ProblemCode);
-    if (!d.HardwareIDs.empty()) key += "|" + asciiLower(d.HardwareIDs.front());
+    std::string key = base::ascii::Lower(d.Class) + "|" + d.Name + "|" + d.Status + "|" + std::to_string(d.ProblemCode);
+    if (!d.HardwareIDs.empty()) key += "|" + base::ascii::Lower(d.HardwareIDs.front());
     if (d.Driver) key += "|" + d.Driver->Version;
     return key;
 }
@@ -118,7 +105,7 @@ std::string plainText(std::string_view s) {
     if (!s.starts_with("@")) return std::string(s);
     const size_t semi = s.rfind(';');
     if (semi == std::string_view::npos) return std::string(s);
-    return std::string(trimmed(s.substr(semi + 1)));
+    return std::string(base::ascii::Trim(s.substr(semi + 1)));
 }
 
 std::optional<model::Driver> readDriver(std::string_view key, driverCache& cache) {

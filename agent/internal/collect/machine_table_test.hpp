@@ -25,6 +25,7 @@
 
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
+#include "parse/utf16.hpp"
 #include "winapi/fake/machine.hpp"
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
@@ -40,7 +41,7 @@ inline std::string readBytes(const std::string& path) {
 
 inline std::string utf16LE(std::string_view utf8, bool bom) {
     std::string out = bom ? std::string("\xFF\xFE", 2) : std::string();
-    for (char16_t c : winapi::ToUTF16(utf8)) {
+    for (char16_t c : parse::ToUTF16(utf8)) {
         out += static_cast<char>(c & 0xFF);
         out += static_cast<char>(c >> 8);
     }
@@ -65,7 +66,7 @@ inline std::string shortcutTo(const std::string& target, const std::string& args
     info.suffix = target.substr(cut + 1);
     lnk::LinkSpec link;
     link.info = lnk::linkInfo(info);
-    if (!args.empty()) link.strings[3] = winapi::ToUTF16(args);
+    if (!args.empty()) link.strings[3] = parse::ToUTF16(args);
     return lnk::shortcut(link);
 }
 
@@ -96,7 +97,7 @@ inline void applyTableLine(const std::string& dir, const std::vector<std::string
         m.files.AddFile(f[1], shortcutTo(f[2], field(3)));
     } else if (kind == "job" && need(3)) {
         const uint32_t flags = f.size() > 4 ? static_cast<uint32_t>(std::stoul(f[4], nullptr, 16)) : 0;
-        m.files.AddFile(f[1], parse::testing_tasks::jobFile(winapi::ToUTF16(f[2]), winapi::ToUTF16(field(3)), flags));
+        m.files.AddFile(f[1], parse::testing_tasks::jobFile(parse::ToUTF16(f[2]), parse::ToUTF16(field(3)), flags));
     } else if (kind == "deny" && need(2)) {
         m.files.FailListing(f[1], winapi::ErrorAccessDenied);
     } else if (kind == "service" && need(4)) {

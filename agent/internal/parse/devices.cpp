@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "parse/dates.hpp"
 
 namespace vadrelo::parse {
@@ -38,20 +39,6 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 
 bool allHex(std::string_view s) { return std::all_of(s.begin(), s.end(), isHex); }
 
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-std::string asciiLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool isDateSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
 
 // A non-negative decimal number, optionally with a plus sign; absent on overflow.
@@ -78,7 +65,7 @@ bool IsSoftwareDevice(std::string_view instanceID) { return contains(softwareEnu
 
 bool IsBluetoothDevice(std::string_view instanceID) { return Enumerator(instanceID).starts_with("BTH"); }
 
-bool HasPersonalName(std::string_view className) { return contains(personalNameClasses, asciiLower(className)); }
+bool HasPersonalName(std::string_view className) { return contains(personalNameClasses, base::ascii::Lower(className)); }
 
 std::string MaskHex12(std::string_view s) {
     std::string out;
@@ -126,8 +113,8 @@ std::string ScrubInstanceID(std::string_view id) {
 }
 
 std::string DriverDate(std::string_view text) {
-    std::string_view s = trim(text);
-    if (const size_t comma = s.find(','); comma != std::string_view::npos) s = trim(s.substr(0, comma));
+    std::string_view s = base::ascii::Trim(text);
+    if (const size_t comma = s.find(','); comma != std::string_view::npos) s = base::ascii::Trim(s.substr(0, comma));
     std::vector<std::string_view> fields;
     size_t i = 0;
     while (i < s.size()) {
@@ -139,7 +126,7 @@ std::string DriverDate(std::string_view text) {
     if (fields.size() != 3) return {};
     std::array<int, 3> n{};
     for (size_t k = 0; k < 3; ++k) {
-        fields[k] = trim(fields[k]);
+        fields[k] = base::ascii::Trim(fields[k]);
         const auto v = nonNegative(fields[k]);
         if (!v) return {};
         n[k] = *v;

@@ -2,6 +2,8 @@
 // property data. The platform half is devimpl.
 #include "winapi/devices.hpp"
 
+#include "parse/utf16.hpp"
+
 namespace vadrelo::winapi {
 
 void devimpl::SetTraits::Close(Handle h) noexcept { devimpl::destroy(h); }
@@ -35,7 +37,7 @@ base::Result<DevNodeStatus> Device::Status() const { return devimpl::status(data
 
 std::string Device::Text(uint32_t code) const {
     const auto bytes = property(code);
-    return bytes ? utf16At(*bytes, 0) : std::string();
+    return bytes ? parse::UTF16LEToString(*bytes) : std::string();
 }
 
 std::optional<std::vector<std::string>> Device::List(uint32_t code) const {
@@ -66,7 +68,10 @@ std::string readInstanceID(const InstanceIDCall& call) {
     std::vector<char16_t> buf(InstanceIDFirstUnits);
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint32_t required = 0;
-        if (call(buf, required)) return utf16PtrToString(buf.data(), buf.size());
+        if (call(buf, required)) {
+            const std::u16string_view units(buf.data(), buf.size());
+            return parse::FromUTF16(units.substr(0, units.find(u'\0')));
+        }
         if (attempt > 0 || required <= buf.size() || required > InstanceIDMaxUnits) break;
         buf.assign(size_t(required) + 1, 0);
     }
@@ -79,7 +84,7 @@ std::vector<std::string> multiText(std::span<const uint8_t> data) {
     for (size_t at = 0; at + 1 < data.size(); at += 2) {
         if (data[at] != 0 || data[at + 1] != 0) continue;
         if (at == start) break;  // the empty text that ends the list
-        out.push_back(utf16At(data.subspan(start, at - start), 0));
+        out.push_back(parse::UTF16LEToString(data.subspan(start, at - start)));
         start = at + 2;
     }
     return out;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/ascii.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
@@ -15,13 +16,6 @@ uint32_t le32(std::span<const uint8_t> b, size_t at) {
 
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 Error invalidData() { return SystemError(ErrorInvalidData); }
@@ -42,10 +36,10 @@ constexpr uint8_t exceededCylLow = 0xF4, exceededCylHigh = 0x2C;
 }  // namespace
 
 std::string StorageInfo::Model() const {
-    std::string joined(trimBlanks(Vendor));
+    std::string joined(base::ascii::Trim(Vendor));
     if (!joined.empty()) joined += ' ';
-    joined += trimBlanks(Product);
-    return std::string(trimBlanks(joined));
+    joined += base::ascii::Trim(Product);
+    return std::string(base::ascii::Trim(joined));
 }
 
 namespace storagefmt {
@@ -88,7 +82,7 @@ std::string asciiAt(std::span<const uint8_t> buf, size_t n, size_t offset) {
     std::string out;
     for (size_t i = offset; i < n && buf[i] != 0; ++i)
         if (buf[i] >= 0x20 && buf[i] <= 0x7E) out += char(buf[i]);
-    return std::string(trimBlanks(out));
+    return std::string(base::ascii::Trim(out));
 }
 
 base::Result<StorageInfo> storageInfo(std::span<const uint8_t> buf, size_t n) {
