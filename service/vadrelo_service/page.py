@@ -25,8 +25,12 @@ LABELS = {
 }
 LIGHTS = ("green", "orange", "red")
 
+# Every text wraps, long unbroken ones (paths, device ids) anywhere: the page is
+# read on phones too and must never scroll sideways.
 STYLE = """
-body{font-family:system-ui,Segoe UI,sans-serif;max-width:52rem;margin:2rem auto;padding:0 1rem;color:#222}
+*{box-sizing:border-box}
+body{font-family:system-ui,Segoe UI,sans-serif;max-width:52rem;margin:2rem auto;padding:0 1rem;color:#222;
+overflow-wrap:anywhere;word-break:normal}
 .light{display:inline-block;padding:.1rem .5rem;border-radius:.3rem;color:#fff;font-weight:bold;font-size:.85rem}
 .green{background:#2e7d32}.orange{background:#e08600}.red{background:#c62828}.unknown{background:#777}
 section{border-top:1px solid #ddd;margin-top:1.2rem;padding-top:.6rem}
