@@ -3,6 +3,7 @@
 //   system.json      system facts and environment variables
 //   smbios.hex       the raw SMBIOS table the firmware-table call returns (optional)
 //   machine.tsv      files, drives and services (optional; machine_table_test.hpp)
+//   devices.json     the Plug and Play devices in enumeration order (optional)
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,6 +89,31 @@ inline void loadSystemFacts(const nlohmann::json& j, winapi::fake::FakeMachine& 
     for (const auto& [k, v] : j.at("environment").items()) m.environment[k] = v.get<std::string>();
 }
 
+// One device: "instance_id", "status" (hex text, default started with driver), "problem",
+// "status_fails", the text properties "class", "description", "friendly_name",
+// "manufacturer", "driver" and the lists "hardware_ids", "compatible_ids".
+inline void loadDevices(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
+    namespace w = vadrelo::winapi;
+    const std::pair<const char*, uint32_t> texts[] = {{"class", w::PropClass},
+                                                      {"description", w::PropDeviceDesc},
+                                                      {"friendly_name", w::PropFriendlyName},
+                                                      {"manufacturer", w::PropMfg},
+                                                      {"driver", w::PropDriver}};
+    const std::pair<const char*, uint32_t> lists[] = {{"hardware_ids", w::PropHardwareID},
+                                                      {"compatible_ids", w::PropCompatibleIDs}};
+    for (const auto& d : j.at("devices")) {
+        auto& dev = m.devices.devices.emplace_back();
+        dev.instanceID = d.at("instance_id");
+        if (d.contains("status")) dev.status = static_cast<uint32_t>(std::stoul(d.at("status").get<std::string>(), nullptr, 16));
+        dev.problem = d.value("problem", 0u);
+        dev.statusFails = d.value("status_fails", false);
+        for (const auto& [key, code] : texts)
+            if (d.contains(key)) dev.SetText(code, d.at(key).get<std::string>());
+        for (const auto& [key, code] : lists)
+            if (d.contains(key)) dev.SetList(code, d.at(key).get<std::vector<std::string>>());
+    }
+}
+
 inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     const std::string dir = machineDir(name);
     if (auto err = winapi::fake::ImportRegDir(m.registry, dir + "/registry")) ADD_FAILURE() << name << ": " << *err;
@@ -97,6 +123,8 @@ inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     const std::string hex = readFixture(dir + "/smbios.hex");
     if (!hex.empty()) m.firmware.smbios = parseHex(hex);
     LoadMachineTable(dir, m);
+    const std::string devices = readFixture(dir + "/devices.json");
+    if (!devices.empty()) loadDevices(nlohmann::json::parse(devices), m);
 }
 
 }  // namespace vadrelo::collect::testing
