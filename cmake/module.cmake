@@ -13,8 +13,13 @@ endif()
 
 # Every Windows program: fully static (system DLLs only) with the XP import shims.
 function(vadrelo_windows_program target)
-  target_sources(${target} PRIVATE $<TARGET_OBJECTS:vadrelo_xpcompat>)
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:vadrelo_xpcompat> $<TARGET_OBJECTS:vadrelo_loader>)
+  # The load configuration is found by the linker, not referenced: keep it from --gc-sections.
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--undefined=__load_config_used
+                      -Wl,-Map=$<TARGET_FILE:${target}>.map)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/peloadconfig/peloadconfig.py
+            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.map)
 endfunction()
 
 # vadrelo_sources(DIR SOURCES TESTS CONTRACT): the *.cpp of DIR sorted into the library's

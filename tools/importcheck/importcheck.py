@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Fails when a Windows program statically imports a function that Windows XP lacks.
+"""Fails when a Windows program statically imports a function that Windows XP lacks, or
+from a DLL that Windows may take from the program's own folder.
 
-  importcheck.py [--objdump PATH] [--exports DIR] PROGRAM.exe
+  importcheck.py [--objdump PATH] [--exports DIR] [--system-only FILE] PROGRAM.exe
 
 Reads the import table with objdump -p and looks every imported name up in the NT 5.1
 export list of its DLL. Imports from DLLs without a list (compiler runtime DLLs, newer
-system DLLs) are offenders too: the program must be self-contained on XP.
+system DLLs) are offenders too: the program must be self-contained on XP. Every imported
+DLL must also be one the loader takes only from the system directory (system_only.txt);
+any other is delay-loaded from there by full path instead.
 """
 import argparse
 import os
@@ -48,10 +51,18 @@ def load_exports(directory, dll):
         return {line.strip() for line in f if line.strip()}
 
 
+def load_names(path):
+    with open(path) as f:
+        return {line.strip().lower() for line in f if line.strip() and not line.startswith("#")}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     ap.add_argument("--exports", default=os.path.join(HERE, "..", "xp-exports"))
+    ap.add_argument("--system-only", default=os.path.join(HERE, "system_only.txt"))
+    ap.add_argument("--folder-dll-pending", action="append", default=[], metavar="DLL",
+                    help="a static import outside the list that is known and still to be moved")
     ap.add_argument("program")
     args = ap.parse_args()
 
@@ -59,8 +70,12 @@ def main():
     if not imports:
         print("importcheck: no import table found in %s" % args.program)
         return 1
-    offenders = []
+    system_only = load_names(args.system_only)
+    pending = {d.lower() for d in args.folder_dll_pending}
+    offenders, planted = [], []
     for dll, names in sorted(imports.items()):
+        if dll.lower().rsplit(".", 1)[0] not in system_only and dll.lower() not in pending:
+            planted.append(dll)
         exports = load_exports(args.exports, dll)
         for name in names:
             if exports is None:
@@ -72,6 +87,12 @@ def main():
         print("importcheck: %s imports %d functions that Windows XP does not export:" % (args.program, len(offenders)))
         for o in offenders:
             print("  " + o)
+    if planted:
+        print("importcheck: %s statically imports DLLs that Windows may load from the program's folder "
+              "(delay-load them from the system directory):" % args.program)
+        for dll in planted:
+            print("  " + dll)
+    if offenders or planted:
         return 1
     print("importcheck: %s: %d imports from %s, all on NT 5.1" % (args.program, total, ", ".join(sorted(imports))))
     return 0

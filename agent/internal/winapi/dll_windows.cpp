@@ -132,7 +132,17 @@ VADRELO_PROC(tbs, Tbsi_GetDeviceInfo)
 #undef VADRELO_PROC
 }  // namespace proc
 
+namespace {
+// Windows 8 and later, and 7 with KB2533623.
+constinit Procedure setDefaultDllDirectories{lib::kernel32, "SetDefaultDllDirectories"};
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+}  // namespace
+
 void Preload() {
+    // Every later load by name, including those the system libraries make themselves (security
+    // packages, their own dependencies), then looks in the system directory only, never in the
+    // program's folder.
+    if (auto fn = setDefaultDllDirectories.As<BOOL(WINAPI*)(DWORD)>()) fn(kSearchSystem32);
     for (Library* l : {&lib::kernel32, &lib::ntdll, &lib::advapi32, &lib::setupapi, &lib::cfgmgr32, &lib::version,
                        &lib::shell32, &lib::shlwapi, &lib::ole32, &lib::oleaut32, &lib::wscapi, &lib::tbs})
         l->Handle();
