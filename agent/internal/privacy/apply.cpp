@@ -1,24 +1,36 @@
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "model/diagnostics.hpp"
+#include "model/text.hpp"
 #include "model/walk.hpp"
 #include "privacy/scrub.hpp"
 
 namespace vadrelo::privacy {
 
+namespace {
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+}  // namespace
+
 void Scrubber::Apply(model::Diagnostics* doc) const {
     if (doc == nullptr) return;
-    std::string out, tmp;
+    std::string out, tmp, cleaned;
     model::forEachField(*doc, [&](auto& member, const model::Field& field) {
         using T = std::remove_cvref_t<decltype(member)>;
         const bool names = !std::is_same_v<T, model::System>;
         // Returning the visited text itself makes the walk's store a self-assignment, so an
         // unchanged text is neither copied nor reallocated.
         auto scrub = [&](const model::Field& f, const std::string& s) -> const std::string& {
-            if (!f.scrub || !scrubInto(s, names, out, tmp)) return s;
-            return out;
+            if (!f.scrub) return s;
+            // The sanitiser's cleaning comes first: a control byte or a stray byte inside a
+            // name would hide it here and be dropped afterwards, joining the name again.
+            if (!model::cleanAndWithin(s, kNoLimit)) {
+                cleaned = model::cleanText(s);
+                return scrubInto(cleaned, names, out, tmp) ? out : cleaned;
+            }
+            return scrubInto(s, names, out, tmp) ? out : s;
         };
         if constexpr (std::is_same_v<T, std::string>) {
             member = scrub(field, member);

@@ -53,6 +53,12 @@ FoldPattern compilePattern(std::string_view text, bool path) {
     p.path = path;
     for (std::size_t i = 0; i < text.size();) {
         const parse::unicode::Rune r = parse::unicode::Decode(text, i);
+        // One pattern backslash already takes a whole run of separators, so a run in the
+        // pattern (the two of \\srv) must be one as well, or it could never match.
+        if (path && r.value == '\\' && !p.runes.empty() && p.runes.back() == '\\') {
+            i += r.width;
+            continue;
+        }
         p.runes.push_back(r.value);
         p.lowered.push_back(parse::unicode::ToLower(r.value));
         i += r.width;

@@ -38,11 +38,22 @@ std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view 
     return kNoMatch;
 }
 
+// Characters no file name can hold, and ";" that separates the paths of a list: a profile
+// name ends at any of them.
+bool endsProfileName(unsigned char c) {
+    switch (c) {
+        case '\\': case '/': case ';': case '"': case '<': case '>': case '|': case ':': case '*': case '?':
+            return true;
+        default:
+            return c < 0x20 || c == 0x7F;
+    }
+}
+
 // End of the profile name that starts at `start`.
 std::size_t profileNameEnd(std::string_view text, std::size_t start) {
     for (std::size_t i = start; i < text.size(); ++i)
-        if (isSeparator(text[i])) return i;
-    const std::size_t quote = text.find_first_of("\"'", start);
+        if (endsProfileName(static_cast<unsigned char>(text[i]))) return i;
+    const std::size_t quote = text.find('\'', start);
     return quote == std::string_view::npos ? text.size() : quote;
 }
 
@@ -51,13 +62,22 @@ bool personalProfile(std::string_view name) {
     return !isSpecialProfile(name);
 }
 
+// What may follow a profile folder in a path, a list or prose. Taking a longer folder for
+// the profile (".old" behind it) only replaces a little too much; missing the end keeps
+// the name.
 bool dirBoundary(std::string_view text, std::size_t end) {
     if (end == text.size()) return true;
-    switch (text[end]) {
-        case '\\': case '/': case ' ': case '"': case '\'': case ',': case ';':
+    const auto c = static_cast<unsigned char>(text[end]);
+    if (c >= 0x80) {
+        const char32_t r = unicode::Decode(text, end).value;
+        return (r >= 0x80 && r <= 0x9F) || unicode::IsSpace(r);
+    }
+    switch (c) {
+        case '\\': case '/': case ' ': case '"': case '\'': case ',': case ';': case ')': case ']': case '}':
+        case '<': case '>': case '|': case ':': case '*': case '.': case '!': case '?':
             return true;
         default:
-            return false;
+            return c < 0x20 || c == 0x7F;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "privacy/scrub.hpp"
@@ -23,7 +24,7 @@ std::size_t plainMatch(const std::string& pat, const std::string& text, std::siz
         if (pat[k] == '\\') {
             if (pos >= text.size() || !sep(text[pos])) return std::string::npos;
             while (pos < text.size() && sep(text[pos])) ++pos;
-            ++k;
+            while (k < pat.size() && pat[k] == '\\') ++k;
             continue;
         }
         if (pos >= text.size()) return std::string::npos;
@@ -43,6 +44,11 @@ bool special(std::string name) {
     return false;
 }
 
+// Where a profile name ends, and what may follow a profile folder (the ASCII ones).
+bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+bool nameEnd(char c) { return control(c) || std::string_view("\\/;\"<>|:*?").find(c) != std::string_view::npos; }
+bool folderEnd(char c) { return control(c) || std::string_view("\\/ \"',;)]}<>|:*.!?").find(c) != std::string_view::npos; }
+
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string plainBases(const std::string& text, const std::vector<std::string>& bases) {
@@ -56,14 +62,13 @@ std::string plainBases(const std::string& text, const std::vector<std::string>& 
         for (const std::string& b : bases)
             if (end == std::string::npos) end = plainMatch(b + "\\", text, i);
         if (end != std::string::npos) {
-            std::size_t nameEnd = end;
-            while (nameEnd < text.size() && !sep(text[nameEnd])) ++nameEnd;
-            if (nameEnd == text.size()) nameEnd = std::min(text.find('"', end), text.find('\'', end));
-            if (nameEnd == std::string::npos) nameEnd = text.size();
-            const std::string name = text.substr(end, nameEnd - end);
+            std::size_t stop = end;
+            while (stop < text.size() && !nameEnd(text[stop])) ++stop;
+            if (stop == text.size()) stop = std::min(text.find('\'', end), text.size());
+            const std::string name = text.substr(end, stop - end);
             if (!name.empty() && name[0] != '%' && !special(name)) {
                 out += "%USERPROFILE%";
-                i = nameEnd;
+                i = stop;
                 continue;
             }
         }
@@ -77,8 +82,7 @@ std::string plainDir(const std::string& text, const std::string& dir) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t end = plainMatch(dir, text, i);
-        if (end != std::string::npos &&
-            (end == text.size() || std::string("\\/ \"',;").find(text[end]) != std::string::npos)) {
+        if (end != std::string::npos && (end == text.size() || folderEnd(text[end]))) {
             out += "%USERPROFILE%";
             i = end;
             continue;
@@ -115,7 +119,9 @@ TEST(PathsTest, AgreeWithPlainReading) {
         "home", "profily", "Konta", "é", "\xc3", "Default User", ":",
         // Whole parents, so that full profile paths come up often.
         "C:\\Users\\", "d:/profily/", "E:\\Data\\", "\\\\srv\\home\\", "K:\\Konta\\", "\u212A:/konta/", "C:\\Data\\%x%\\",
-        "profily\\x\\", "x:\\docume~1\\"};
+        "profily\\x\\", "x:\\docume~1\\",
+        // What may end a folder or a profile name.
+        ")", ".", "|", "*", "<", "?", "\t", "\x01", "!", "]", "-", std::string(1, '\0')};
     std::mt19937 rng(11);
     int changed = 0, total = 0;
     for (const Scenario& sc : scenarios) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "model/text.hpp"
+#include "privacy/compose.hpp"
 #include "privacy/paths.hpp"
 #include "privacy/sid.hpp"
 #include "parse/unicode.hpp"
@@ -62,9 +64,24 @@ bool hasSlash(std::string_view s) {
     return std::memchr(s.data(), '\\', s.size()) != nullptr || std::memchr(s.data(), '/', s.size()) != nullptr;
 }
 
+// A configured name or folder in the form the texts are compared in: cleaned as the
+// document's texts are before scrubbing, and composed.
+std::string comparable(std::string_view raw) {
+    std::string s = model::cleanText(raw);
+    return unicode::MayCompose(s) ? unicode::Compose(s) : s;
+}
+
+void makeComparable(std::vector<std::string>& list) {
+    for (std::string& s : list) s = comparable(s);
+}
+
 }  // namespace
 
 Scrubber New(Config config) {
+    makeComparable(config.ProfileDirs);
+    makeComparable(config.ProfileBases);
+    makeComparable(config.UserNames);
+    config.ComputerName = comparable(config.ComputerName);
     Scrubber s;
     std::set<std::string> seen;
     for (const std::string& raw : config.ProfileDirs) {
@@ -110,6 +127,16 @@ Scrubber New(Config config) {
 
 bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const {
     if (in.empty()) return false;
+    // Names and folders are compared composed; a text that composes differently is scrubbed
+    // in that form, and kept as it was when nothing in it is personal.
+    if (unicode::MayCompose(in)) {
+        const std::string composed = unicode::Compose(in);
+        if (composed != in) return scrubComposed(composed, names, out, tmp);
+    }
+    return scrubComposed(in, names, out, tmp);
+}
+
+bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const {
     std::string_view cur = in;
     bool changed = false;
     // Each pass reads cur and writes tmp; a pass that replaced something makes its output the

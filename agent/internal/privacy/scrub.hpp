@@ -48,6 +48,8 @@ public:
 private:
     friend Scrubber New(Config config);
 
+    bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const;
+
     std::vector<std::string> dirs_, bases_, users_;
     std::string computer_;
 

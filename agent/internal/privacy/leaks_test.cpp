@@ -1,0 +1,120 @@
+// Ways personal text could get past the scrubber: split by bytes the cleaning drops, cut
+// short by an unexpected end, hidden in a list, on a network share, or spelt decomposed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/diagnostics.hpp"
+#include "model/sanitize.hpp"
+#include "privacy/scrub.hpp"
+
+namespace vadrelo::privacy {
+namespace {
+
+Config novakConfig() {
+    Config c;
+    c.ProfileDirs = {"E:\\Data\\jnovak", "C:\\Daten\\Jan Novak Longname", "\\\\srv\\profiles\\jan",
+                     "D:\\Konta\\jnov\u00e1k"};
+    c.ProfileBases = {"\\\\srv\\home"};
+    // One name configured decomposed, as some tools store it.
+    c.UserNames = {"jnov\u00e1k", "Petr Dvor\u030ca\u0301k"};
+    c.ComputerName = "NOVAKPC";
+    return c;
+}
+
+struct Case {
+    const char* in;
+    const char* text;   // outside the system section
+    const char* paths;  // inside it
+};
+
+// Through Apply, as the finishing step runs it, so the cleaning before the scrub counts.
+TEST(LeakTest, DocumentTexts) {
+    const std::vector<Case> cases = {
+        // Bytes that the cleaning drops must not split a name.
+        {"jno\x01v\u00e1k", "%USERNAME%", "jnov\u00e1k"},
+        {"NOVAK\x7fPC", "%COMPUTERNAME%", "NOVAKPC"},
+        {"NOVAK\xffPC", "%COMPUTERNAME%", "NOVAKPC"},
+        {"C:\\Us\x01" "ers\\jnovak\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"S-1-5-21-1\x01" "1-2-3-4", "S-1-5-21-*", "S-1-5-21-*"},
+        // White space, controls and closing punctuation end a profile folder.
+        {"E:\\Data\\jnovak\r\n", "%USERPROFILE%", "%USERPROFILE%"},
+        {"run E:\\Data\\jnovak\tnext", "run %USERPROFILE% next", "run %USERPROFILE% next"},
+        {"(E:\\Data\\jnovak)", "(%USERPROFILE%)", "(%USERPROFILE%)"},
+        {"K C:\\Daten\\Jan Novak Longname.", "K %USERPROFILE%.", "K %USERPROFILE%."},
+        // Every profile of a list, each name ending where no file name goes on.
+        {"C:\\Users\\jan;C:\\Users\\petr\\bin", "%USERPROFILE%;%USERPROFILE%\\bin", "%USERPROFILE%;%USERPROFILE%\\bin"},
+        // Network profile folders, configured or under a configured parent.
+        {"\\\\srv\\profiles\\jan\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"//SRV/home/eva/x", "%USERPROFILE%/x", "%USERPROFILE%/x"},
+        // Decomposed accents in the text, in the configuration, or both.
+        {"jnova\u0301k", "%USERNAME%", "jnova\u0301k"},
+        {"D:\\Konta\\jnova\u0301k\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"by Petr Dvo\u0159\u00e1k", "by %USERNAME%", "by Petr Dvo\u0159\u00e1k"},
+        {"DVO\u0158A\u0301K", "%USERNAME%", "DVO\u0158A\u0301K"},
+    };
+    const Scrubber s = New(novakConfig());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        model::Diagnostics doc;
+        doc.System.Computer.Model = c.in;
+        doc.Errors.push_back({"agent", c.in});
+        s.Apply(&doc);
+        model::Sanitize(doc);
+        EXPECT_EQ(doc.Errors[0].Message, c.text);
+        EXPECT_EQ(doc.System.Computer.Model, c.paths);
+    }
+}
+
+// The string operations on their own, where nothing is cleaned first.
+TEST(LeakTest, FolderAndNameEnds) {
+    const std::vector<Case> cases = {
+        {"E:\\Data\\jnovak\r\n", "%USERPROFILE%\r\n", "%USERPROFILE%\r\n"},
+        {"[E:\\Data\\jnovak] {E:\\Data\\jnovak} <E:\\Data\\jnovak>", "[%USERPROFILE%] {%USERPROFILE%} <%USERPROFILE%>",
+         "[%USERPROFILE%] {%USERPROFILE%} <%USERPROFILE%>"},
+        {"E:\\Data\\jnovak|x E:\\Data\\jnovak:x E:\\Data\\jnovak!", "%USERPROFILE%|x %USERPROFILE%:x %USERPROFILE%!",
+         "%USERPROFILE%|x %USERPROFILE%:x %USERPROFILE%!"},
+        {"E:\\Data\\jnovak? E:\\Data\\jnovak*", "%USERPROFILE%? %USERPROFILE%*", "%USERPROFILE%? %USERPROFILE%*"},
+        {"E:\\Data\\jnovak.old", "%USERPROFILE%.old", "%USERPROFILE%.old"},
+        {"E:\\Data\\jnovak\u00a0x E:\\Data\\jnovak\u0085x", "%USERPROFILE%\u00a0x %USERPROFILE%\u0085x",
+         "%USERPROFILE%\u00a0x %USERPROFILE%\u0085x"},
+        // A longer folder name is another folder.
+        {"E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1", "E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1",
+         "E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1"},
+        // A profile name ends at a character no file name holds, or at a control byte.
+        {"C:\\Users\\jan|C:\\Users\\eva\"x", "%USERPROFILE%|%USERPROFILE%\"x", "%USERPROFILE%|%USERPROFILE%\"x"},
+        {"C:\\Users\\jan:s C:\\Users\\jan*x C:\\Users\\jan?", "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?",
+         "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?"},
+        {"C:\\Users\\jan<x>", "%USERPROFILE%<x>", "%USERPROFILE%<x>"},
+        {"C:\\Users\\jan\x01" "x", "%USERPROFILE%\x01" "x", "%USERPROFILE%\x01" "x"},
+        // An apostrophe may be part of a name; it ends one only where nothing else does.
+        {"C:\\Users\\O'Brien\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"'C:\\Users\\jan' -x", "'%USERPROFILE%' -x", "'%USERPROFILE%' -x"},
+        // Special profiles stay, also in lists.
+        {"C:\\Users\\Public;C:\\Users\\jan", "C:\\Users\\Public;%USERPROFILE%", "C:\\Users\\Public;%USERPROFILE%"},
+        // A network folder written with more separators, or in the long-path form.
+        {"\\\\\\srv\\\\profiles\\jan", "%USERPROFILE%", "%USERPROFILE%"},
+        {"\\\\?\\UNC\\srv\\profiles\\jan\\x", "\\\\?\\UNC%USERPROFILE%\\x", "\\\\?\\UNC%USERPROFILE%\\x"},
+        {"\\\\srv\\profiles\\janek", "\\\\srv\\profiles\\janek", "\\\\srv\\profiles\\janek"},
+    };
+    const Scrubber s = New(novakConfig());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(s.Text(c.in), c.text);
+        EXPECT_EQ(s.PathsOnly(c.in), c.paths);
+    }
+}
+
+// A decomposed text with nothing personal in it is kept as it was, not composed.
+TEST(LeakTest, DecomposedTextWithoutNamesUnchanged) {
+    const Scrubber s = New(novakConfig());
+    for (const std::string in : {"Nova\u0301kova\u0301", "jnova\u0301kx", "e\u0301\u0323 \u212b"}) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(s.Text(in), in);
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::privacy
