@@ -1,4 +1,3 @@
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -6,13 +5,11 @@
 #include "model/diagnostics.hpp"
 #include "model/text.hpp"
 #include "model/walk.hpp"
+#include "privacy/clean.hpp"
 #include "privacy/scrub.hpp"
 
 namespace vadrelo::privacy {
 
-namespace {
-constexpr int kNoLimit = std::numeric_limits<int>::max();
-}  // namespace
 
 void Scrubber::Apply(model::Diagnostics* doc) const {
     if (doc == nullptr) return;
@@ -26,11 +23,12 @@ void Scrubber::Apply(model::Diagnostics* doc) const {
             if (!f.scrub) return s;
             // The sanitiser's cleaning comes first: a control byte or a stray byte inside a
             // name would hide it here and be dropped afterwards, joining the name again.
-            if (!model::cleanAndWithin(s, kNoLimit)) {
+            const TextScan scan = ScanText(s);
+            if (!scan.clean) {
                 cleaned = model::cleanText(s);
                 return scrubInto(cleaned, names, out, tmp) ? out : cleaned;
             }
-            return scrubInto(s, names, out, tmp) ? out : s;
+            return scrubText(s, names, scan.mayCompose, out, tmp) ? out : s;
         };
         if constexpr (std::is_same_v<T, std::string>) {
             member = scrub(field, member);

@@ -33,10 +33,14 @@ bool joiner(char32_t c) {
     return it != kJoiners && c <= (it - 1)->hi;
 }
 
-bool mayJoin(char32_t c) {
+}  // namespace
+
+bool MayJoin(char32_t c) {
     return combiningClass(c) != 0 || (c >= kVBase && c < kVBase + kVCount) || (c > kTBase && c < kTBase + kTCount) ||
            joiner(c);
 }
+
+namespace {
 
 void decompose(char32_t c, std::vector<char32_t>& out) {
     if (c >= kSBase && c < kSBase + kSCount) {
@@ -119,7 +123,7 @@ bool MayCompose(std::string_view s) {
             continue;
         }
         const Rune r = Decode(s, i);
-        if (r.width > 1 && mayJoin(r.value)) return true;
+        if (r.width > 1 && MayJoin(r.value)) return true;
         i += r.width;
     }
     return false;

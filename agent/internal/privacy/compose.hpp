@@ -8,6 +8,10 @@
 
 namespace vadrelo::privacy::unicode {
 
+// Whether c can join the code point before it: a combining mark, or the second of a
+// pair that composes.
+bool MayJoin(char32_t c);
+
 // False when Compose(s) == s for sure: s holds no combining mark and nothing that joins
 // the code point before it. Reads bytes only until the first one from 0xCC on.
 bool MayCompose(std::string_view s);

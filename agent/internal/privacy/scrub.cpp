@@ -126,10 +126,14 @@ Scrubber New(Config config) {
 }
 
 bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const {
+    return scrubText(in, names, unicode::MayCompose(in), out, tmp);
+}
+
+bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
     if (in.empty()) return false;
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
-    if (unicode::MayCompose(in)) {
+    if (mayCompose) {
         const std::string composed = unicode::Compose(in);
         if (composed != in) return scrubComposed(composed, names, out, tmp);
     }

@@ -48,6 +48,8 @@ public:
 private:
     friend Scrubber New(Config config);
 
+    // scrubInto, told already whether composing may change in.
+    bool scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
     bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const;
 
     std::vector<std::string> dirs_, bases_, users_;
