@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "privacy/compose.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/compose.hpp"
+#include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
 
@@ -43,14 +43,15 @@ TextScan ScanText(std::string_view s) {
             continue;
         }
         ascii = false;
-        const unicode::Rune r = unicode::Decode(s, i);
+        const parse::unicode::Rune r = parse::unicode::Decode(s, i);
         if (r.width == 1) t.clean = false;  // a byte that starts no valid sequence
-        if (b >= 0xCC && r.width > 1 && !t.mayCompose) t.mayCompose = unicode::MayJoin(r.value);
+        if (b >= 0xCC && r.width > 1 && !t.mayCompose) t.mayCompose = parse::unicode::MayJoin(r.value);
         i += r.width;
     }
     // Only text beyond printable ASCII is trimmed.
     if (t.clean && !ascii && n > 0)
-        t.clean = !unicode::IsSpace(unicode::Decode(s, 0).value) && !unicode::IsSpace(unicode::DecodeLast(s, n).value);
+        t.clean = !parse::unicode::IsSpace(parse::unicode::Decode(s, 0).value) &&
+                  !parse::unicode::IsSpace(parse::unicode::DecodeLast(s, n).value);
     return t;
 }
 

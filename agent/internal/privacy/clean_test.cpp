@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/text.hpp"
-#include "privacy/compose.hpp"
+#include "parse/compose.hpp"
 
 namespace vadrelo::privacy {
 namespace {
@@ -15,10 +15,34 @@ namespace {
 // The scan must agree with the cleaning it stands in for, or a dirty text would reach
 // the scrubber uncleaned.
 TEST(ScanTextTest, AgreesWithCleaningAndComposing) {
-    const std::vector<std::string> pieces = {
-        "a", "Z", " ", "~", "\x7f", "\x01", "\t", "\r\n", std::string(1, '\0'), "\xc2\x85", "\xc2\xa0", "\u3000",
-        "\u2000", "\u200b", "\xc2\x9f", "\u00e1", "\u0301", "\u09be", "\xff", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80",
-        "\xf4\x90\x80\x80", "\ufffd", "\U0001f600", "jnovak ", "C:\\Users\\", "\u0436"};
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             " ",
+                                             "~",
+                                             "\x7f",
+                                             "\x01",
+                                             "\t",
+                                             "\r\n",
+                                             std::string(1, '\0'),
+                                             "\xc2\x85",
+                                             "\xc2\xa0",
+                                             "\u3000",
+                                             "\u2000",
+                                             "\u200b",
+                                             "\xc2\x9f",
+                                             "\u00e1",
+                                             "\u0301",
+                                             "\u09be",
+                                             "\xff",
+                                             "\xc3",
+                                             "\xe0\x80\x80",
+                                             "\xed\xa0\x80",
+                                             "\xf4\x90\x80\x80",
+                                             "\ufffd",
+                                             "\U0001f600",
+                                             "jnovak ",
+                                             "C:\\Users\\",
+                                             "\u0436"};
     std::mt19937 rng(5);
     for (int n = 0; n < 20000; ++n) {
         std::string in;
@@ -27,7 +51,7 @@ TEST(ScanTextTest, AgreesWithCleaningAndComposing) {
         SCOPED_TRACE(testing::PrintToString(in));
         const TextScan scan = ScanText(in);
         ASSERT_EQ(scan.clean, model::cleanText(in) == in);
-        ASSERT_EQ(scan.mayCompose, unicode::MayCompose(in));
+        ASSERT_EQ(scan.mayCompose, parse::unicode::MayCompose(in));
     }
 }
 

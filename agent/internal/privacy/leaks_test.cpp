@@ -37,8 +37,12 @@ TEST(LeakTest, DocumentTexts) {
         {"jno\x01v\u00e1k", "%USERNAME%", "jnov\u00e1k"},
         {"NOVAK\x7fPC", "%COMPUTERNAME%", "NOVAKPC"},
         {"NOVAK\xffPC", "%COMPUTERNAME%", "NOVAKPC"},
-        {"C:\\Us\x01" "ers\\jnovak\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
-        {"S-1-5-21-1\x01" "1-2-3-4", "S-1-5-21-*", "S-1-5-21-*"},
+        {"C:\\Us\x01"
+         "ers\\jnovak\\x",
+         "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"S-1-5-21-1\x01"
+         "1-2-3-4",
+         "S-1-5-21-*", "S-1-5-21-*"},
         // White space, controls and closing punctuation end a profile folder.
         {"E:\\Data\\jnovak\r\n", "%USERPROFILE%", "%USERPROFILE%"},
         {"run E:\\Data\\jnovak\tnext", "run %USERPROFILE% next", "run %USERPROFILE% next"},
@@ -81,14 +85,20 @@ TEST(LeakTest, FolderAndNameEnds) {
         {"E:\\Data\\jnovak\u00a0x E:\\Data\\jnovak\u0085x", "%USERPROFILE%\u00a0x %USERPROFILE%\u0085x",
          "%USERPROFILE%\u00a0x %USERPROFILE%\u0085x"},
         // A longer folder name is another folder.
-        {"E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1", "E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1",
+        {"E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1",
+         "E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1",
          "E:\\Data\\jnovakx E:\\Data\\jnovak-2 E:\\Data\\jnovak\u00e1"},
         // A profile name ends at a character no file name holds, or at a control byte.
         {"C:\\Users\\jan|C:\\Users\\eva\"x", "%USERPROFILE%|%USERPROFILE%\"x", "%USERPROFILE%|%USERPROFILE%\"x"},
         {"C:\\Users\\jan:s C:\\Users\\jan*x C:\\Users\\jan?", "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?",
          "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?"},
         {"C:\\Users\\jan<x>", "%USERPROFILE%<x>", "%USERPROFILE%<x>"},
-        {"C:\\Users\\jan\x01" "x", "%USERPROFILE%\x01" "x", "%USERPROFILE%\x01" "x"},
+        {"C:\\Users\\jan\x01"
+         "x",
+         "%USERPROFILE%\x01"
+         "x",
+         "%USERPROFILE%\x01"
+         "x"},
         // An apostrophe may be part of a name; it ends one only where nothing else does.
         {"C:\\Users\\O'Brien\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
         {"'C:\\Users\\jan' -x", "'%USERPROFILE%' -x", "'%USERPROFILE%' -x"},

@@ -41,12 +41,7 @@ std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view 
 // Characters no file name can hold, and ";" that separates the paths of a list: a profile
 // name ends at any of them.
 bool endsProfileName(unsigned char c) {
-    switch (c) {
-        case '\\': case '/': case ';': case '"': case '<': case '>': case '|': case ':': case '*': case '?':
-            return true;
-        default:
-            return c < 0x20 || c == 0x7F;
-    }
+    return c < 0x20 || c == 0x7F || std::string_view("\\/;\"<>|:*?").find(char(c)) != std::string_view::npos;
 }
 
 // End of the profile name that starts at `start`.
@@ -62,23 +57,17 @@ bool personalProfile(std::string_view name) {
     return !isSpecialProfile(name);
 }
 
-// What may follow a profile folder in a path, a list or prose. Taking a longer folder for
-// the profile (".old" behind it) only replaces a little too much; missing the end keeps
-// the name.
+// What may follow a profile folder in a path, a list or prose: white space, a control
+// character, or punctuation that ends a path. Taking a longer folder for the profile
+// (".old" behind it) only replaces a little too much; missing the end keeps the name.
 bool dirBoundary(std::string_view text, std::size_t end) {
     if (end == text.size()) return true;
     const auto c = static_cast<unsigned char>(text[end]);
     if (c >= 0x80) {
-        const char32_t r = unicode::Decode(text, end).value;
-        return (r >= 0x80 && r <= 0x9F) || unicode::IsSpace(r);
+        const char32_t r = parse::unicode::Decode(text, end).value;
+        return (r >= 0x80 && r <= 0x9F) || parse::unicode::IsSpace(r);
     }
-    switch (c) {
-        case '\\': case '/': case ' ': case '"': case '\'': case ',': case ';': case ')': case ']': case '}':
-        case '<': case '>': case '|': case ':': case '*': case '.': case '!': case '?':
-            return true;
-        default:
-            return c < 0x20 || c == 0x7F;
-    }
+    return c <= 0x20 || c == 0x7F || std::string_view("\\/\"',;)]}<>|:*.!?").find(char(c)) != std::string_view::npos;
 }
 
 void startOutput(std::string& out, std::size_t size) {

@@ -47,7 +47,9 @@ bool special(std::string name) {
 // Where a profile name ends, and what may follow a profile folder (the ASCII ones).
 bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 bool nameEnd(char c) { return control(c) || std::string_view("\\/;\"<>|:*?").find(c) != std::string_view::npos; }
-bool folderEnd(char c) { return control(c) || std::string_view("\\/ \"',;)]}<>|:*.!?").find(c) != std::string_view::npos; }
+bool folderEnd(char c) {
+    return control(c) || std::string_view("\\/ \"',;)]}<>|:*.!?").find(c) != std::string_view::npos;
+}
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "model/text.hpp"
-#include "privacy/compose.hpp"
+#include "parse/compose.hpp"
+#include "parse/unicode.hpp"
 #include "privacy/paths.hpp"
 #include "privacy/sid.hpp"
-#include "parse/unicode.hpp"
 #include "privacy/words.hpp"
 
 namespace vadrelo::privacy {
@@ -68,7 +68,7 @@ bool hasSlash(std::string_view s) {
 // document's texts are before scrubbing, and composed.
 std::string comparable(std::string_view raw) {
     std::string s = model::cleanText(raw);
-    return unicode::MayCompose(s) ? unicode::Compose(s) : s;
+    return parse::unicode::MayCompose(s) ? parse::unicode::Compose(s) : s;
 }
 
 void makeComparable(std::vector<std::string>& list) {
@@ -126,7 +126,7 @@ Scrubber New(Config config) {
 }
 
 bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const {
-    return scrubText(in, names, unicode::MayCompose(in), out, tmp);
+    return scrubText(in, names, parse::unicode::MayCompose(in), out, tmp);
 }
 
 bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
@@ -134,7 +134,7 @@ bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
     if (mayCompose) {
-        const std::string composed = unicode::Compose(in);
+        const std::string composed = parse::unicode::Compose(in);
         if (composed != in) return scrubComposed(composed, names, out, tmp);
     }
     return scrubComposed(in, names, out, tmp);

@@ -1,11 +1,11 @@
-#include "privacy/compose.hpp"
+#include "parse/compose.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 namespace {
 
 // Expected forms as Python's unicodedata.normalize("NFC", ...) gives them.
@@ -33,7 +33,9 @@ TEST(ComposeTest, ComposedForm) {
         {"\u1100\u1161\u11a8", "\uac01"},
         // Stray bytes are kept and stop a sequence; a real replacement character is kept too.
         {"a\xff\u0301", "a\xff\u0301"},
-        {"\xc3" "a\u0301", "\xc3\u00e1"},
+        {"\xc3"
+         "a\u0301",
+         "\xc3\u00e1"},
         {"\ufffd\u0301", "\ufffd\u0301"},
         {"", ""},
     };
@@ -50,13 +52,10 @@ TEST(ComposeTest, MayComposeOnlyWithJoiningCodePoints) {
         bool may;
     };
     const std::vector<Case> cases = {
-        {"plain ASCII", false},
-        {"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148", false},
+        {"plain ASCII", false},   {"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148", false},
         {"\xcc\xff\xcd", false},  // bytes from 0xCC on that decode to nothing
-        {"\u212a \u0130", false},
-        {"\u0436\u0451\u043b\u0442\u044b\u0439", false},
-        {"jnova\u0301k", true},
-        {"\u09c7\u09be", true},  // a second element of class 0
+        {"\u212a \u0130", false}, {"\u0436\u0451\u043b\u0442\u044b\u0439", false},
+        {"jnova\u0301k", true},   {"\u09c7\u09be", true},  // a second element of class 0
         {"\u1100\u1161", true},
     };
     for (const Case& c : cases) {
@@ -66,4 +65,4 @@ TEST(ComposeTest, MayComposeOnlyWithJoiningCodePoints) {
 }
 
 }  // namespace
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 
 // Whether c can join the code point before it: a combining mark, or the second of a
 // pair that composes.
@@ -20,4 +20,4 @@ bool MayCompose(std::string_view s);
 // end a combining sequence.
 std::string Compose(std::string_view s);
 
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode

@@ -1,12 +1,13 @@
-#include "privacy/compose.hpp"
+#include "parse/compose.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "privacy/compose_tables.hpp"
-#include "privacy/unicode.hpp"
+#include "parse/compose_tables.hpp"
+#include "parse/unicode.hpp"
+#include "parse/utf8.hpp"
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr char32_t kStray = 0x110000;
 int combiningClass(char32_t c) {
     if (c < 0x300 || c >= kStray) return 0;
     const ClassRange* end = kCombiningClasses + kCombiningClassCount;
-    const ClassRange* it =
-        std::upper_bound(kCombiningClasses, end, c, [](char32_t v, const ClassRange& r) { return v < r.lo; });
+    const ClassRange* it = std::upper_bound(kCombiningClasses, end, c,
+                                            [](char32_t v, const ClassRange& r) { return v < r.lo; });
     if (it == kCombiningClasses || c > (it - 1)->hi) return 0;
     return (it - 1)->ccc;
 }
@@ -51,8 +52,8 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
         return;
     }
     const Decomposition* end = kDecompositions + kDecompositionCount;
-    const Decomposition* it =
-        std::lower_bound(kDecompositions, end, c, [](const Decomposition& d, char32_t v) { return d.cp < v; });
+    const Decomposition* it = std::lower_bound(kDecompositions, end, c,
+                                               [](const Decomposition& d, char32_t v) { return d.cp < v; });
     if (it == end || it->cp != c) {
         out.push_back(c);
         return;
@@ -148,9 +149,9 @@ std::string Compose(std::string_view s) {
         if (c >= kStray)
             out += static_cast<char>(c - kStray);
         else
-            Append(out, c);
+            AppendUTF8(out, c);
     }
     return out;
 }
 
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode

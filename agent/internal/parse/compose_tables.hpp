@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "privacy/unicode_tables.hpp"
+#include "parse/unicode_tables.hpp"
 
-namespace vadrelo::privacy::unicode {
+namespace vadrelo::parse::unicode {
 
 // cp decomposes to first, second (0 for a single code point); sorted by cp.
 struct Decomposition {
@@ -32,4 +32,4 @@ extern const std::size_t kCombiningClassCount;
 extern const Range kJoiners[];
 extern const std::size_t kJoinerCount;
 
-}  // namespace vadrelo::privacy::unicode
+}  // namespace vadrelo::parse::unicode
