@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,12 @@ std::string versionLine();
 // The build time; the zero time point when the setting is empty or not RFC 3339.
 std::chrono::system_clock::time_point builtAt();
 
-// RFC 3339 date-time ("2026-12-20T14:21:04Z", fractions and numeric offsets allowed).
-std::optional<std::chrono::system_clock::time_point> parseRFC3339(std::string_view text);
+namespace detail {
+struct BuildSettings {
+  std::string_view Version, Flavour, Toolchain, BuildTime;
+};
+std::string versionLine(const BuildSettings& settings);
+std::chrono::system_clock::time_point builtAt(std::string_view buildTime);
+}  // namespace detail
 
 }  // namespace vadrelo::app

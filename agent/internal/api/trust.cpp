@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "parse/rfc3339.hpp"
+
 namespace vadrelo::api {
 namespace {
 
@@ -15,20 +17,6 @@ sys_seconds toTime(const mbedtls_x509_time& t) {
     using namespace std::chrono;
     auto day = sys_days{year{t.year} / month{static_cast<unsigned>(t.mon)} / static_cast<unsigned>(t.day)};
     return day + hours{t.hour} + minutes{t.min} + seconds{t.sec};
-}
-
-std::string rfc3339(system_clock::time_point at) {
-    using namespace std::chrono;
-    auto secs = floor<seconds>(at);
-    auto day = floor<days>(secs);
-    year_month_day ymd{day};
-    hh_mm_ss hms{secs - day};
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
-    return buf;
 }
 
 constexpr uint32_t kTimeFlags = MBEDTLS_X509_BADCERT_EXPIRED | MBEDTLS_X509_BADCERT_FUTURE;
@@ -119,7 +107,7 @@ std::string describe(uint32_t flags, std::string_view host, system_clock::time_p
 }  // namespace
 
 std::string ClockErrorText(system_clock::time_point at) {
-    return "x509: certificate has " + std::string(kClockErrorMark) + ": current time " + rfc3339(at);
+    return "x509: certificate has " + std::string(kClockErrorMark) + ": current time " + parse::FormatRFC3339(at);
 }
 
 WallClock ClockNotBefore(WallClock now, system_clock::time_point buildTime) {

@@ -11,6 +11,7 @@
 #include "collect/finish.hpp"
 #include "model/sanitize.hpp"
 #include "model/text.hpp"
+#include "parse/rfc3339.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -136,7 +137,6 @@ void applyOutcomes(model::Diagnostics& doc, std::vector<outcome>& outcomes) {
     }
 }
 
-std::string rfc3339(std::chrono::system_clock::time_point t) { return model::FormatUTC(t); }
 
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start) {
     model::Diagnostics doc;
@@ -145,7 +145,7 @@ model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::t
     doc.Agent.Build = opts.Build;
     doc.Agent.Go = opts.Go;
     doc.Agent.Arch = "386";
-    doc.CollectedAt = rfc3339(start);
+    doc.CollectedAt = parse::FormatRFC3339(start);
     doc.Locale = opts.Locale;
     doc.System.OS.Family = "unknown";
     doc.System.Computer.Chassis = "unknown";

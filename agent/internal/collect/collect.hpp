@@ -131,7 +131,4 @@ winapi::Error collectError(std::string text);
 // left out), else the text; trimmed and cut to 200 characters. Empty for no error.
 std::string shortError(const std::optional<winapi::Error>& err);
 
-// RFC 3339 UTC with seconds and "Z".
-std::string rfc3339(std::chrono::system_clock::time_point t);
-
 }  // namespace vadrelo::collect

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "parse/rfc3339.hpp"
+
 namespace vadrelo::model {
 namespace {
 
@@ -76,18 +78,6 @@ bool MatchesVolumeMount(std::string_view s) { return s.size() == 2 && s[0] >= 'A
 
 bool ValidISODate(std::string_view s) { return MatchesISODate(s) && calendarDate(s); }
 
-bool ValidDateTime(std::string_view s) {
-    if (s.size() < 20 || !calendarDate(s) || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
-    if (number(s, 11, 2, 0, 23) < 0 || number(s, 14, 2, 0, 59) < 0 || number(s, 17, 2, 0, 59) < 0) return false;
-    std::size_t pos = 19;
-    if (s[pos] == '.') {
-        ++pos;
-        if (!digitRun(s, pos)) return false;
-    }
-    const std::string_view zone = s.substr(pos);
-    if (zone == "Z") return true;
-    return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' && number(zone, 1, 2, 0, 23) >= 0 &&
-           number(zone, 4, 2, 0, 59) >= 0;
-}
+bool ValidDateTime(std::string_view s) { return parse::ParseRFC3339(s).has_value(); }
 
 }  // namespace vadrelo::model

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/walk.hpp"
+#include "parse/rfc3339.hpp"
 
 namespace vadrelo::model {
 namespace {
@@ -190,27 +191,13 @@ std::vector<std::string> capStrings(const std::vector<std::string>& list, std::s
     return out;
 }
 
-std::string FormatUTC(std::chrono::system_clock::time_point t) {
-    using namespace std::chrono;
-    const auto secs = floor<seconds>(t);
-    const auto day = floor<days>(secs);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{secs - day};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
-    return buf;
-}
-
 void Sanitize(Diagnostics& doc) { Sanitize(doc, std::chrono::system_clock::now()); }
 
 void Sanitize(Diagnostics& doc, std::chrono::system_clock::time_point now) {
     doc.SchemaVersion = CurrentSchemaVersion;
     WalkStrings(doc, sanitizeText);
     sanitizeAgent(doc.Agent);
-    if (!ValidDateTime(doc.CollectedAt)) doc.CollectedAt = FormatUTC(now);
+    if (!ValidDateTime(doc.CollectedAt)) doc.CollectedAt = parse::FormatRFC3339(now);
     atLeastZero(doc.DurationMs);
     doc.Locale = enumOr(doc.Locale, sets::Locale, "cs");
     if (!MatchesMachineID(doc.MachineID)) doc.MachineID.clear();

@@ -26,7 +26,4 @@ std::string sanitizeText(const Field& field, const std::string& text);
 // The non-empty texts of list in order, at most n of them.
 std::vector<std::string> capStrings(const std::vector<std::string>& list, std::size_t n);
 
-// RFC 3339 in UTC without fractional seconds: 2024-05-01T08:30:00Z.
-std::string FormatUTC(std::chrono::system_clock::time_point t);
-
 }  // namespace vadrelo::model

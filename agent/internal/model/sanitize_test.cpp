@@ -324,10 +324,5 @@ TEST(Sanitize, SchemaVersionIsOne) {
     EXPECT_EQ(d.SchemaVersion, 1);
 }
 
-TEST(FormatUTC, WholeSecondsWithZ) {
-    EXPECT_EQ(FormatUTC(kNow + 999ms), "2024-05-01T08:30:00Z");
-    EXPECT_EQ(FormatUTC(std::chrono::system_clock::time_point{}), "1970-01-01T00:00:00Z");
-}
-
 }  // namespace
 }  // namespace vadrelo::model

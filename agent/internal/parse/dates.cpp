@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/ascii.hpp"
+#include "parse/rfc3339.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -105,17 +106,7 @@ std::optional<Time> FiletimeToTime(uint64_t filetime) {
 std::string UnixToRFC3339(int64_t seconds) {
     // 1980-01-01 and 2101-01-01 UTC; checked first so the day count cannot overflow.
     if (seconds < 315532800 || seconds >= 4133980800) return {};
-    using namespace std::chrono;
-    const int64_t days = seconds / 86400;
-    const int64_t rest = seconds % 86400;
-    const year_month_day ymd{sys_days{std::chrono::days{days}}};
-    const int y = static_cast<int>(ymd.year());
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", y,
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                  static_cast<int>(rest % 60));
-    return buf;
+    return FormatRFC3339(std::chrono::system_clock::time_point{std::chrono::seconds{seconds}});
 }
 
 std::string VersionString(int64_t major, int64_t minor, int64_t build, int64_t revision) {
