@@ -11,6 +11,7 @@
 
 #include "check.hpp"
 #include "model/report.hpp"
+#include "parse/json.hpp"
 #include "ui/printer.hpp"
 #include "ui/report.hpp"
 
@@ -47,7 +48,7 @@ void render(const vadrelo::model::Report& report, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json answer = vadrelo::parse::ReadJSON(body);
     render(vadrelo::model::DecodeReport(answer), size);
     if (answer.is_object()) {
         auto it = answer.find("report");

@@ -14,12 +14,6 @@ namespace {
 
 using ui::Color;
 
-// Standard output that cannot take the whole document (a full disk behind "> file") is a
-// failed save like any other.
-std::optional<winapi::Error> writeStdout(std::string_view bytes) {
-    if (winapi::WriteStream(winapi::Stream::Output, bytes)) return std::nullopt;
-    return base::TextError("write standard output: the document could not be written whole");
-}
 
 }  // namespace
 
@@ -116,7 +110,9 @@ int runOffline(app& a) {
             a.p.Line(Color::Bad, t(a, "err.internal"));
             return 1;
         }
-        if (auto err = writeStdout(*json)) {
+        // Standard output that cannot take the whole document (a full disk behind "> file")
+        // is a failed save like any other.
+        if (auto err = winapi::WriteStream(winapi::Stream::Output, *json)) {
             a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(err->String(), 300)));
             return 3;
         }

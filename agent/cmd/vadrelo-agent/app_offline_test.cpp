@@ -95,7 +95,11 @@ TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
     ScopedConsole sc(facts);
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 3);
     auto r = sc.record();
-    EXPECT_NE(r.err.find("Soubor se nepodařilo uložit: write standard output: "), std::string::npos) << r.err;
+    std::string joined = r.err;  // wrapped to the width; joined again it is the whole text
+    for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n", at)) joined.replace(at, 2, " ");
+    EXPECT_NE(joined.find("Soubor se nepodařilo uložit: write standard output: There is not enough space on the disk."),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("Kontrola je hotová."), std::string::npos) << r.err;
 }
 

@@ -60,6 +60,10 @@ void Console::ReadLine() const {
     if (inIsCon) raw::readLine(in);
 }
 
-bool WriteStream(Stream stream, std::string_view bytes) { return raw::writeStream(stream, bytes); }
+std::optional<Error> WriteStream(Stream stream, std::string_view bytes) {
+    const std::uint32_t code = raw::writeStream(stream, bytes);
+    if (code == 0) return std::nullopt;
+    return PathError("write", stream == Stream::Output ? "standard output" : "standard error", code);
+}
 
 }  // namespace vadrelo::winapi

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
 
@@ -36,8 +39,8 @@ enum class Stream { Output, Error };
 
 // UTF-8 text to standard output or error: as text when that handle is a console (the
 // console would read bytes in its code page), as the bytes themselves when it is redirected.
-// False when the write failed or fell short.
-bool WriteStream(Stream stream, std::string_view bytes);
+// A write that failed or fell short is a "write" error on "standard output" or "standard error".
+std::optional<Error> WriteStream(Stream stream, std::string_view bytes);
 
 inline constexpr std::size_t kConsoleChunk = 4000;
 

@@ -28,7 +28,7 @@ void flushInput(std::uintptr_t handle);
 void setTitle(std::string_view utf8);
 void readLine(std::uintptr_t handle);
 // Standard output or error: a console is written as text in UTF-16, anything else gets the
-// UTF-8 bytes. False when the write failed or fell short.
-bool writeStream(Stream stream, std::string_view bytes);
+// UTF-8 bytes. 0, or the system's error code when the write failed or fell short.
+std::uint32_t writeStream(Stream stream, std::string_view bytes);
 
 }  // namespace vadrelo::winapi::raw

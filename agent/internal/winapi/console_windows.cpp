@@ -73,17 +73,24 @@ void readLine(std::uintptr_t h) {
     }
 }
 
-bool writeStream(Stream stream, std::string_view bytes) {
+std::uint32_t writeStream(Stream stream, std::string_view bytes) {
+    // A failure that leaves no code of its own (a write of nothing) still reads as one.
+    const auto failure = [] {
+        const DWORD code = GetLastError();
+        return code != 0 ? static_cast<std::uint32_t>(code) : std::uint32_t{ERROR_WRITE_FAULT};
+    };
     HANDLE h = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
-    if (isConsole(reinterpret_cast<std::uintptr_t>(h))) return writeConsole(reinterpret_cast<std::uintptr_t>(h), bytes);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    const auto id = reinterpret_cast<std::uintptr_t>(h);
+    if (isConsole(id)) return writeConsole(id, bytes) ? 0 : failure();
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD n = static_cast<DWORD>(bytes.size() > (1u << 20) ? (1u << 20) : bytes.size());
-        if (!WriteFile(h, bytes.data(), n, &written, nullptr) || written == 0) return false;
+        SetLastError(0);
+        if (!WriteFile(h, bytes.data(), n, &written, nullptr) || written == 0) return failure();
         bytes.remove_prefix(written);
     }
-    return true;
+    return 0;
 }
 
 }  // namespace vadrelo::winapi::raw

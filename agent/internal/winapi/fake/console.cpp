@@ -125,16 +125,17 @@ void readLine(std::uintptr_t) {
     });
 }
 
-bool writeStream(Stream stream, std::string_view bytes) {
-    const std::optional<bool> captured = fake::withState([&](State* s) -> std::optional<bool> {
+std::uint32_t writeStream(Stream stream, std::string_view bytes) {
+    constexpr std::uint32_t diskFull = 112, writeFault = 29;
+    const std::optional<std::uint32_t> captured = fake::withState([&](State* s) -> std::optional<std::uint32_t> {
         if (!s) return std::nullopt;
-        if (stream == Stream::Output && s->facts.outputWritesFail) return false;
+        if (stream == Stream::Output && s->facts.outputWritesFail) return diskFull;
         (stream == Stream::Output ? s->record.out : s->record.err).append(bytes);
-        return true;
+        return 0;
     });
     if (captured) return *captured;
     std::FILE* f = stream == Stream::Output ? stdout : stderr;
-    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 ? 0 : writeFault;
 }
 
 }  // namespace vadrelo::winapi::raw

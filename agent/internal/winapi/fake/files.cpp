@@ -33,6 +33,7 @@ std::string SystemMessage(uint32_t code) {
         {30, "The system cannot read from the specified device."},
         {32, "The process cannot access the file because it is being used by another process."},
         {87, "The parameter is incorrect."},
+        {112, "There is not enough space on the disk."},
         {234, "More data is available."},
         {267, "The directory name is invalid."},
         {1060, "The specified service does not exist as an installed service."},
