@@ -14,6 +14,7 @@
 //   job      PATH  APP  [PARAMS  [FLAGS]]  a job file; FLAGS in hex (4 = disabled)
 //   deny     PATH                  listing the folder fails with access denied
 //   service  NAME  DISPLAY  running|stopped   the service manager's list, in line order
+//   indirect TEXT  RESOLVED             what an indirect resource string resolves to
 #pragma once
 
 #include <gtest/gtest.h>
@@ -100,11 +101,13 @@ inline void applyTableLine(const std::string& dir, const std::vector<std::string
         m.files.AddFile(f[1], parse::testing_tasks::jobFile(parse::ToUTF16(f[2]), parse::ToUTF16(field(3)), flags));
     } else if (kind == "deny" && need(2)) {
         m.files.FailListing(f[1], winapi::ErrorAccessDenied);
+    } else if (kind == "indirect" && need(3)) {
+        m.files.SetIndirectString(f[1], f[2]);
     } else if (kind == "service" && need(4)) {
         m.services.services.push_back({f[1], f[2], f[3] == "running"});
     } else if (f.size() >= 1 && kind != "drive" && kind != "dir" && kind != "file" && kind != "copy" &&
                kind != "utf16" && kind != "utf16bom" && kind != "sized" && kind != "company" && kind != "lnk" &&
-               kind != "job" && kind != "deny" && kind != "service") {
+               kind != "job" && kind != "deny" && kind != "service" && kind != "indirect") {
         ADD_FAILURE() << "machine.tsv: unknown kind " << kind;
     }
 }

@@ -3,6 +3,7 @@
 #include "collect/devices.hpp"
 #include "collect/disks.hpp"
 #include "collect/environment.hpp"
+#include "collect/apps.hpp"
 #include "collect/autostart.hpp"
 #include "collect/system.hpp"
 
@@ -18,7 +19,7 @@ std::vector<Section> platformSections() {
         {"devices", seconds(40), collectDevices},
         {"disks", seconds(50), collectDisks},
         {"autostart", seconds(40), collectAutostart},
-        {"applications", seconds(30), nullptr},
+        {"applications", seconds(30), collectApplications},
         {"security", seconds(50), nullptr},
     };
 }

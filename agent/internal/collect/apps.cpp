@@ -1,0 +1,181 @@
+#include "collect/apps.hpp"
+
+#include <map>
+#include <set>
+
+#include "base/ascii.hpp"
+#include "collect/local_paths.hpp"
+#include "parse/apps.hpp"
+#include "parse/dates.hpp"
+#include "parse/unicode.hpp"
+#include "winapi/files.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+const char* const uninstallPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char* const packagesPath =
+    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+constexpr size_t uninstallBudgetEvery = 128;
+constexpr size_t storeBudgetEvery = 64;
+constexpr uint64_t maxSizeKB = uint64_t(1) << 40;
+
+struct uninstallRow {
+    winapi::Root root;
+    winapi::View view;
+    const char* scope;
+};
+
+std::string trimmed(const winapi::Key& k, std::string_view name) {
+    return std::string(parse::unicode::Trim(k.Text(name)));
+}
+
+// Appends apps not seen before: same name (any case), version and scope are one entry.
+class appList {
+public:
+    void add(model::Application a) {
+        std::string key = parse::unicode::Lower(a.Name);
+        key += '\0';
+        key += a.Version;
+        key += '\0';
+        key += a.Scope;
+        if (seen_.insert(std::move(key)).second) items_.push_back(std::move(a));
+    }
+    size_t size() const { return items_.size(); }
+    std::vector<model::Application> take() { return std::move(items_); }
+
+private:
+    std::vector<model::Application> items_;
+    std::set<std::string> seen_;
+};
+
+void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
+    std::vector<uninstallRow> rows = {
+        {winapi::HKeyLocalMachine, winapi::ViewNative, "machine"},
+        {winapi::HKeyCurrentUser, winapi::ViewNative, "user"},
+    };
+    if (e.is64) rows.push_back({winapi::HKeyLocalMachine, winapi::View32, "machine_32bit"});
+
+    bool anyOpened = false;
+    for (const auto& row : rows) {
+        const winapi::Key key = winapi::OpenKey(row.root, uninstallPath, row.view);
+        if (!key) continue;
+        anyOpened = true;
+        const std::vector<std::string> names = key.SubKeys();
+        for (size_t i = 0; i < names.size() && list.size() < maxApplications; ++i) {
+            if (i % uninstallBudgetEvery == 0 && ctx.Expired()) {
+                ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
+                break;
+            }
+            const winapi::Key sub = key.OpenSubKey(names[i], row.view);
+            if (!sub) continue;
+            uninstallEntry entry = readUninstallEntry(sub, names[i], row.scope);
+            if (entry.listed) list.add(std::move(entry.app));
+        }
+    }
+    if (!anyOpened) ctx.Fail("", "Seznam nainstalovaných programů nelze přečíst.");
+}
+
+std::string storeName(const winapi::Key& k, const std::string& packageName) {
+    std::string name = trimmed(k, "DisplayName");
+    if (name.starts_with("@")) {
+        const auto resolved = winapi::LoadIndirectString(name);
+        name = resolved && !resolved->starts_with("@") ? std::string(parse::unicode::Trim(*resolved)) : std::string();
+    }
+    if (name.empty() || base::ascii::Lower(name).starts_with("ms-resource:")) name = parse::StoreDisplayName(packageName);
+    return name;
+}
+
+}  // namespace
+
+uninstallEntry readUninstallEntry(const winapi::Key& key, std::string_view subkey, std::string_view scope) {
+    uninstallEntry out;
+    const std::string name = trimmed(key, "DisplayName");
+    if (name.empty()) return out;
+    if (key.Int("SystemComponent") == std::optional<uint64_t>(1)) return out;
+    if (parse::IsUpdateEntry(subkey, name, key.Text("ReleaseType"), key.Text("ParentKeyName"))) return out;
+
+    model::Application& a = out.app;
+    a.Name = name;
+    a.Version = trimmed(key, "DisplayVersion");
+    a.Publisher = trimmed(key, "Publisher");
+    a.InstallDate = parse::UninstallDate(key.Text("InstallDate"));
+    a.Scope = std::string(scope);
+    a.Kind = "desktop";
+    if (const auto size = key.Int("EstimatedSize"); size && *size != 0 && *size < maxSizeKB)
+        a.SizeKB = static_cast<int64_t>(*size);
+    a.HasUninstaller = !trimmed(key, "UninstallString").empty() || !trimmed(key, "QuietUninstallString").empty() ||
+                       key.Int("WindowsInstaller") == std::optional<uint64_t>(1);
+    out.listed = true;
+    return out;
+}
+
+std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
+    const winapi::Key packages = winapi::OpenKey(winapi::HKeyCurrentUser, packagesPath, winapi::ViewNative);
+    if (!packages) return {};
+
+    struct found {
+        model::Application app;
+        std::string version;
+    };
+    std::vector<found> items;
+    std::map<std::string, size_t> index;  // lower-cased package name -> position
+    const std::vector<std::string> names = packages.SubKeys();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % storeBudgetEvery == 0 && ctx.Expired()) break;
+        parse::PackageName p;
+        if (!parse::PackageFullName(names[i], p) || parse::IsStoreFramework(p.Name)) continue;
+        const winapi::Key k = packages.OpenSubKey(names[i], winapi::ViewNative);
+        if (!k) continue;
+        const std::string root = trimmed(k, "PackageRootFolder");
+        if (root.empty() || underDir(root, e.windir)) continue;
+
+        model::Application a;
+        a.Name = storeName(k, p.Name);
+        a.Version = p.Version;
+        a.Scope = "user";
+        a.Kind = "store";
+        const std::string key = parse::unicode::Lower(p.Name);
+        if (const auto it = index.find(key); it != index.end()) {
+            found& have = items[it->second];
+            if (versionLess(have.version, p.Version)) have = {std::move(a), p.Version};
+            continue;
+        }
+        if (items.size() >= maxStorePackages) break;
+        index[key] = items.size();
+        items.push_back({std::move(a), p.Version});
+    }
+    std::vector<model::Application> out;
+    out.reserve(items.size());
+    for (auto& f : items) out.push_back(std::move(f.app));
+    return out;
+}
+
+bool versionLess(std::string_view a, std::string_view b) {
+    while (!a.empty() || !b.empty()) {
+        const size_t da = a.find('.');
+        const size_t db = b.find('.');
+        const int x = atoi(a.substr(0, da));
+        const int y = atoi(b.substr(0, db));
+        if (x != y) return x < y;
+        a = da == std::string_view::npos ? std::string_view() : a.substr(da + 1);
+        b = db == std::string_view::npos ? std::string_view() : b.substr(db + 1);
+    }
+    return false;
+}
+
+ApplyFn collectApplications(Context& ctx) { return collectApplicationsOn(ctx, env()); }
+
+ApplyFn collectApplicationsOn(Context& ctx, const environment& e) {
+    appList list;
+    readUninstallKeys(ctx, e, list);
+    if (e.atLeast(6, 2) && !ctx.Expired()) {
+        for (auto& a : storeApps(ctx, e)) {
+            if (list.size() >= maxApplications) break;
+            list.add(std::move(a));
+        }
+    }
+    return [apps = list.take()](model::Diagnostics& d) mutable { d.Applications = std::move(apps); };
+}
+
+}  // namespace vadrelo::collect
