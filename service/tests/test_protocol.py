@@ -1,7 +1,11 @@
+import gzip
 import http.client
 import json
+import os
 import re
+import shutil
 import socket
+import tempfile
 import time
 
 from vadrelo_service.config import Config, Faults
@@ -177,3 +181,20 @@ class ConnectionLimitTest(ServiceCase):
             except (ConnectionError, http.client.RemoteDisconnected):
                 time.sleep(0.05)
         self.fail("the service stayed full")
+
+
+class KeepUploadsTest(ServiceCase):
+    def config(self):
+        self.kept = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.kept, True)
+        return Config(port=0, quiet=True, keep_uploads=self.kept, faults=Faults())
+
+    def test_received_document_is_kept_as_sent(self):
+        session = self.create()
+        body = json.dumps(HEALTHY, ensure_ascii=False).encode("utf-8")
+        self.assertEqual(202, self.upload(session, None, raw=gzip.compress(body)).status)
+        with open(os.path.join(self.kept, session["session_code"] + ".json"), "rb") as f:
+            self.assertEqual(body, f.read())
+        # A rejected upload leaves nothing behind.
+        self.assertEqual(409, self.upload(session, HEALTHY).status)
+        self.assertEqual([session["session_code"] + ".json"], os.listdir(self.kept))

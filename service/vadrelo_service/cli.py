@@ -23,6 +23,8 @@ def parse_args(argv):
     p.add_argument("--session-ttl", type=float, default=Config.session_ttl,
                    help="seconds a session lives (default %(default)s)")
     p.add_argument("--quiet", action="store_true", help="no request log on stderr")
+    p.add_argument("--keep-uploads", default="", metavar="DIR",
+                   help="write each received document, decompressed, to DIR/<session code>.json")
     f = p.add_argument_group("fault switches (for tests)")
     f.add_argument("--fail-first", type=int, default=0, metavar="N",
                    help="answer the first N API requests with 503")
@@ -72,7 +74,7 @@ def config_from(args):
     return Config(host=args.host, port=args.port, tls_cert=args.tls_cert, tls_key=args.tls_key,
                   public_url=args.public_url, max_body=args.max_body,
                   poll_interval_ms=args.poll_interval_ms, session_ttl=args.session_ttl,
-                  quiet=args.quiet, faults=faults)
+                  quiet=args.quiet, keep_uploads=args.keep_uploads, faults=faults)
 
 
 def main(argv=None):

@@ -39,6 +39,7 @@ class Config:
     socket_timeout: float = 30.0
     max_connections: int = 128
     quiet: bool = False
+    keep_uploads: str = ""              # folder that gets each received document, for tests
     faults: Faults = None
 
     def __post_init__(self):

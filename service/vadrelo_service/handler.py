@@ -2,6 +2,7 @@
 
 import hmac
 import json
+import os
 import re
 import sys
 import time
@@ -129,7 +130,11 @@ class Handler(BaseHTTPRequestHandler):
         with session.lock:
             if session.uploaded_at is not None:
                 raise ApiError(409, "already_uploaded", "the diagnostics of this session were already received")
-        document = parse_json_object(self._body(self.server.config.max_body, gzip_only=True))
+        raw = self._body(self.server.config.max_body, gzip_only=True)
+        document = parse_json_object(raw)
+        if self.server.config.keep_uploads:
+            with open(os.path.join(self.server.config.keep_uploads, code + ".json"), "wb") as f:
+                f.write(raw)
         report, failed = None, self.server.config.faults.report_failed
         try:
             report = build_report(document, session.locale)
