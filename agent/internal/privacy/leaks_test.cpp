@@ -93,6 +93,12 @@ TEST(LeakTest, FolderAndNameEnds) {
         {"C:\\Users\\jan:s C:\\Users\\jan*x C:\\Users\\jan?", "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?",
          "%USERPROFILE%:s %USERPROFILE%*x %USERPROFILE%?"},
         {"C:\\Users\\jan<x>", "%USERPROFILE%<x>", "%USERPROFILE%<x>"},
+        // The drive letter of a next path ends a name that nothing else ends.
+        {"(C:\\Users\\jan), C:\\Users\\eva.", "(%USERPROFILE%, %USERPROFILE%", "(%USERPROFILE%, %USERPROFILE%"},
+        {"C:\\Users\\jan a b D:\\Data\\jnovak-2", "%USERPROFILE% D:\\Data\\jnovak-2",
+         "%USERPROFILE% D:\\Data\\jnovak-2"},
+        {"C:\\Users\\jan run E:\\Data\\jnovak x", "%USERPROFILE% %USERPROFILE% x", "%USERPROFILE% %USERPROFILE% x"},
+        {"C:\\Users\\jan 2C:\\x", "%USERPROFILE%C:\\x", "%USERPROFILE%C:\\x"},
         {"C:\\Users\\jan\x01"
          "x",
          "%USERPROFILE%\x01"

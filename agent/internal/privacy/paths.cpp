@@ -44,10 +44,21 @@ bool endsProfileName(unsigned char c) {
     return c < 0x20 || c == 0x7F || std::string_view("\\/;\"<>|:*?").find(char(c)) != std::string_view::npos;
 }
 
-// End of the profile name that starts at `start`.
+bool asciiLetterAt(std::string_view text, std::size_t i) {
+    return parse::unicode::IsAsciiLetter(static_cast<unsigned char>(text[i]));
+}
+
+// End of the profile name that starts at `start`. A colon behind a lone letter is the drive
+// of the next path in a list or in prose ("C:\Users\jan, D:\x"): the name ends before that
+// letter and the spaces and commas in front of it, so the next path is scrubbed on its own.
 std::size_t profileNameEnd(std::string_view text, std::size_t start) {
-    for (std::size_t i = start; i < text.size(); ++i)
-        if (endsProfileName(static_cast<unsigned char>(text[i]))) return i;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (!endsProfileName(static_cast<unsigned char>(text[i]))) continue;
+        if (text[i] != ':' || i < start + 2 || !asciiLetterAt(text, i - 1) || asciiLetterAt(text, i - 2)) return i;
+        std::size_t end = i - 1;
+        while (end > start && (text[end - 1] == ' ' || text[end - 1] == ',')) --end;
+        return end;
+    }
     const std::size_t quote = text.find('\'', start);
     return quote == std::string_view::npos ? text.size() : quote;
 }

@@ -66,7 +66,13 @@ std::string plainBases(const std::string& text, const std::vector<std::string>& 
         if (end != std::string::npos) {
             std::size_t stop = end;
             while (stop < text.size() && !nameEnd(text[stop])) ++stop;
-            if (stop == text.size()) stop = std::min(text.find('\'', end), text.size());
+            if (stop == text.size()) {
+                stop = std::min(text.find('\'', end), text.size());
+            } else if (text[stop] == ':' && stop >= end + 2 && letter(text[stop - 1]) && !letter(text[stop - 2])) {
+                // The drive of a next path.
+                --stop;
+                while (stop > end && (text[stop - 1] == ' ' || text[stop - 1] == ',')) --stop;
+            }
             const std::string name = text.substr(end, stop - end);
             if (!name.empty() && name[0] != '%' && !special(name)) {
                 out += "%USERPROFILE%";
