@@ -92,23 +92,19 @@ inline DiskSpec diskFromJSON(const nlohmann::json& j) {
     return s;
 }
 
-// disks.json: drive letters, physical drives, files and folders, the temporary directory.
+// disks.json: the volumes of the letters that machine.tsv lists (names, sizes, recycle
+// bin), the physical drives and the temporary directory.
 inline void loadDisks(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
-    for (const auto& [letter, d] : j.value("letters", nlohmann::json::object()).items()) {
-        winapi::fake::Drive drive;
-        drive.Type = d.at("type");
+    const nlohmann::json letters = j.value("letters", nlohmann::json::object());
+    const nlohmann::json physical = j.value("physical", nlohmann::json::object());
+    for (const auto& [letter, d] : letters.items()) {
+        winapi::fake::Drive& drive = m.drives[letter.at(0)];
         if (d.contains("filesystem")) drive.Names = winapi::VolumeNames{d.value("label", ""), d.at("filesystem")};
         if (d.contains("total")) drive.Space = winapi::VolumeSpace{d.at("total"), d.at("free")};
-        if (d.contains("recycle_bin")) drive.RecycleBin = winapi::RecycleBinInfo{d.at("recycle_bin").at(0), d.at("recycle_bin").at(1)};
-        m.drives[letter.at(0)] = drive;
+        if (d.contains("recycle_bin"))
+            drive.RecycleBin = winapi::RecycleBinInfo{d.at("recycle_bin").at(0), d.at("recycle_bin").at(1)};
     }
-    for (const auto& [n, d] : j.value("physical", nlohmann::json::object()).items()) AddDisk(m, std::stoi(n), diskFromJSON(d));
-    for (const auto& f : j.value("files", nlohmann::json::array())) {
-        if (f.contains("size"))
-            m.files.AddSizedFile(f.at("path").get<std::string>(), f.at("size"), f.value("attrs", 0x20u));
-        else
-            m.files.AddDir(f.at("path").get<std::string>(), f.value("attrs", 0x10u));
-    }
+    for (const auto& [n, d] : physical.items()) AddDisk(m, std::stoi(n), diskFromJSON(d));
     if (j.contains("temp")) m.storage.tempDirectory = j.at("temp").get<std::string>();
 }
 
