@@ -41,8 +41,8 @@ PROBE = """(() => {
 
 
 def long_document():
-    """Every area with something to say, several steps, and the long unbroken
-    texts a real machine gives (paths, device ids)."""
+    """Every light, several steps, and the long unbroken texts a real machine
+    gives (paths, device ids)."""
     doc = copy.deepcopy(HEALTHY)
     path = "C:\\Program Files (x86)\\" + "VeryLongVendorName" * 6 + "\\updater\\" + "x" * 120 + ".exe"
     doc["devices"] = [{"name": "PCI\\VEN_8086&DEV_" + "A" * 150, "status": "problem", "problem_code": 28,
@@ -53,6 +53,8 @@ def long_document():
     doc["security"].update(uac_enabled=False, remote_desktop_enabled=True, proxy_enabled=True)
     doc["security"]["firewall"]["public_enabled"] = False
     doc["security"]["windows_update"]["pending_reboot"] = True
+    doc["applications"] = []  # one area without data
+    doc["errors"] = [{"section": "applications", "message": "Seznam programů nelze přečíst: " + "E" * 90}]
     return doc
 
 
@@ -62,6 +64,7 @@ class BrowserPageTest(unittest.TestCase):
         titles = [s["title"] for s in report["sections"]]
         self.assertEqual(len(AREAS), len(titles))
         self.assertGreaterEqual(len(report["recommendations"]), 5)
+        self.assertIn("unknown", [s["status"] for s in report["sections"]])
         SHOTS.mkdir(parents=True, exist_ok=True)
         with tempfile.TemporaryDirectory(prefix="vadrelo-page-") as tmp, Browser() as browser:
             page = Path(tmp) / "report.html"
