@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "collect/environment.hpp"
 #include "collect/timed.hpp"
+#include "winapi/fake/install.hpp"
 #include "winapi/process.hpp"
 
 namespace vadrelo::collect {
@@ -326,6 +328,29 @@ const std::vector<std::string>& sharedTable() {
 TEST(RunDeathTest, AbandonedTaskReadsSharedStateUntilTheProcessEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(abandonReaderAndExit(7), testing::ExitedWithCode(7), "");
+}
+
+// A test program ends through exit handlers: an abandoned task that still reads the
+// environment must not see it destroyed.
+[[noreturn]] void abandonEnvironmentReaderAndExit(int code) {
+    winapi::fake::FakeMachine m;
+    m.system.windowsDirectory = "C:\\Windows-with-a-name-too-long-for-inline-storage";
+    winapi::fake::FakeMachineScope scope(m);
+    auto reading = std::make_shared<latch>();
+    std::vector<Section> table = {{"stuck", 1ms, [reading](Context&) -> ApplyFn {
+                                       [[maybe_unused]] volatile char sink = 0;
+                                       reading->open();
+                                       for (;;) sink = env().windir.back();
+                                   }}};
+    (void)env();
+    (void)collect::Run(Options{}, table, 1ms);
+    reading->wait();
+    std::exit(code);
+}
+
+TEST(RunDeathTest, AbandonedTaskReadsTheEnvironmentThroughExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(abandonEnvironmentReaderAndExit(7), testing::ExitedWithCode(7), "");
 }
 
 TEST(ShortError, Table) {

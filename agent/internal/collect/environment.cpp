@@ -108,7 +108,8 @@ environment gatherEnvironment() {
 
 const environment& env() {
     static std::once_flag once;
-    static environment e;
+    // Never destroyed: abandoned section tasks may still read it while the process ends.
+    static environment& e = *new environment;
     std::call_once(once, [] { e = gatherEnvironment(); });
     return e;
 }

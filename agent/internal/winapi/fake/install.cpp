@@ -26,7 +26,8 @@ FakeMachineScope::FakeMachineScope(FakeMachine& machine) : previous_(current().e
 FakeMachineScope::~FakeMachineScope() { current().store(previous_); }
 
 FakeMachine& Installed() {
-    static FakeMachine empty;
+    // Never destroyed: tasks abandoned by a test may still read it while the test program ends.
+    static FakeMachine& empty = *new FakeMachine;
     FakeMachine* m = current().load();
     return m != nullptr ? *m : empty;
 }
