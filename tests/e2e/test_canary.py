@@ -167,15 +167,17 @@ class Canary(unittest.TestCase):
         cls.tmp = tempfile.mkdtemp(prefix="e2e-canary-", dir=winerun.BUILD_DIR)
         cls.prefix = winerun.new_prefix("canary", "win64")
         cls.env = winerun.wine_env(cls.prefix, "win64")
-        # HKLM\HARDWARE and the volatile environment live as long as the wineserver: one
-        # persistent server holds the seed until the last run.
-        subprocess.run(["wineserver", "-p"], env=cls.env, check=True, timeout=60)
-        cls.addClassCleanup(subprocess.run, ["wineserver", "-k"], env=cls.env, timeout=60, check=False)
-        cls.wine("cmd", "/c", "exit")
         for folder in (PROFILE, OTHER, PROFILE + "\\Desktop"):
             os.makedirs(host_path(cls.prefix, folder), exist_ok=True)
+        # Wine derives the 8.3 name from the long one, the same in every session.
         cls.values = spellings(cls.short_profile())
+        winerun.end_prefix(cls.prefix)
         cls.rows = read_places()
+        # HKLM\HARDWARE and the volatile environment live as long as the wineserver: one
+        # persistent server holds the seed until the last run. The import comes first, so
+        # that the service manager starts with the planted services.
+        subprocess.run(["wineserver", "-p"], env=cls.env, check=True, timeout=60)
+        cls.addClassCleanup(winerun.end_prefix, cls.prefix)
         cls.seed()
         cls.offline = cls.run_offline()
         cls.upload = cls.run_online()
