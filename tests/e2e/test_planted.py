@@ -22,7 +22,7 @@ WINE_DLLS = "/usr/lib/i386-linux-gnu/wine/i386-windows"
 def bound_at_start(exe):
     """The DLLs bound when the program starts: ntdll, its static imports and, transitively,
     what those import. The import check keeps the static imports to DLLs Windows binds from
-    the system directory (KnownDLLs, and the two it still names as pending); Wine has no
+    the system directory (KnownDLLs); Wine has no
     KnownDLLs and would bind them through the program's folder, so they stay builtin. Every
     other name gets a native-first override, as Windows' search order for a library loaded
     by name would have it."""
@@ -44,10 +44,15 @@ def loaded_names(exe):
     names = {dll.lower() for dll in importcheck.read_imports(OBJDUMP, exe)}
     with open(exe, "rb") as f:
         data = f.read()
-    for m in re.finditer(rb"[A-Za-z0-9_]{2,}\.[dD][lL][lL]", data):
-        names.add(m.group().decode().lower())
-    for m in re.finditer(rb"(?:[A-Za-z0-9_]\x00){2,}\.\x00[dD]\x00[lL]\x00[lL]\x00", data):
-        names.add(m.group().decode("utf-16-le").lower())
+    found = [m.group().decode() for m in re.finditer(rb"[A-Za-z0-9_]{2,}\.[dD][lL][lL]", data)]
+    found += [m.group().decode("utf-16-le")
+              for m in re.finditer(rb"(?:[A-Za-z0-9_]\x00){2,}\.\x00[dD]\x00[lL]\x00[lL]\x00", data)]
+    for text in found:
+        # A match may begin inside the string before it ("e" + "ws2_32.dll"): the name is the
+        # longest tail that is a DLL of the system.
+        text = text.lower()
+        tails = [text[i:] for i in range(len(text) - 4) if os.path.exists(os.path.join(WINE_DLLS, text[i:]))]
+        names.add(tails[0] if tails else text)  # Wine lacks some (wscapi.dll)
     return sorted(names)
 
 
@@ -77,7 +82,7 @@ class PlantedLibraries(unittest.TestCase):
         for name in ("ws2_32.dll", "crypt32.dll", "setupapi.dll", "ole32.dll", "version.dll", "iphlpapi.dll"):
             self.assertIn(name, self.names)
         # The run-time-loaded ones are planted native-first.
-        for name in ("setupapi", "cfgmgr32", "ole32", "oleaut32", "tbs", "wscapi"):
+        for name in ("ws2_32", "crypt32", "setupapi", "cfgmgr32", "ole32", "oleaut32", "tbs", "wscapi"):
             self.assertIn(name + "=n,b", self.env["WINEDLLOVERRIDES"])
 
     def test_marker_leaves_a_trace_when_loaded(self):

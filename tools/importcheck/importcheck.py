@@ -8,7 +8,7 @@ Reads the import table with objdump -p and looks every imported name up in the N
 export list of its DLL. Imports from DLLs without a list (compiler runtime DLLs, newer
 system DLLs) are offenders too: the program must be self-contained on XP. Every imported
 DLL must also be one the loader takes only from the system directory (system_only.txt);
-any other is delay-loaded from there by full path instead.
+any other is loaded from there by full path at run time instead (agent/loader).
 """
 import argparse
 import os
@@ -61,8 +61,6 @@ def main():
     ap.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     ap.add_argument("--exports", default=os.path.join(HERE, "..", "xp-exports"))
     ap.add_argument("--system-only", default=os.path.join(HERE, "system_only.txt"))
-    ap.add_argument("--folder-dll-pending", action="append", default=[], metavar="DLL",
-                    help="a static import outside the list that is known and still to be moved")
     ap.add_argument("program")
     args = ap.parse_args()
 
@@ -71,10 +69,9 @@ def main():
         print("importcheck: no import table found in %s" % args.program)
         return 1
     system_only = load_names(args.system_only)
-    pending = {d.lower() for d in args.folder_dll_pending}
     offenders, planted = [], []
     for dll, names in sorted(imports.items()):
-        if dll.lower().rsplit(".", 1)[0] not in system_only and dll.lower() not in pending:
+        if dll.lower().rsplit(".", 1)[0] not in system_only:
             planted.append(dll)
         exports = load_exports(args.exports, dll)
         for name in names:
