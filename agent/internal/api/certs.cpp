@@ -11,13 +11,13 @@ std::string MbedError(int code) {
     return buf;
 }
 
-std::optional<std::string> CertList::AddDER(std::string_view der) {
+base::Status<> CertList::AddDER(std::string_view der) {
     int rc = mbedtls_x509_crt_parse_der(&crt_, reinterpret_cast<const unsigned char*>(der.data()), der.size());
-    if (rc != 0) return MbedError(rc);
-    return std::nullopt;
+    if (rc != 0) return base::TextError(MbedError(rc));
+    return {};
 }
 
-std::optional<std::string> CertList::AddConcatenatedDER(std::string_view bytes) {
+base::Status<> CertList::AddConcatenatedDER(std::string_view bytes) {
     while (!bytes.empty()) {
         // Each certificate is one DER SEQUENCE; its header gives its length.
         unsigned char* start = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
@@ -25,12 +25,12 @@ std::optional<std::string> CertList::AddConcatenatedDER(std::string_view bytes) 
         size_t len = 0;
         int rc = mbedtls_asn1_get_tag(&p, start + bytes.size(), &len,
                                       MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
-        if (rc != 0) return MbedError(rc);
+        if (rc != 0) return base::TextError(MbedError(rc));
         size_t total = static_cast<size_t>(p - start) + len;
-        if (auto err = AddDER(bytes.substr(0, total))) return err;
+        if (auto added = AddDER(bytes.substr(0, total)); !added) return added;
         bytes.remove_prefix(total);
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vadrelo::api

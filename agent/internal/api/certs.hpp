@@ -2,10 +2,11 @@
 
 #include <mbedtls/x509_crt.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace vadrelo::api {
 
@@ -17,10 +18,10 @@ public:
     CertList(const CertList&) = delete;
     CertList& operator=(const CertList&) = delete;
 
-    // Appends one DER certificate; the error text on failure.
-    std::optional<std::string> AddDER(std::string_view der);
+    // Appends one DER certificate.
+    base::Status<> AddDER(std::string_view der);
     // Appends every certificate of concatenated DER bytes.
-    std::optional<std::string> AddConcatenatedDER(std::string_view bytes);
+    base::Status<> AddConcatenatedDER(std::string_view bytes);
 
     bool empty() const { return crt_.version == 0; }
     mbedtls_x509_crt* get() { return &crt_; }

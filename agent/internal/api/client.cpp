@@ -91,18 +91,19 @@ Result<Reply> Client::call(std::string_view method, std::string_view path, std::
         if (!token.empty()) req.headers.emplace_back("Authorization", "Bearer " + std::string(token));
         req.body = std::string(body);
 
-        Exchange ex = http_->Do(req, kMaxBody + 1);
-        if (!ex.ok) {
-            last = classify(ex.error);
+        Result<Reply> ex = http_->Do(req, kMaxBody + 1);
+        if (!ex) {
+            last = ex.error();
+            // A wrong clock does not mend itself within the retry waits.
             if (last.kind == KindClock) return last;
             continue;
         }
-        if (ex.body.size() > kMaxBody) return MakeError(KindProtocol, "the answer of the server is too large");
-        if (retryStatus(ex.status)) {
-            last = httpError(ex.status, ex.body);
+        if (ex->body.size() > kMaxBody) return MakeError(KindProtocol, "the answer of the server is too large");
+        if (retryStatus(ex->status)) {
+            last = httpError(ex->status, ex->body);
             continue;
         }
-        return Reply{ex.status, std::move(ex.body)};
+        return std::move(ex).value();
     }
     return last;
 }
@@ -141,7 +142,7 @@ Status Client::UploadDiagnostics(const Session& session, std::string_view docume
     if (!r) return r.error();
     switch (r->status) {
     case 200: case 201: case 202: case 409:  // 409: the server already has it
-        return Done{};
+        return {};
     default:
         return httpError(r->status, r->body);
     }
@@ -214,11 +215,6 @@ Error httpError(int status, std::string_view body) {
     }
     if (e.message.empty()) e.message = std::string(StatusText(status));
     return e;
-}
-
-Error classify(std::string_view transportError) {
-    Kind kind = transportError.find("expired or is not yet valid") != std::string_view::npos ? KindClock : KindNetwork;
-    return MakeError(kind, std::string(transportError));
 }
 
 }  // namespace vadrelo::api

@@ -24,11 +24,6 @@ struct Session {
     std::chrono::milliseconds PollInterval{2000};
 };
 
-struct Reply {
-    int status = 0;
-    std::string body;
-};
-
 using SleepFunc = std::function<void(std::chrono::milliseconds)>;
 using NowFunc = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -71,8 +66,5 @@ bool validToken(std::string_view token);
 // KindHTTP with the server's error code and message when the body carries them, else
 // the standard reason phrase.
 Error httpError(int status, std::string_view body);
-
-// A transport failure: KindClock for a certificate outside its validity, else KindNetwork.
-Error classify(std::string_view transportError);
 
 }  // namespace vadrelo::api

@@ -83,12 +83,15 @@ TEST(Call, TransportErrors) {
         size_t attempts;
     } cases[] = {
         {"network retried", {"connect: refused", "connect: refused", "connect: refused"}, KindNetwork, 3},
-        {"clock not retried", {"x509: certificate has expired or is not yet valid: now"}, KindClock, 1},
+        {"clock not retried", {"x509: the clock is wrong"}, KindClock, 1},
+        // The kind decides, not the wording.
+        {"validity wording without the kind is retried",
+         {"x509: certificate has expired or is not yet valid", "x", "connect: refused"}, KindNetwork, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        for (const auto& e : c.failures) f.http->fail(e);
+        for (const auto& e : c.failures) f.http->fail(e, c.kind);
         auto r = f.client.call("GET", "/x", "", "", false);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().kind, c.kind);

@@ -89,10 +89,10 @@ public:
         trust_.rootsFile = o_.rootsFile;
     }
 
-    Exchange Do(const Request& req, std::size_t readLimit) override {
+    Result<Reply> Do(const Request& req, std::size_t readLimit) override {
         CURL* c = easy_.get();
         curl_easy_reset(c);  // keeps the connection cache
-        verifyError_.clear();
+        verifyError_.reset();
         Transfer t;
         t.easy = c;
         t.limits = &o_.limits;
@@ -144,9 +144,7 @@ public:
         // Fail closed: without the hook there would be no check at all.
         if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext) != CURLE_OK ||
             curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK) {
-            Exchange ex;
-            ex.error = req.method + " " + req.url + ": the TLS library offers no certificate check";
-            return ex;
+            return MakeError(KindNetwork, req.method + " " + req.url + ": the TLS library offers no certificate check");
         }
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
@@ -161,25 +159,24 @@ public:
         }
 
         CURLcode rc = curl_easy_perform(c);
-        Exchange ex;
         if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.truncated)) {
-            ex.error = req.method + " " + req.url + ": " + failure(rc, errbuf, t);
-            return ex;
+            Error e = failure(rc, errbuf, t);
+            e.message = req.method + " " + req.url + ": " + e.message;
+            return e;
         }
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        ex.ok = true;
-        ex.status = static_cast<int>(status);
-        ex.body = std::move(t.body);
-        return ex;
+        return Reply{static_cast<int>(status), std::move(t.body)};
     }
 
 private:
-    std::string failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
-        if (!verifyError_.empty()) return "tls: failed to verify certificate: " + verifyError_;
-        if (t.overrun) return *t.overrun;
-        if (rc == CURLE_OPERATION_TIMEDOUT) return std::string("timeout: ") + (*errbuf ? errbuf : "request timed out");
-        return *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    // The certificate check's own kind survives; everything else is a network failure.
+    Error failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
+        if (verifyError_) return MakeError(verifyError_->kind, "tls: failed to verify certificate: " + verifyError_->message);
+        if (t.overrun) return MakeError(KindNetwork, *t.overrun);
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            return MakeError(KindNetwork, std::string("timeout: ") + (*errbuf ? errbuf : "request timed out"));
+        return MakeError(KindNetwork, *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
     }
 
     // Called once the connection is open (through a proxy's tunnel, if any), just before
@@ -204,16 +201,16 @@ private:
         std::vector<std::string> raw;
         for (const mbedtls_x509_crt* c = crt; c != nullptr && c->raw.p != nullptr; c = c->next)
             raw.emplace_back(reinterpret_cast<const char*>(c->raw.p), c->raw.len);
-        auto err = verifyChain(raw, self->o_.host, self->trust_);
-        self->verifyError_ = err.value_or("");
-        *flags = err ? MBEDTLS_X509_BADCERT_NOT_TRUSTED : 0;
+        Status verified = verifyChain(raw, self->o_.host, self->trust_);
+        if (!verified) self->verifyError_ = verified.error();
+        *flags = verified ? 0 : MBEDTLS_X509_BADCERT_NOT_TRUSTED;
         return 0;
     }
 
     TransportOptions o_;
     TrustConfig trust_;
     std::unique_ptr<CURL, EasyDeleter> easy_;
-    std::string verifyError_;
+    std::optional<Error> verifyError_;
     Transfer* current_ = nullptr;  // the exchange under way, for the TLS set-up hook
 };
 

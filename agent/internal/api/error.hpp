@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "base/result.hpp"
 
 namespace vadrelo::api {
 
@@ -16,37 +16,24 @@ enum Kind {
     KindTimeout = 5,
 };
 
+// Why the certificate checks refused a server, where the checks themselves must tell the
+// causes apart; the user sees only the kind.
+enum class TrustFault { None, UnknownAuthority };
+
 struct Error {
     Kind kind = KindNetwork;
     int status = 0;
     std::string code;
     std::string message;
+    TrustFault trust = TrustFault::None;
 
     std::string Text() const;
 };
 
 Error MakeError(Kind kind, std::string message);
 
-// A value or the Error that stopped it.
 template <class T>
-class Result {
-public:
-    Result(T value) : v_(std::move(value)) {}
-    Result(Error error) : v_(std::move(error)) {}
-
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    const Error& error() const { return std::get<1>(v_); }
-
-private:
-    std::variant<T, Error> v_;
-};
-
-struct Done {};
-using Status = Result<Done>;
+using Result = base::Result<T, Error>;
+using Status = base::Status<Error>;
 
 }  // namespace vadrelo::api

@@ -11,20 +11,20 @@ namespace vadrelo::api::testing {
 
 class FakeTransport : public Transport {
 public:
-    std::deque<Exchange> script;
+    std::deque<Result<Reply>> script;
     std::vector<Request> requests;
 
-    Exchange Do(const Request& request, std::size_t readLimit) override {
+    Result<Reply> Do(const Request& request, std::size_t readLimit) override {
         requests.push_back(request);
-        if (script.empty()) return Exchange{false, "script exhausted", 0, {}};
-        Exchange ex = script.front();
+        if (script.empty()) return MakeError(KindNetwork, "script exhausted");
+        Result<Reply> ex = script.front();
         script.pop_front();
-        if (ex.body.size() > readLimit) ex.body.resize(readLimit);
+        if (ex && ex->body.size() > readLimit) ex->body.resize(readLimit);
         return ex;
     }
 
-    void answer(int status, std::string body = {}) { script.push_back(Exchange{true, {}, status, std::move(body)}); }
-    void fail(std::string error) { script.push_back(Exchange{false, std::move(error), 0, {}}); }
+    void answer(int status, std::string body = {}) { script.push_back(Reply{status, std::move(body)}); }
+    void fail(std::string error, Kind kind = KindNetwork) { script.push_back(MakeError(kind, std::move(error))); }
 };
 
 // Time moves only when the client sleeps.

@@ -9,16 +9,26 @@
 namespace vadrelo::api {
 namespace {
 
-std::optional<std::string> base64Decode(std::string_view in, std::string& out) {
+base::Result<std::string> base64Decode(std::string_view in) {
     size_t len = 0;
     auto src = reinterpret_cast<const unsigned char*>(in.data());
     int rc = mbedtls_base64_decode(nullptr, 0, &len, src, in.size());
-    if (rc == MBEDTLS_ERR_BASE64_INVALID_CHARACTER) return std::string("illegal base64 data");
-    out.assign(len, '\0');
+    if (rc == MBEDTLS_ERR_BASE64_INVALID_CHARACTER) return base::TextError("illegal base64 data");
+    std::string out(len, '\0');
     rc = mbedtls_base64_decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &len, src, in.size());
-    if (rc != 0) return std::string("illegal base64 data");
+    if (rc != 0) return base::TextError("illegal base64 data");
     out.resize(len);
-    return std::nullopt;
+    return out;
+}
+
+// One piece of the build setting as DER, checked to be a certificate.
+base::Result<std::string> pinnedCert(std::string_view piece) {
+    base::Result<std::string> der = base64Decode(base::ascii::Trim(piece));
+    if (!der) return der;
+    if (der->empty()) return base::TextError("empty certificate");
+    CertList check;
+    if (auto added = check.AddDER(*der); !added) return added.error();
+    return der;
 }
 
 }  // namespace
@@ -34,19 +44,11 @@ Result<std::string> DecodePinnedCA(std::string_view text) {
         start = comma + 1;
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
-        std::string der;
-        std::optional<std::string> cause = base64Decode(base::ascii::Trim(pieces[i]), der);
-        if (!cause) {
-            CertList check;
-            if (der.empty())
-                cause = "empty certificate";
-            else if (auto bad = check.AddDER(der))
-                cause = bad;
-        }
-        if (cause)
+        base::Result<std::string> der = pinnedCert(pieces[i]);
+        if (!der)
             return MakeError(KindProtocol, "built-in root certificate " + std::to_string(i + 1) + " of " +
-                                               std::to_string(pieces.size()) + " is not valid: " + *cause);
-        out += der;
+                                               std::to_string(pieces.size()) + " is not valid: " + der.error().Text);
+        out += *der;
     }
     return out;
 }
@@ -59,7 +61,7 @@ Result<Client> New(const Options& options) {
     t.host = base->host;
     if (!options.PinnedCA.empty()) {
         auto pool = std::make_shared<CertList>();
-        if (pool->AddConcatenatedDER(options.PinnedCA) || pool->empty())
+        if (!pool->AddConcatenatedDER(options.PinnedCA) || pool->empty())
             return MakeError(KindProtocol, "the built-in root certificate is not valid");
         t.pinned = std::move(pool);
     }

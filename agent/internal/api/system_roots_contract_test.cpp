@@ -52,17 +52,25 @@ system_clock::time_point year(int y) {
     return sys_days{std::chrono::year{y} / January / 1};
 }
 
-bool contains(const std::optional<std::string>& err, const char* what) {
-    return err && err->find(what) != std::string::npos;
+// "accepted", or the failure's kind and text, so that a failed expectation shows both.
+std::string outcome(const Status& s) {
+    if (s) return "accepted";
+    return (s.error().kind == KindClock ? "clock: " : "other: ") + s.error().Text();
+}
+
+bool rejected(const Status& s, Kind kind, const char* what) {
+    return !s && s.error().kind == kind && s.error().Text().find(what) != std::string::npos;
 }
 
 TEST(SystemRoots, UnknownAuthorityIsRejected) {
-    auto err = VerifyWithSystemRoots({der(kLeaf), der(kCA)}, "contract.test", year(2030), "");
-    EXPECT_TRUE(contains(err, "unknown authority")) << err.value_or("accepted");
-    auto alone = VerifyWithSystemRoots({der(kLeaf)}, "contract.test", year(2030), "");
-    EXPECT_TRUE(contains(alone, "unknown authority")) << alone.value_or("accepted");
-    auto now = VerifyWithSystemRoots({der(kLeaf)}, "contract.test", std::nullopt, "");
-    EXPECT_TRUE(contains(now, "unknown authority")) << now.value_or("accepted");
+    const std::optional<system_clock::time_point> clocks[] = {year(2030), std::nullopt};
+    const std::vector<std::string> chains[] = {{der(kLeaf), der(kCA)}, {der(kLeaf)}};
+    for (const auto& at : clocks)
+        for (const auto& chain : chains) {
+            SCOPED_TRACE(::testing::Message() << chain.size() << " certificates, given clock " << at.has_value());
+            Status s = VerifyWithSystemRoots(chain, "contract.test", at, "");
+            EXPECT_TRUE(rejected(s, KindNetwork, "unknown authority")) << outcome(s);
+        }
 }
 
 // An untrusted chain is untrusted whatever its dates: the user must not be told to fix a
@@ -71,57 +79,60 @@ TEST(SystemRoots, UntrustedChainOutsideItsDatesIsUnknownAuthority) {
     for (int y : {1999, 2200}) {
         SCOPED_TRACE(y);
         for (const auto& chain : {std::vector<std::string>{der(kLeaf), der(kCA)}, {der(kLeaf)}, {der(kCA)}}) {
-            auto err = VerifyWithSystemRoots(chain, "contract.test", year(y), "");
-            EXPECT_TRUE(contains(err, "unknown authority")) << err.value_or("accepted");
-            EXPECT_FALSE(IsClockError(err.value_or(""))) << *err;
+            Status s = VerifyWithSystemRoots(chain, "contract.test", year(y), "");
+            EXPECT_TRUE(rejected(s, KindNetwork, "unknown authority")) << outcome(s);
+            if (!s) EXPECT_EQ(s.error().trust, TrustFault::UnknownAuthority) << outcome(s);
         }
     }
 }
 
 TEST(SystemRoots, ClockErrorOnlyForAChainTrustedAtTheRightTime) {
     CertList pinned;
-    ASSERT_FALSE(pinned.AddDER(der(kCA)));
+    ASSERT_TRUE(pinned.AddDER(der(kCA)));
     struct Case {
         const char* name;
         int year;
         const char* host;
         std::vector<std::string> chain;
         bool pinned;
+        Kind kind;
         const char* want;
     } cases[] = {
-        {"pinned, expired", 2200, "contract.test", {der(kLeaf)}, true, "expired or is not yet valid"},
-        {"pinned, not yet valid", 1999, "contract.test", {der(kLeaf)}, true, "expired or is not yet valid"},
-        {"pinned, expired, other name", 2200, "other.test", {der(kLeaf)}, true, "not valid for other.test"},
-        {"not pinned, expired", 2200, "contract.test", {der(kLeaf)}, false, "unknown authority"},
+        {"pinned, expired", 2200, "contract.test", {der(kLeaf)}, true, KindClock, "expired or is not yet valid"},
+        {"pinned, not yet valid", 1999, "contract.test", {der(kLeaf)}, true, KindClock, "expired or is not yet valid"},
+        {"pinned, expired, other name", 2200, "other.test", {der(kLeaf)}, true, KindNetwork, "not valid for other.test"},
+        {"not pinned, expired", 2200, "contract.test", {der(kLeaf)}, false, KindNetwork, "unknown authority"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TrustConfig config;
         if (c.pinned) config.pinned = &pinned;
         config.now = [y = c.year] { return year(y); };
-        auto err = verifyChain(c.chain, c.host, config);
-        EXPECT_TRUE(contains(err, c.want)) << err.value_or("accepted");
+        Status s = verifyChain(c.chain, c.host, config);
+        EXPECT_TRUE(rejected(s, c.kind, c.want)) << outcome(s);
     }
 }
 
 TEST(SystemRoots, PinnedAuthorityComesFirst) {
     CertList pinned;
-    ASSERT_FALSE(pinned.AddDER(der(kCA)));
+    ASSERT_TRUE(pinned.AddDER(der(kCA)));
     TrustConfig config;
     config.pinned = &pinned;
     config.now = [] { return year(2030); };
-    EXPECT_EQ(verifyChain({der(kLeaf)}, "contract.test", config), std::nullopt);
-    EXPECT_TRUE(verifyChain({der(kLeaf)}, "other.test", config).has_value());
-    EXPECT_TRUE(contains(verifyChain({}, "contract.test", config), "the server sent no certificate"));
+    EXPECT_EQ(outcome(verifyChain({der(kLeaf)}, "contract.test", config)), "accepted");
+    EXPECT_TRUE(rejected(verifyChain({der(kLeaf)}, "other.test", config), KindNetwork, "x509: "))
+        << outcome(verifyChain({der(kLeaf)}, "other.test", config));
+    EXPECT_TRUE(rejected(verifyChain({}, "contract.test", config), KindNetwork, "the server sent no certificate"));
     config.now = [] { return year(2200); };
-    EXPECT_TRUE(contains(verifyChain({der(kLeaf)}, "contract.test", config), "expired or is not yet valid"));
+    EXPECT_TRUE(rejected(verifyChain({der(kLeaf)}, "contract.test", config), KindClock, "expired or is not yet valid"))
+        << outcome(verifyChain({der(kLeaf)}, "contract.test", config));
     config.now = ClockNotBefore([] { return year(1999); }, year(2030));
-    EXPECT_EQ(verifyChain({der(kLeaf)}, "contract.test", config), std::nullopt);
+    EXPECT_EQ(outcome(verifyChain({der(kLeaf)}, "contract.test", config)), "accepted");
 }
 
 TEST(SystemRoots, GarbageIsAnError) {
-    auto err = VerifyWithSystemRoots({std::string("\x30\x03\x02\x01\x00")}, "contract.test", year(2030), "");
-    EXPECT_TRUE(err.has_value());
+    Status s = VerifyWithSystemRoots({std::string("\x30\x03\x02\x01\x00")}, "contract.test", year(2030), "");
+    EXPECT_TRUE(rejected(s, KindNetwork, "x509")) << outcome(s);
 }
 
 }  // namespace

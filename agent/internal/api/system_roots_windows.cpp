@@ -6,31 +6,30 @@
 #include <cstdio>
 
 #include "api/trust.hpp"
+#include "base/scoped.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::api {
 namespace {
 
-struct Store {
-    HCERTSTORE h = nullptr;
-    ~Store() {
-        if (h) CertCloseStore(h, 0);
-    }
+struct StoreTraits {
+    using Handle = HCERTSTORE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { CertCloseStore(h, 0); }
 };
-
-struct Cert {
-    PCCERT_CONTEXT c = nullptr;
-    ~Cert() {
-        if (c) CertFreeCertificateContext(c);
-    }
+struct CertTraits {
+    using Handle = PCCERT_CONTEXT;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { CertFreeCertificateContext(h); }
 };
-
-struct Chain {
-    PCCERT_CHAIN_CONTEXT c = nullptr;
-    ~Chain() {
-        if (c) CertFreeCertificateChain(c);
-    }
+struct ChainTraits {
+    using Handle = PCCERT_CHAIN_CONTEXT;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { CertFreeCertificateChain(h); }
 };
+using Store = base::Scoped<StoreTraits>;
+using Cert = base::Scoped<CertTraits>;
+using Chain = base::Scoped<ChainTraits>;
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
@@ -44,27 +43,24 @@ FILETIME toFileTime(std::chrono::system_clock::time_point at) {
     return ft;
 }
 
-std::string code(const char* what, DWORD err) {
+Error code(const char* what, DWORD err) {
     char buf[64];
     std::snprintf(buf, sizeof buf, " (0x%08lX)", static_cast<unsigned long>(err));
-    return std::string("x509: ") + what + buf;
+    return TrustError(std::string("x509: ") + what + buf);
 }
 
 }  // namespace
 
-std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
-                                                 std::optional<std::chrono::system_clock::time_point> at,
-                                                 const std::string&) {
-    if (rawCerts.empty()) return std::string("the server sent no certificate");
-    Cert leaf;
-    leaf.c = CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(rawCerts[0].data()),
-                                          static_cast<DWORD>(rawCerts[0].size()));
-    if (!leaf.c) return code("the server certificate cannot be read", GetLastError());
-    Store extra;
-    extra.h = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr);
-    if (!extra.h) return code("cannot open a certificate store", GetLastError());
+Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+                             std::optional<std::chrono::system_clock::time_point> at, const std::string&) {
+    if (rawCerts.empty()) return TrustError("the server sent no certificate");
+    Cert leaf(CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(rawCerts[0].data()),
+                                           static_cast<DWORD>(rawCerts[0].size())));
+    if (!leaf) return code("the server certificate cannot be read", GetLastError());
+    Store extra(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+    if (!extra) return code("cannot open a certificate store", GetLastError());
     for (size_t i = 1; i < rawCerts.size(); ++i)
-        CertAddEncodedCertificateToStore(extra.h, kEncoding, reinterpret_cast<const BYTE*>(rawCerts[i].data()),
+        CertAddEncodedCertificateToStore(extra.Get(), kEncoding, reinterpret_cast<const BYTE*>(rawCerts[i].data()),
                                          static_cast<DWORD>(rawCerts[i].size()), CERT_STORE_ADD_ALWAYS, nullptr);
 
     char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
@@ -77,7 +73,8 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     FILETIME when{};
     if (at) when = toFileTime(*at);
     Chain chain;
-    if (!CertGetCertificateChain(nullptr, leaf.c, at ? &when : nullptr, extra.h, &para, 0, nullptr, &chain.c))
+    if (!CertGetCertificateChain(nullptr, leaf.Get(), at ? &when : nullptr, extra.Get(), &para, 0, nullptr,
+                                 chain.Receive()))
         return code("cannot build the certificate chain", GetLastError());
 
     // The chain's own trust status is checked first: the SSL policy alone is not enough, as
@@ -86,9 +83,8 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
                           CERT_TRUST_IS_NOT_TIME_NESTED;
     // A wrong clock is told only for a chain whose dates are its one fault: the name is
     // checked with the dates ignored, and an untrusted chain stays untrusted.
-    const DWORD trust = chain.c->TrustStatus.dwErrorStatus & ~ignored;
-    if (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT))
-        return std::string(kUnknownAuthority);
+    const DWORD trust = chain.Get()->TrustStatus.dwErrorStatus & ~ignored;
+    if (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT)) return UnknownAuthorityError();
     const bool outOfTime = (trust & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
     if (trust & ~static_cast<DWORD>(CERT_TRUST_IS_NOT_TIME_VALID)) return code("certificate chain not trusted", trust);
 
@@ -103,19 +99,20 @@ std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>&
     if (outOfTime) policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
-    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.c, &policy, &status))
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.Get(), &policy, &status))
         return code("cannot check the certificate chain", GetLastError());
-    if (status.dwError == 0)
-        return outOfTime ? std::optional<std::string>(ClockErrorText(at.value_or(std::chrono::system_clock::now())))
-                         : std::nullopt;
+    if (status.dwError == 0) {
+        if (outOfTime) return ClockError(at.value_or(std::chrono::system_clock::now()));
+        return {};
+    }
     switch (static_cast<HRESULT>(status.dwError)) {
     case CERT_E_EXPIRED:
-        return ClockErrorText(at.value_or(std::chrono::system_clock::now()));
+        return ClockError(at.value_or(std::chrono::system_clock::now()));
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
-        return std::string(kUnknownAuthority);
+        return UnknownAuthorityError();
     case CERT_E_CN_NO_MATCH:
-        return "x509: certificate is not valid for " + std::string(host);
+        return TrustError("x509: certificate is not valid for " + std::string(host));
     default:
         return code("certificate verification failed", status.dwError);
     }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "api/error.hpp"
+
 namespace vadrelo::api {
 
 struct Request {
@@ -14,11 +16,8 @@ struct Request {
     std::string body;
 };
 
-// Either an answer (any status) or the text of a transport failure: no connection,
-// TLS, time-out, or a broken read.
-struct Exchange {
-    bool ok = false;
-    std::string error;
+// An answer of the server, whatever its status.
+struct Reply {
     int status = 0;
     std::string body;
 };
@@ -27,8 +26,10 @@ struct Exchange {
 class Transport {
 public:
     virtual ~Transport() = default;
-    // Reads at most readLimit bytes of the body; the rest is discarded unread.
-    virtual Exchange Do(const Request& request, std::size_t readLimit) = 0;
+    // Reads at most readLimit bytes of the body; the rest is discarded unread. A failure
+    // (no connection, TLS, time-out, a broken read) is KindClock when the server's
+    // certificate was outside its validity by our clock, else KindNetwork.
+    virtual Result<Reply> Do(const Request& request, std::size_t readLimit) = 0;
 };
 
 }  // namespace vadrelo::api

@@ -91,23 +91,31 @@ bool hasIPAddress(const mbedtls_x509_crt& crt, const std::string& ip) {
 // The wrong-clock text only for a chain whose dates are its one fault: an untrusted or
 // misnamed certificate stays that whatever its dates, so a user is not sent to fix a
 // clock that is right.
-std::string describe(uint32_t flags, std::string_view host, system_clock::time_point at) {
-    if (flags & MBEDTLS_X509_BADCERT_NOT_TRUSTED) return std::string(kUnknownAuthority);
+Error describe(uint32_t flags, std::string_view host, system_clock::time_point at) {
+    if (flags & MBEDTLS_X509_BADCERT_NOT_TRUSTED) return UnknownAuthorityError();
     if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH)
-        return "x509: certificate is not valid for " + std::string(host);
-    if ((flags & kTimeFlags) && (flags & ~kTimeFlags) == 0) return ClockErrorText(at);
+        return TrustError("x509: certificate is not valid for " + std::string(host));
+    if ((flags & kTimeFlags) && (flags & ~kTimeFlags) == 0) return ClockError(at);
     char buf[512];
     int n = mbedtls_x509_crt_verify_info(buf, sizeof buf, "", flags);
     std::string text = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("unknown failure");
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     std::replace(text.begin(), text.end(), '\n', ';');
-    return "x509: " + text;
+    return TrustError("x509: " + text);
 }
 
 }  // namespace
 
-std::string ClockErrorText(system_clock::time_point at) {
-    return "x509: certificate has " + std::string(kClockErrorMark) + ": current time " + parse::FormatRFC3339(at);
+Error ClockError(system_clock::time_point at) {
+    return MakeError(KindClock, "x509: certificate has expired or is not yet valid: current time " + parse::FormatRFC3339(at));
+}
+
+Error TrustError(std::string text) { return MakeError(KindNetwork, std::move(text)); }
+
+Error UnknownAuthorityError() {
+    Error e = TrustError("x509: certificate signed by unknown authority");
+    e.trust = TrustFault::UnknownAuthority;
+    return e;
 }
 
 WallClock ClockNotBefore(WallClock now, system_clock::time_point buildTime) {
@@ -116,8 +124,8 @@ WallClock ClockNotBefore(WallClock now, system_clock::time_point buildTime) {
     return [now, buildTime] { return std::max(now(), buildTime); };
 }
 
-std::optional<std::string> VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
-                                           std::optional<system_clock::time_point> at) {
+Status VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
+                       std::optional<system_clock::time_point> at) {
     std::string cn(host);
     const std::optional<std::string> ip = ipv4(host);
     uint32_t flags = 0;
@@ -127,34 +135,31 @@ std::optional<std::string> VerifyWithRoots(const CertList& chain, const CertList
     int rc = mbedtls_x509_crt_verify_with_profile(leaf, trusted, nullptr, &mbedtls_x509_crt_profile_default,
                                                   ip ? nullptr : cn.c_str(), &flags, checkTime, &when);
     if (ip && !hasIPAddress(*leaf, *ip)) flags |= MBEDTLS_X509_BADCERT_CN_MISMATCH;
-    if (rc == 0 && flags == 0) return std::nullopt;
-    if (flags == 0) return "x509: " + MbedError(rc);
+    if (rc == 0 && flags == 0) return {};
+    if (flags == 0) return TrustError("x509: " + MbedError(rc));
     return describe(flags, host, when);
 }
 
-std::optional<std::string> verifyChain(const std::vector<std::string>& rawCerts, std::string_view host,
-                                       const TrustConfig& config) {
-    if (rawCerts.empty()) return std::string("the server sent no certificate");
+Status verifyChain(const std::vector<std::string>& rawCerts, std::string_view host, const TrustConfig& config) {
+    if (rawCerts.empty()) return TrustError("the server sent no certificate");
     CertList chain;
     for (const std::string& der : rawCerts)
-        if (auto err = chain.AddDER(der)) return "x509: " + *err;
+        if (auto added = chain.AddDER(der); !added) return TrustError("x509: " + added.error().Text);
     std::optional<system_clock::time_point> at;
     if (config.now) at = config.now();
-    std::optional<std::string> pinned;
+    Status pinned;
     if (config.pinned && !config.pinned->empty()) {
         pinned = VerifyWithRoots(chain, *config.pinned, host, at);
-        if (!pinned) return std::nullopt;
+        if (pinned) return {};
     }
-    std::optional<std::string> system = VerifyWithSystemRoots(rawCerts, host, at, config.rootsFile);
+    Status system = VerifyWithSystemRoots(rawCerts, host, at, config.rootsFile);
     // A chain that does reach the pinned authority is judged by that step: its wrong dates
     // mean a wrong clock, its wrong name a wrong server, though the system roots do not
     // know the authority.
-    if (system && pinned && !IsUnknownAuthority(*pinned) && IsUnknownAuthority(*system)) return pinned;
+    if (!system && !pinned && pinned.error().trust != TrustFault::UnknownAuthority &&
+        system.error().trust == TrustFault::UnknownAuthority)
+        return pinned;
     return system;
 }
-
-bool IsClockError(std::string_view text) { return text.find(kClockErrorMark) != std::string_view::npos; }
-
-bool IsUnknownAuthority(std::string_view text) { return text == kUnknownAuthority; }
 
 }  // namespace vadrelo::api

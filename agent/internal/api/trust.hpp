@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/certs.hpp"
+#include "api/error.hpp"
 
 namespace vadrelo::api {
 
@@ -24,28 +25,26 @@ struct TrustConfig {
 // The later of now and the build time; a zero build time leaves now as it is.
 WallClock ClockNotBefore(WallClock now, std::chrono::system_clock::time_point buildTime);
 
-// Empty on success, else an error text. A chain that would be trusted at another time gives
-// a text containing kClockErrorMark; one that does not end at a trusted root never does.
-std::optional<std::string> verifyChain(const std::vector<std::string>& rawCerts, std::string_view host,
+// A failure is KindClock when the chain would be trusted at another time, else KindNetwork;
+// a chain that does not end at a trusted root is never KindClock.
+Status verifyChain(const std::vector<std::string>& rawCerts, std::string_view host,
                                        const TrustConfig& config);
 
 // One verification with mbedTLS against the given roots (chain: leaf first, then the
 // intermediates); shared by the pinned step and the roots-file stand-in.
-std::optional<std::string> VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
+Status VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
                                            std::optional<std::chrono::system_clock::time_point> at);
 
 // The system step: the Windows chain engine, or the roots file elsewhere.
-std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
                                                  std::optional<std::chrono::system_clock::time_point> at,
                                                  const std::string& rootsFile);
 
-// The shared wording of a validity failure, and its mark that the client looks for.
-inline constexpr std::string_view kClockErrorMark = "expired or is not yet valid";
-std::string ClockErrorText(std::chrono::system_clock::time_point at);
-bool IsClockError(std::string_view text);
-
-// The wording of a chain that does not end at a trusted root.
-inline constexpr std::string_view kUnknownAuthority = "x509: certificate signed by unknown authority";
-bool IsUnknownAuthority(std::string_view text);
+// A certificate outside its validity at the given time (KindClock).
+Error ClockError(std::chrono::system_clock::time_point at);
+// Any other refusal of the server's certificate (KindNetwork).
+Error TrustError(std::string text);
+// A chain that does not end at a trusted root (KindNetwork, TrustFault::UnknownAuthority).
+Error UnknownAuthorityError();
 
 }  // namespace vadrelo::api

@@ -7,12 +7,11 @@ namespace {
 constexpr char kDefaultRoots[] = "/etc/ssl/certs/ca-certificates.crt";
 }
 
-std::optional<std::string> VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
-                                                 std::optional<std::chrono::system_clock::time_point> at,
-                                                 const std::string& rootsFile) {
+Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+                             std::optional<std::chrono::system_clock::time_point> at, const std::string& rootsFile) {
     CertList chain;
     for (const std::string& der : rawCerts)
-        if (auto err = chain.AddDER(der)) return "x509: " + *err;
+        if (auto added = chain.AddDER(der); !added) return TrustError("x509: " + added.error().Text);
     CertList roots;
     const std::string path = rootsFile.empty() ? kDefaultRoots : rootsFile;
     // A bundle with some unreadable entries still counts with the rest; without any root
