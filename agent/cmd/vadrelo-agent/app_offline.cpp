@@ -81,14 +81,10 @@ std::optional<std::string> offlineJSON(const model::Diagnostics& doc) {
 
 bool save(app& a, const model::Diagnostics& doc) {
     std::optional<std::string> json = offlineJSON(doc);
-    std::optional<winapi::Error> err;
-    if (!json) {
-        err = collect::collectError("the document could not be serialised");
-    } else {
-        err = winapi::SaveFile(a.opts.out, *json);
-    }
-    if (err) {
-        a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(err->String(), 300)));
+    base::Status<> saved = json ? winapi::SaveFile(a.opts.out, *json)
+                                : base::Status<>(collect::collectError("the document could not be serialised"));
+    if (!saved) {
+        a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(saved.error().String(), 300)));
         return false;
     }
     a.p.Line(Color::Plain, t(a, "step.saved", a.opts.out));

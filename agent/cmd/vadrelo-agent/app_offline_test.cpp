@@ -59,8 +59,8 @@ TEST_F(Offline, SavedFileAndDebugDetails) {
     EXPECT_EQ(runWith(preflight(), {"-offline", "-debug", "-out", "C:\\Out\\výsledek.json"}, runOffline), 0);
     auto r = sc.record();
     auto saved = machine_.files.Read("C:\\Out\\výsledek.json", 1 << 20, true);
-    ASSERT_FALSE(saved.Err) << saved.Err->String();
-    EXPECT_EQ(saved.Bytes.rfind("{\n  \"schema_version\": 1,\n", 0), 0u);
+    ASSERT_TRUE(saved.ok()) << saved.error().String();
+    EXPECT_EQ(saved->rfind("{\n  \"schema_version\": 1,\n", 0), 0u);
     EXPECT_NE(r.out.find("Výsledky kontroly jsou uložené v souboru C:\\Out\\výsledek.json\r\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(count(r.out, " ms)\r\n"), 6u) << r.out;

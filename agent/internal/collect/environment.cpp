@@ -65,9 +65,9 @@ std::string shellFolder(winapi::Root root, std::string_view name) {
     return withoutTrailingBackslashes(ExpandEnv(raw));
 }
 
-winapi::FileData readFileLimited(std::string_view path, size_t limit) {
-    winapi::FileData d = winapi::ReadFileBytes(path, limit + 1);
-    if (!d.Err && d.Bytes.size() > limit) return winapi::FileData{{}, collectError("file too large")};
+base::Result<std::string> readFileLimited(std::string_view path, size_t limit) {
+    auto d = winapi::ReadFileBytes(path, limit + 1);
+    if (d && d->size() > limit) return collectError("file too large");
     return d;
 }
 

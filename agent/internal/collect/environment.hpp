@@ -73,6 +73,6 @@ int atoi(std::string_view text);
 std::string shellFolder(winapi::Root root, std::string_view name);
 
 // At most limit bytes; a longer file gives no data and the error "file too large".
-winapi::FileData readFileLimited(std::string_view path, size_t limit);
+base::Result<std::string> readFileLimited(std::string_view path, size_t limit);
 
 }  // namespace vadrelo::collect

@@ -215,18 +215,17 @@ TEST(ReadFileLimited, LimitIsInclusive) {
     m.files.AddFile("C:\\over.txt", std::string(11, 'x'));
     FakeMachineScope scope(m);
     const auto exact = readFileLimited("C:\\exact.txt", 10);
-    EXPECT_FALSE(exact.Err.has_value());
-    EXPECT_EQ(exact.Bytes, std::string(10, 'x'));
+    ASSERT_TRUE(exact.ok()) << exact.error().String();
+    EXPECT_EQ(*exact, std::string(10, 'x'));
     const auto over = readFileLimited("C:\\over.txt", 10);
-    ASSERT_TRUE(over.Err.has_value());
-    EXPECT_EQ(over.Err->String(), "file too large");
-    EXPECT_TRUE(over.Bytes.empty());
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().String(), "file too large");
     const auto missing = readFileLimited("C:\\missing.txt", 10);
     const auto direct = winapi::ReadFileBytes("C:\\missing.txt", 11);
-    ASSERT_TRUE(missing.Err.has_value());
-    ASSERT_TRUE(direct.Err.has_value());
-    EXPECT_EQ(missing.Err->String(), direct.Err->String());
-    EXPECT_EQ(missing.Err->Code, direct.Err->Code);
+    ASSERT_FALSE(missing.ok());
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(missing.error().String(), direct.error().String());
+    EXPECT_EQ(missing.error().Code, direct.error().Code);
 }
 
 TEST(Environment, GatheredOnceForEveryCaller) {

@@ -48,30 +48,37 @@ std::string LongPathPrefix(std::string_view path) {
     return "\\\\?\\" + std::string(path);
 }
 
-FileData ReadFileBytes(std::string_view path, size_t limit) {
-    FileData out;
+base::Status<> File::Open(std::string_view path) {
+    impl_.reset();
+    path_ = std::string(path);
+    auto opened = openImpl(path);
+    if (!opened) return opened.error();
+    impl_.reset(*opened);
+    return {};
+}
+
+base::Result<size_t> File::Read(std::span<char> buffer) {
+    if (!impl_) return PathError("read", path_, ErrorInvalidHandle);
+    return readImpl(*impl_, buffer, path_);
+}
+
+base::Result<std::string> ReadFileBytes(std::string_view path, size_t limit) {
     File f;
-    if (auto err = f.Open(path)) {
-        out.Err = std::move(err);
-        return out;
-    }
+    if (auto opened = f.Open(path); !opened) return opened.error();
     // Reads straight into the result, growing it step by step so that a small file given a
     // large limit does not allocate the whole limit.
+    std::string bytes;
     size_t have = 0;
     while (have < limit) {
         size_t step = std::min<size_t>(limit - have, std::max<size_t>(have, 64 * 1024));
-        out.Bytes.resize(have + step);
-        ReadResult r = f.Read(std::span<char>(out.Bytes.data() + have, step));
-        if (r.Err) {
-            out.Bytes.clear();
-            out.Err = std::move(r.Err);
-            return out;
-        }
-        if (r.N == 0) break;
-        have += r.N;
+        bytes.resize(have + step);
+        auto n = f.Read(std::span<char>(bytes.data() + have, step));
+        if (!n) return n.error();
+        if (*n == 0) break;
+        have += std::min(*n, step);
     }
-    out.Bytes.resize(have);
-    return out;
+    bytes.resize(have);
+    return bytes;
 }
 
 namespace verimpl {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/result.hpp"
 
 namespace vadrelo::winapi {
 
@@ -21,6 +22,7 @@ inline constexpr uint32_t FileAttributeReparsePoint = 0x400;
 inline constexpr uint32_t ErrorFileNotFound = 2;
 inline constexpr uint32_t ErrorPathNotFound = 3;
 inline constexpr uint32_t ErrorAccessDenied = 5;
+inline constexpr uint32_t ErrorInvalidHandle = 6;
 inline constexpr uint32_t ErrorNoMoreFiles = 18;
 inline constexpr uint32_t ErrorMoreData = 234;
 
@@ -48,7 +50,7 @@ struct DirEntry {
 
 // Calls visit for every entry of the folder but "." and "..", in the file system's order,
 // until visit answers false. No error for an empty folder or a stopped listing.
-std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit);
+base::Status<> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit);
 
 // Attributes of a file or folder; absent when it cannot be read.
 std::optional<uint32_t> FileAttributes(std::string_view path);
@@ -70,48 +72,43 @@ void WithNativeFS(const std::function<void()>& fn);
 // Resolves an indirect resource string ("@file.dll,-123"); absent when that fails.
 std::optional<std::string> LoadIndirectString(std::string_view indirect);
 
-// One read: the count of bytes placed at the start of the buffer (0 at the end of the
-// file), or a path error with the operation "read".
-struct ReadResult {
-    size_t N = 0;
-    std::optional<Error> Err;
-};
-
 // A file open for reading, closed when destroyed. Others may go on reading, writing and
 // deleting it meanwhile, so that a log still held open by its writer can be read.
 class File {
 public:
-    File();
-    ~File();
-    File(File&&) noexcept;
-    File& operator=(File&&) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    File() = default;
+    File(File&&) noexcept = default;
+    File& operator=(File&&) noexcept = default;
 
     // Opens an existing file; a failure is a path error with the operation "open" and
     // leaves the file closed.
-    std::optional<Error> Open(std::string_view path);
+    base::Status<> Open(std::string_view path);
     bool IsOpen() const { return impl_ != nullptr; }
-    // Reads up to buffer.size() bytes from the current position.
-    ReadResult Read(std::span<char> buffer);
+    // Reads up to buffer.size() bytes from the current position: the count placed at the
+    // start of the buffer, 0 at the end of the file; a failure is a path error with the
+    // operation "read".
+    base::Result<size_t> Read(std::span<char> buffer);
 
 private:
-    struct Impl;  // the platform's handle
-    std::unique_ptr<Impl> impl_;
+    // The platform's open file, defined by each implementation.
+    struct Impl;
+    struct ImplDeleter {
+        void operator()(Impl* impl) const noexcept;
+    };
+    static base::Result<Impl*> openImpl(std::string_view path);
+    static base::Result<size_t> readImpl(Impl& impl, std::span<char> buffer, std::string_view path);
+
+    std::unique_ptr<Impl, ImplDeleter> impl_;
     std::string path_;
 };
 
-// Reads at most limit bytes of a file. Open and read failures are path errors with the
+// At most limit bytes of a file. Open and read failures are path errors with the
 // operation "open" or "read".
-struct FileData {
-    std::string Bytes;
-    std::optional<Error> Err;
-};
-FileData ReadFileBytes(std::string_view path, size_t limit);
+base::Result<std::string> ReadFileBytes(std::string_view path, size_t limit);
 
 // The one write of the program: the results file the user asked for with -out. Creates or
 // truncates it; the data is written whole or an error ("open"/"write" path error) returned.
-std::optional<Error> SaveFile(std::string_view path, std::string_view data);
+base::Status<> SaveFile(std::string_view path, std::string_view data);
 
 // The path with the long-path prefix when it is 240 bytes or longer: "\\?\UNC\server\..."
 // for a network path, "\\?\" + path otherwise; paths already so prefixed are kept.

@@ -82,7 +82,7 @@ std::vector<DirEntry> list(const std::string& dir, std::optional<Error>* err = n
         out.push_back(d);
         return true;
     });
-    if (err) *err = e;
+    if (err && !e) *err = e.error();
     return out;
 }
 
@@ -131,8 +131,8 @@ TEST_F(Sandbox, StoppingTheListingIsNoError) {
     file("three/b", "");
     file("three/c", "");
     int calls = 0;
-    auto err = ReadDir(winPath("three"), [&](const DirEntry&) { return ++calls < 2; });
-    EXPECT_FALSE(err);
+    auto listed = ReadDir(winPath("three"), [&](const DirEntry&) { return ++calls < 2; });
+    EXPECT_TRUE(listed.ok()) << listed.error().String();
     EXPECT_EQ(calls, 2);
 }
 
@@ -147,7 +147,7 @@ TEST_F(Sandbox, ListsAFolderOf300Characters) {
     auto entries = list(folder, &err);
     ASSERT_FALSE(err) << err->String();
     EXPECT_EQ(names(entries), (std::vector<std::string>{"leaf.txt"}));
-    EXPECT_EQ(ReadFileBytes(leaf, 10).Bytes, "x");
+    EXPECT_EQ(ReadFileBytes(leaf, 10).value_or("error"), "x");
 }
 
 TEST_F(Sandbox, AttributesAndKinds) {
@@ -165,13 +165,14 @@ TEST_F(Sandbox, AttributesAndKinds) {
 
 TEST_F(Sandbox, ReadFileBytesHonoursTheLimit) {
     std::string f = file("r/data.bin", std::string("abc\0def", 7));
-    EXPECT_EQ(ReadFileBytes(f, 100).Bytes, std::string("abc\0def", 7));
-    EXPECT_EQ(ReadFileBytes(f, 3).Bytes, "abc");
+    EXPECT_EQ(ReadFileBytes(f, 100).value_or("error"), std::string("abc\0def", 7));
+    EXPECT_EQ(ReadFileBytes(f, 3).value_or("error"), "abc");
+    EXPECT_EQ(ReadFileBytes(f, 0).value_or("error"), "");
     auto missing = ReadFileBytes(winPath("r/none.bin"), 10);
-    ASSERT_TRUE(missing.Err);
-    EXPECT_EQ(missing.Err->Code, ErrorFileNotFound);
-    EXPECT_EQ(missing.Err->Op, "open");
-    EXPECT_EQ(missing.Err->Path, winPath("r/none.bin"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().Code, ErrorFileNotFound);
+    EXPECT_EQ(missing.error().Op, "open");
+    EXPECT_EQ(missing.error().Path, winPath("r/none.bin"));
 }
 
 // Everything a File gives until it reports the end; the error of a failed read.
@@ -179,10 +180,10 @@ std::string readAll(File& f, size_t chunk, std::optional<Error>* err = nullptr) 
     std::string out;
     std::vector<char> buf(chunk);
     for (;;) {
-        ReadResult r = f.Read(buf);
-        if (r.Err && err) *err = r.Err;
-        if (r.Err || r.N == 0) return out;
-        out.append(buf.data(), r.N);
+        auto r = f.Read(buf);
+        if (!r && err) *err = r.error();
+        if (!r || *r == 0) return out;
+        out.append(buf.data(), *r);
     }
 }
 
@@ -193,8 +194,8 @@ TEST_F(Sandbox, FileReadsInPiecesToTheEnd) {
     for (size_t chunk : {size_t(7), size_t(65536), size_t(1) << 20}) {
         SCOPED_TRACE(chunk);
         File f;
-        auto err = f.Open(path);
-        ASSERT_FALSE(err) << err->String();
+        auto opened = f.Open(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().String();
         EXPECT_TRUE(f.IsOpen());
         std::optional<Error> readErr;
         const std::string got = readAll(f, chunk, &readErr);
@@ -202,15 +203,14 @@ TEST_F(Sandbox, FileReadsInPiecesToTheEnd) {
         EXPECT_TRUE(got == data);
         EXPECT_FALSE(readErr) << readErr->String();
         char more[4];
-        ReadResult again = f.Read(more);  // stays at the end
-        EXPECT_EQ(again.N, 0u);
-        EXPECT_FALSE(again.Err);
+        auto again = f.Read(more);  // stays at the end
+        EXPECT_EQ(again.value_or(99), 0u);
     }
     // A moved file goes on where it was.
     File a;
-    ASSERT_FALSE(a.Open(path));
+    ASSERT_TRUE(a.Open(path).ok());
     char head[5];
-    ASSERT_EQ(a.Read(head).N, 5u);
+    ASSERT_EQ(a.Read(head).value_or(0), 5u);
     File b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
     EXPECT_TRUE(readAll(b, 4096) == data.substr(5));
@@ -230,16 +230,17 @@ TEST_F(Sandbox, FileOpenFailuresLeaveItClosed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         File f;
-        auto err = f.Open(c.path);
-        ASSERT_TRUE(err);
-        EXPECT_EQ(err->Code, c.code) << err->String();
-        EXPECT_EQ(err->Op, "open");
-        EXPECT_EQ(err->Path, c.path);
+        auto opened = f.Open(c.path);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().Code, c.code) << opened.error().String();
+        EXPECT_EQ(opened.error().Op, "open");
+        EXPECT_EQ(opened.error().Path, c.path);
         EXPECT_FALSE(f.IsOpen());
         char b[4];
-        ReadResult r = f.Read(b);
-        EXPECT_TRUE(r.Err);
-        EXPECT_EQ(r.N, 0u);
+        auto r = f.Read(b);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().Op, "read");
+        EXPECT_EQ(r.error().Path, c.path);
     }
 }
 
@@ -251,13 +252,13 @@ TEST_F(Sandbox, FileSharesWithWritersAndDeleters) {
         writer << "first\n";
         writer.flush();
         File f;
-        auto err = f.Open(path);
-        ASSERT_FALSE(err) << err->String();
+        auto opened = f.Open(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().String();
         EXPECT_EQ(readAll(f, 64), "first\n");
     }
     // Reading does not stop others from deleting the file.
     File f;
-    ASSERT_FALSE(f.Open(path));
+    ASSERT_TRUE(f.Open(path).ok());
     std::error_code ec;
     EXPECT_TRUE(fs::remove(host_ / "shared.log", ec)) << ec.message();
     EXPECT_EQ(readAll(f, 64), "first\n");
@@ -265,17 +266,17 @@ TEST_F(Sandbox, FileSharesWithWritersAndDeleters) {
 
 TEST_F(Sandbox, SaveFileWritesWholeOrReportsTheOpen) {
     std::string target = winPath("saved.json");
-    ASSERT_FALSE(SaveFile(target, "{\n  \"a\": 1\n}\n"));
-    ASSERT_FALSE(SaveFile(target, "{}\n"));  // truncates what was there
+    ASSERT_TRUE(SaveFile(target, "{\n  \"a\": 1\n}\n").ok());
+    ASSERT_TRUE(SaveFile(target, "{}\n").ok());  // truncates what was there
     std::ifstream in(host_ / "saved.json", std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "{}\n");
 
-    auto err = SaveFile(winPath("no-folder/x.json"), "{}");
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->Code, ErrorPathNotFound);
-    EXPECT_EQ(err->Op, "open");
-    EXPECT_EQ(err->String(), "open " + winPath("no-folder/x.json") + ": " + SystemMessage(ErrorPathNotFound));
+    auto saved = SaveFile(winPath("no-folder/x.json"), "{}");
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().Code, ErrorPathNotFound);
+    EXPECT_EQ(saved.error().Op, "open");
+    EXPECT_EQ(saved.error().String(), "open " + winPath("no-folder/x.json") + ": " + SystemMessage(ErrorPathNotFound));
 }
 
 TEST_F(Sandbox, SaveFileWritesAPathOf300Characters) {

@@ -8,25 +8,12 @@
 
 #include "winapi/dll.hpp"
 #include "winapi/files.hpp"
+#include "winapi/handle_windows.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
-
-class findHandle {
-public:
-    explicit findHandle(HANDLE h) : h_(h) {}
-    ~findHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-    }
-    findHandle(const findHandle&) = delete;
-    findHandle& operator=(const findHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
     DirEntry e;
@@ -78,24 +65,24 @@ std::string SystemMessage(uint32_t code) {
     return Narrow(buf, n);
 }
 
-std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
+base::Status<> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
     std::string path(dir);
     while (!path.empty() && path.back() == '\\') path.pop_back();
     path = LongPathPrefix(path) + "\\*";
 
     WIN32_FIND_DATAW fd;
-    findHandle h(FindFirstFileW(Wide(path).c_str(), &fd));
-    if (h.get() == INVALID_HANDLE_VALUE) {
+    ScopedFind h(FindFirstFileW(Wide(path).c_str(), &fd));
+    if (!h) {
         DWORD err = GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND) return std::nullopt;
+        if (err == ERROR_FILE_NOT_FOUND) return {};
         return SystemError(err);
     }
     for (;;) {
         bool dots = wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0;
-        if (!dots && !visit(entryOf(fd))) return std::nullopt;
-        if (!FindNextFileW(h.get(), &fd)) {
+        if (!dots && !visit(entryOf(fd))) return {};
+        if (!FindNextFileW(h.Get(), &fd)) {
             DWORD err = GetLastError();
-            if (err == ERROR_NO_MORE_FILES) return std::nullopt;
+            if (err == ERROR_NO_MORE_FILES) return {};
             return SystemError(err);
         }
     }
@@ -172,54 +159,40 @@ std::optional<std::string> LoadIndirectString(std::string_view indirect) {
 }
 
 struct File::Impl {
-    explicit Impl(HANDLE handle) : h(handle) {}
-    ~Impl() { CloseHandle(h); }
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    HANDLE h;
+    ScopedHandle h;
 };
 
-File::File() = default;
-File::~File() = default;
-File::File(File&&) noexcept = default;
-File& File::operator=(File&&) noexcept = default;
+void File::ImplDeleter::operator()(Impl* impl) const noexcept { delete impl; }
 
-std::optional<Error> File::Open(std::string_view path) {
-    impl_.reset();
-    path_ = std::string(path);
-    HANDLE h = CreateFileW(Wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
-    impl_ = std::make_unique<Impl>(h);
-    return std::nullopt;
+base::Result<File::Impl*> File::openImpl(std::string_view path) {
+    ScopedHandle h(CreateFileW(Wide(LongPathPrefix(path)).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) return PathError("open", path, GetLastError());
+    return new Impl{std::move(h)};
 }
 
-ReadResult File::Read(std::span<char> buffer) {
-    if (!impl_) return {0, PathError("read", path_, ERROR_INVALID_HANDLE)};
+base::Result<size_t> File::readImpl(Impl& impl, std::span<char> buffer, std::string_view path) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1 << 30));
-    if (!::ReadFile(impl_->h, buffer.data(), want, &got, nullptr)) return {0, PathError("read", path_, GetLastError())};
-    return {got, std::nullopt};
+    if (!::ReadFile(impl.h.Get(), buffer.data(), want, &got, nullptr)) return PathError("read", path, GetLastError());
+    return size_t(got);
 }
 
-std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
-    HANDLE h = CreateFileW(Wide(LongPathPrefix(fullPath(path))).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return PathError("open", path, GetLastError());
-    std::optional<Error> err;
+base::Status<> SaveFile(std::string_view path, std::string_view data) {
+    ScopedHandle h(CreateFileW(Wide(LongPathPrefix(fullPath(path))).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return PathError("open", path, GetLastError());
     while (!data.empty()) {
         DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), 1 << 20));
         DWORD wrote = 0;
-        if (!::WriteFile(h, data.data(), want, &wrote, nullptr) || wrote == 0) {
-            err = PathError("write", path, GetLastError());
-            break;
-        }
+        if (!::WriteFile(h.Get(), data.data(), want, &wrote, nullptr) || wrote == 0)
+            return PathError("write", path, GetLastError());
         data.remove_prefix(wrote);
     }
     // Closing can still fail to write buffered data (network shares), so it is checked too.
-    if (!CloseHandle(h) && !err) err = PathError("close", path, GetLastError());
-    return err;
+    if (!CloseHandle(h.Release())) return PathError("close", path, GetLastError());
+    return {};
 }
 
 }  // namespace vadrelo::winapi

@@ -74,13 +74,13 @@ void LineReader::fill() {
         return;
     }
     const size_t want = std::min(buf_.size() - end_at_, limits_.MaxTotal - total_);
-    ReadResult r = read_(std::span<char>(buf_.data() + end_at_, want));
-    if (r.Err) {
+    auto r = read_(std::span<char>(buf_.data() + end_at_, want));
+    if (!r) {
         end_ = LinesEnd::ReadFailed;
-        err_ = std::move(r.Err);
+        err_ = r.error();
         return;
     }
-    const size_t got = std::min(r.N, want);
+    const size_t got = std::min(*r, want);
     if (got == 0) eof_ = true;
     end_at_ += got;
     total_ += got;
@@ -88,19 +88,19 @@ void LineReader::fill() {
 
 bool LineReader::sourceHasMore() {
     char probe;
-    ReadResult r = read_(std::span<char>(&probe, 1));
-    if (r.Err) {
+    auto r = read_(std::span<char>(&probe, 1));
+    if (!r) {
         end_ = LinesEnd::ReadFailed;
-        err_ = std::move(r.Err);
+        err_ = r.error();
         return false;
     }
-    return r.N > 0;
+    return *r > 0;
 }
 
 LinesResult ReadLines(std::string_view path, const LineLimits& limits,
                       const std::function<bool(std::string_view)>& visit) {
     File f;
-    if (auto err = f.Open(path)) return {LinesEnd::ReadFailed, std::move(err)};
+    if (auto opened = f.Open(path); !opened) return {LinesEnd::ReadFailed, opened.error()};
     LineReader lines([&f](std::span<char> b) { return f.Read(b); }, limits);
     while (auto l = lines.Next()) {
         if (!visit(*l)) return {};

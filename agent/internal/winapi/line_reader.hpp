@@ -29,7 +29,7 @@ enum class LinesEnd {
 
 class LineReader {
 public:
-    using Source = std::function<ReadResult(std::span<char>)>;
+    using Source = std::function<base::Result<size_t>(std::span<char>)>;
 
     explicit LineReader(Source read, LineLimits limits = {});
 

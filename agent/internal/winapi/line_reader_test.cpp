@@ -16,12 +16,12 @@ struct TextSource {
     size_t failAt = std::string::npos;
     size_t pos = 0;
 
-    ReadResult operator()(std::span<char> b) {
-        if (pos >= failAt) return {0, Error{"read failed", 30, "read", "x"}};
+    base::Result<size_t> operator()(std::span<char> b) {
+        if (pos >= failAt) return Error{"read failed", 30, "read", "x"};
         size_t n = std::min({b.size(), chunk, text.size() - pos, failAt - pos});
         std::copy_n(text.data() + pos, n, b.data());
         pos += n;
-        return {n, std::nullopt};
+        return n;
     }
 };
 
@@ -100,7 +100,7 @@ public:
     void Add(std::string text, size_t count) { parts_.push_back({std::move(text), count}); }
     size_t Served() const { return served_; }
 
-    ReadResult operator()(std::span<char> b) {
+    base::Result<size_t> operator()(std::span<char> b) {
         size_t n = 0;
         while (n < b.size() && part_ < parts_.size()) {
             const Part& p = parts_[part_];
@@ -114,7 +114,7 @@ public:
             }
         }
         served_ += n;
-        return {n, std::nullopt};
+        return n;
     }
 
 private:

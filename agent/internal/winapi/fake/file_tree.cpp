@@ -158,8 +158,8 @@ const FileTree::Node* FileTree::find(const std::string& key) const {
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
-std::optional<Error> FileTree::List(std::string_view dir, bool native,
-                                    const std::function<bool(const DirEntry&)>& visit) const {
+base::Status<> FileTree::List(std::string_view dir, bool native,
+                              const std::function<bool(const DirEntry&)>& visit) const {
     std::string key = resolve(dir, native);
     if (auto f = failing_.find(key); f != failing_.end()) return SystemError(f->second);
 
@@ -172,9 +172,10 @@ std::optional<Error> FileTree::List(std::string_view dir, bool native,
             e.Attrs = hostAttrs(*it);
             std::error_code sizeErr;
             if (!e.IsDir()) e.Size = static_cast<int64_t>(it->file_size(sizeErr));
-            if (!visit(e)) return std::nullopt;
+            if (!visit(e)) return {};
         }
-        return ec ? std::optional<Error>(SystemError(ErrorAccessDenied)) : std::nullopt;
+        if (ec) return SystemError(ErrorAccessDenied);
+        return {};
     }
 
     const Node* n = find(key);
@@ -184,9 +185,9 @@ std::optional<Error> FileTree::List(std::string_view dir, bool native,
     for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
         if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
         DirEntry e{it->second.Name, it->second.Attrs, it->second.Size};
-        if (!visit(e)) return std::nullopt;
+        if (!visit(e)) return {};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<uint32_t> FileTree::Attributes(std::string_view path, bool native) const {
@@ -214,58 +215,38 @@ std::optional<int64_t> FileTree::Size(std::string_view path, bool native) const 
     return n->Size;
 }
 
-FileTree::Opened FileTree::Open(std::string_view path, bool native) const {
-    Opened out;
+base::Result<FileTree::Opened> FileTree::Open(std::string_view path, bool native) const {
     std::string key = resolve(path, native);
     auto missing = [&] {
         auto parent = Attributes(parentOf(key), true);
         bool parentIsDir = parent && (*parent & FileAttributeDirectory) != 0;
-        out.Err = PathError("open", path, parentIsDir ? ErrorFileNotFound : ErrorPathNotFound);
-        return out;
+        return PathError("open", path, parentIsDir ? ErrorFileNotFound : ErrorPathNotFound);
     };
     if (auto host = hostPath(key, path)) {
         std::error_code ec;
         if (host->empty() || !fs::exists(*host, ec)) return missing();
-        if (fs::is_directory(*host, ec)) {
-            out.Err = PathError("open", path, ErrorAccessDenied);
-            return out;
-        }
-        out.HostPath = *host;
-        return out;
+        if (fs::is_directory(*host, ec)) return PathError("open", path, ErrorAccessDenied);
+        return Opened{nullptr, *host};
     }
     const Node* n = find(key);
     if (n == nullptr) return missing();
-    if ((n->Attrs & FileAttributeDirectory) != 0) {
-        out.Err = PathError("open", path, ErrorAccessDenied);
-        return out;
-    }
-    out.Data = &n->Data;
-    return out;
+    if ((n->Attrs & FileAttributeDirectory) != 0) return PathError("open", path, ErrorAccessDenied);
+    return Opened{&n->Data, {}};
 }
 
-FileData FileTree::Read(std::string_view path, size_t limit, bool native) const {
-    FileData out;
-    Opened f = Open(path, native);
-    if (f.Err) {
-        out.Err = std::move(f.Err);
-        return out;
-    }
-    if (f.Data != nullptr) {
-        out.Bytes = f.Data->substr(0, limit);
-        return out;
-    }
-    std::ifstream in(f.HostPath, std::ios::binary);
-    if (!in) {
-        out.Err = PathError("open", path, ErrorAccessDenied);
-        return out;
-    }
-    out.Bytes.resize(limit);
-    in.read(out.Bytes.data(), static_cast<std::streamsize>(limit));
-    out.Bytes.resize(static_cast<size_t>(in.gcount()));
-    return out;
+base::Result<std::string> FileTree::Read(std::string_view path, size_t limit, bool native) const {
+    auto f = Open(path, native);
+    if (!f) return f.error();
+    if (f->Data != nullptr) return f->Data->substr(0, limit);
+    std::ifstream in(f->HostPath, std::ios::binary);
+    if (!in) return PathError("open", path, ErrorAccessDenied);
+    std::string bytes(limit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
-std::optional<Error> FileTree::Write(std::string_view path, std::string_view data) {
+base::Status<> FileTree::Write(std::string_view path, std::string_view data) {
     std::string key = Key(path);
     auto parent = Attributes(parentOf(key), true);
     if (!parent || (*parent & FileAttributeDirectory) == 0) return PathError("open", path, ErrorPathNotFound);
@@ -278,10 +259,10 @@ std::optional<Error> FileTree::Write(std::string_view path, std::string_view dat
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
         out.close();
         if (!out) return PathError("write", path, ErrorAccessDenied);
-        return std::nullopt;
+        return {};
     }
     AddFile(path, std::string(data));
-    return std::nullopt;
+    return {};
 }
 
 std::string FileTree::Company(std::string_view path, bool native) const {

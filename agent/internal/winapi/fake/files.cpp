@@ -14,7 +14,6 @@ namespace {
 // Redirection is per thread on Windows, so it is here too.
 thread_local bool nativeFS = false;
 
-constexpr uint32_t errorInvalidHandle = 6;
 constexpr uint32_t errorReadFault = 30;
 
 const fake::FileTree& tree() { return fake::Installed().files; }
@@ -42,7 +41,7 @@ std::string SystemMessage(uint32_t code) {
     return it != messages.end() ? it->second : "Windows error " + std::to_string(code);
 }
 
-std::optional<Error> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
+base::Status<> ReadDir(std::string_view dir, const std::function<bool(const DirEntry&)>& visit) {
     return tree().List(dir, nativeFS, visit);
 }
 
@@ -74,45 +73,37 @@ struct File::Impl {
     std::ifstream host;  // a file on a mapped drive
 };
 
-File::File() = default;
-File::~File() = default;
-File::File(File&&) noexcept = default;
-File& File::operator=(File&&) noexcept = default;
+void File::ImplDeleter::operator()(Impl* impl) const noexcept { delete impl; }
 
-std::optional<Error> File::Open(std::string_view path) {
-    impl_.reset();
-    path_ = std::string(path);
-    fake::FileTree::Opened f = tree().Open(path, nativeFS);
-    if (f.Err) return f.Err;
+base::Result<File::Impl*> File::openImpl(std::string_view path) {
+    auto f = tree().Open(path, nativeFS);
+    if (!f) return f.error();
     auto impl = std::make_unique<Impl>();
-    impl->data = f.Data;
-    if (f.Data == nullptr) {
-        impl->host.open(f.HostPath, std::ios::binary);
+    impl->data = f->Data;
+    if (f->Data == nullptr) {
+        impl->host.open(f->HostPath, std::ios::binary);
         if (!impl->host) return PathError("open", path, ErrorAccessDenied);
     }
-    impl_ = std::move(impl);
-    return std::nullopt;
+    return impl.release();
 }
 
-ReadResult File::Read(std::span<char> buffer) {
-    if (!impl_) return {0, PathError("read", path_, errorInvalidHandle)};
-    if (impl_->data != nullptr) {
-        const std::string& d = *impl_->data;
-        size_t n = std::min(buffer.size(), d.size() - std::min(impl_->offset, d.size()));
-        std::copy_n(d.data() + impl_->offset, n, buffer.data());
-        impl_->offset += n;
-        return {n, std::nullopt};
+base::Result<size_t> File::readImpl(Impl& impl, std::span<char> buffer, std::string_view path) {
+    if (impl.data != nullptr) {
+        const std::string& d = *impl.data;
+        size_t n = std::min(buffer.size(), d.size() - std::min(impl.offset, d.size()));
+        std::copy_n(d.data() + std::min(impl.offset, d.size()), n, buffer.data());
+        impl.offset += n;
+        return n;
     }
-    impl_->host.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (impl_->host.bad()) return {0, PathError("read", path_, errorReadFault)};
-    size_t n = static_cast<size_t>(impl_->host.gcount());
-    impl_->host.clear();  // a short read at the end sets failbit; later reads give 0
-    return {n, std::nullopt};
+    impl.host.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (impl.host.bad()) return PathError("read", path, errorReadFault);
+    size_t n = static_cast<size_t>(impl.host.gcount());
+    impl.host.clear();  // a short read at the end sets failbit; later reads give 0
+    return n;
 }
 
-std::optional<Error> SaveFile(std::string_view path, std::string_view data) {
+base::Status<> SaveFile(std::string_view path, std::string_view data) {
     return fake::Installed().files.Write(path, data);
 }
-
 
 }  // namespace vadrelo::winapi

@@ -47,23 +47,22 @@ public:
     };
 
     // What the file-system operations see; native says whether redirection is off.
-    std::optional<Error> List(std::string_view dir, bool native, const std::function<bool(const DirEntry&)>& visit) const;
+    base::Status<> List(std::string_view dir, bool native, const std::function<bool(const DirEntry&)>& visit) const;
     std::optional<uint32_t> Attributes(std::string_view path, bool native) const;
-    FileData Read(std::string_view path, size_t limit, bool native) const;
+    base::Result<std::string> Read(std::string_view path, size_t limit, bool native) const;
     // Where an opened file's bytes come from: a file of the tree (valid while the tree
-    // lives) or a file on the host; Err ("open" path error) when it cannot be opened.
+    // lives) or a file on the host; an "open" path error when it cannot be opened.
     struct Opened {
         const std::string* Data = nullptr;
         std::string HostPath;
-        std::optional<Error> Err;
     };
-    Opened Open(std::string_view path, bool native) const;
+    base::Result<Opened> Open(std::string_view path, bool native) const;
     std::string Company(std::string_view path, bool native) const;
     std::string Short(std::string_view path) const;
     std::string Long(std::string_view path) const;
     std::optional<std::string> Indirect(std::string_view s) const;
     // The results file: into the tree, or onto the host for a mapped drive.
-    std::optional<Error> Write(std::string_view path, std::string_view data);
+    base::Status<> Write(std::string_view path, std::string_view data);
     // Size of a file (not a folder); absent when missing.
     std::optional<int64_t> Size(std::string_view path, bool native) const;
 

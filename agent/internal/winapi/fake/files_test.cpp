@@ -17,7 +17,7 @@ std::vector<std::string> listNames(std::string_view dir, std::optional<Error>* e
         out.push_back(d.Name);
         return true;
     });
-    if (err) *err = e;
+    if (err && !e) *err = e.error();
     return out;
 }
 
@@ -31,7 +31,7 @@ TEST(FakeFiles, InMemoryTreeIgnoresCaseAndSeparators) {
     EXPECT_EQ(listNames("c:/users/jan"), (std::vector<std::string>{"AppData", "Desktop"}));
     EXPECT_EQ(listNames("C:\\"), (std::vector<std::string>{"Users", "Windows"}));
     EXPECT_EQ(listNames("\\\\?\\C:\\USERS\\JAN\\DESKTOP"), (std::vector<std::string>{"Hra.lnk"}));
-    EXPECT_EQ(ReadFileBytes("C:\\users\\JAN\\desktop\\hra.LNK", 10).Bytes, "LNK");
+    EXPECT_EQ(ReadFileBytes("C:\\users\\JAN\\desktop\\hra.LNK", 10).value_or("error"), "LNK");
     EXPECT_EQ(m.files.Size("C:\\Windows\\memory.dmp", false), 5'000'000'000);
     EXPECT_TRUE(IsDir("C:\\Users"));
 
@@ -40,11 +40,11 @@ TEST(FakeFiles, InMemoryTreeIgnoresCaseAndSeparators) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err->Code, 267u);
     auto dirRead = ReadFileBytes("C:\\Users", 10);
-    ASSERT_TRUE(dirRead.Err);
-    EXPECT_EQ(dirRead.Err->Code, ErrorAccessDenied);
+    ASSERT_FALSE(dirRead.ok());
+    EXPECT_EQ(dirRead.error().Code, ErrorAccessDenied);
     auto deep = ReadFileBytes("C:\\Nope\\x.txt", 10);
-    ASSERT_TRUE(deep.Err);
-    EXPECT_EQ(deep.Err->Code, ErrorPathNotFound);
+    ASSERT_FALSE(deep.ok());
+    EXPECT_EQ(deep.error().Code, ErrorPathNotFound);
 }
 
 TEST(FakeFiles, InjectedListingFailureAndNamedForms) {
@@ -101,17 +101,17 @@ TEST(FakeFiles, OpenFileReadsTheTreeInPieces) {
     fake::FakeMachineScope scope(m);
 
     File f;
-    ASSERT_FALSE(f.Open("c:\\windows\\PANTHER\\setupact.log"));
+    ASSERT_TRUE(f.Open("c:\\windows\\PANTHER\\setupact.log").ok());
     std::string got;
     char buf[3];
-    for (ReadResult r = f.Read(buf); r.N > 0; r = f.Read(buf)) got.append(buf, r.N);
+    for (auto r = f.Read(buf); r.value_or(0) > 0; r = f.Read(buf)) got.append(buf, *r);
     EXPECT_EQ(got, "one\r\ntwo\r\n");
 
     auto readOne = [](const char* path) {
         File g;
         char b[8];
-        if (g.Open(path)) return std::string("error");
-        return std::string(b, g.Read(b).N);
+        if (!g.Open(path).ok()) return std::string("error");
+        return std::string(b, g.Read(b).value_or(0));
     };
     EXPECT_EQ(readOne("C:\\Windows\\System32\\x.txt"), "32");
     std::string native;
