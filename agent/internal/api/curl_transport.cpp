@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "base/scoped.hpp"
+
 namespace vadrelo::api {
 namespace {
 
@@ -20,11 +22,15 @@ constexpr long kIdleCloseS = 60;
 // phase limits, which report first.
 constexpr std::chrono::milliseconds kConnectBackstop{2000};
 
-struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+struct EasyTraits {
+    using Handle = CURL*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { curl_easy_cleanup(h); }
 };
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+struct ListTraits {
+    using Handle = curl_slist*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { curl_slist_free_all(h); }
 };
 
 bool globalInit() {
@@ -90,7 +96,7 @@ public:
     }
 
     Result<Reply> Do(const Request& req, std::size_t readLimit) override {
-        CURL* c = easy_.get();
+        CURL* c = easy_.Get();
         curl_easy_reset(c);  // keeps the connection cache
         verifyError_.reset();
         Transfer t;
@@ -105,12 +111,12 @@ public:
         } unset{current_};
         char errbuf[CURL_ERROR_SIZE] = {0};
 
-        std::unique_ptr<curl_slist, ListDeleter> headers;
+        base::Scoped<ListTraits> headers;
         auto add = [&](const std::string& line) {
-            curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+            curl_slist* next = curl_slist_append(headers.Get(), line.c_str());
             if (next) {
-                headers.release();
-                headers.reset(next);
+                headers.Release();
+                headers.Reset(next);
             }
         };
         for (const auto& [name, value] : req.headers) add(name + ": " + value);
@@ -121,7 +127,7 @@ public:
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(c, CURLOPT_USERAGENT, o_.userAgent.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.Get());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         const auto connectLimit = o_.limits.connect + o_.limits.handshake + kConnectBackstop;
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
@@ -209,7 +215,7 @@ private:
 
     TransportOptions o_;
     TrustConfig trust_;
-    std::unique_ptr<CURL, EasyDeleter> easy_;
+    base::Scoped<EasyTraits> easy_;
     std::optional<Error> verifyError_;
     Transfer* current_ = nullptr;  // the exchange under way, for the TLS set-up hook
 };

@@ -7,25 +7,29 @@
 
 #include "api/text.hpp"
 #include "base/ascii.hpp"
+#include "base/scoped.hpp"
 
 namespace vadrelo::api {
 namespace {
 
-struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+struct UrlTraits {
+    using Handle = CURLU*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { curl_url_cleanup(h); }
 };
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using UrlHandle = base::Scoped<UrlTraits>;
 
-struct CurlString {
-    char* p = nullptr;
-    ~CurlString() { curl_free(p); }
+struct CurlStringTraits {
+    using Handle = char*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { curl_free(h); }
 };
 
 // Reads one part; absent parts read as empty.
 std::string part(CURLU* u, CURLUPart which, unsigned flags = 0) {
-    CurlString s;
-    if (curl_url_get(u, which, &s.p, flags) != CURLUE_OK || s.p == nullptr) return {};
-    return s.p;
+    base::Scoped<CurlStringTraits> s;
+    if (curl_url_get(u, which, s.Receive(), flags) != CURLUE_OK || !s) return {};
+    return s.Get();
 }
 
 std::string stripBrackets(std::string host) {
@@ -56,26 +60,26 @@ Result<URL> ParseServer(std::string_view text) {
     std::string raw(base::ascii::Trim(text));
     UrlHandle u(curl_url());
     if (!u) return MakeError(KindProtocol, "out of memory");
-    CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, raw.c_str(), kParseFlags);
+    CURLUcode rc = curl_url_set(u.Get(), CURLUPART_URL, raw.c_str(), kParseFlags);
     if (rc != CURLUE_OK) return MakeError(KindProtocol, std::string("parse \"") + raw + "\": " + curl_url_strerror(rc));
 
     URL out;
-    out.scheme = part(u.get(), CURLUPART_SCHEME);
-    out.host = stripBrackets(part(u.get(), CURLUPART_HOST));
+    out.scheme = part(u.Get(), CURLUPART_SCHEME);
+    out.host = stripBrackets(part(u.Get(), CURLUPART_HOST));
     std::string_view auth = authority(raw, out.scheme);
     if ((out.scheme != "http" && out.scheme != "https") || out.host.empty() || auth.empty())
         return MakeError(KindProtocol, "the server address must start with http:// or https://");
-    if (hasUserInfo(u.get(), auth))
+    if (hasUserInfo(u.Get(), auth))
         return MakeError(KindProtocol, "the server address must not contain a user name");
-    out.port = part(u.get(), CURLUPART_PORT);
+    out.port = part(u.Get(), CURLUPART_PORT);
 
-    std::string path = part(u.get(), CURLUPART_PATH);
+    std::string path = part(u.Get(), CURLUPART_PATH);
     while (!path.empty() && path.back() == '/') path.pop_back();
     out.path = path;
-    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
-    curl_url_set(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
-    curl_url_set(u.get(), CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0);
-    out.text = part(u.get(), CURLUPART_URL);
+    curl_url_set(u.Get(), CURLUPART_QUERY, nullptr, 0);
+    curl_url_set(u.Get(), CURLUPART_FRAGMENT, nullptr, 0);
+    curl_url_set(u.Get(), CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0);
+    out.text = part(u.Get(), CURLUPART_URL);
     if (path.empty() && !out.text.empty() && out.text.back() == '/') out.text.pop_back();
     return out;
 }
@@ -93,22 +97,22 @@ std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
         }
     }
     UrlHandle u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, raw.c_str(), kParseFlags) != CURLUE_OK) return {};
-    std::string scheme = part(u.get(), CURLUPART_SCHEME);
+    if (!u || curl_url_set(u.Get(), CURLUPART_URL, raw.c_str(), kParseFlags) != CURLUE_OK) return {};
+    std::string scheme = part(u.Get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") return {};
     if (serverScheme == "https" && scheme != "https") return {};
     std::string_view auth = authority(raw, scheme);
-    if (part(u.get(), CURLUPART_HOST).empty() || auth.empty()) return {};
-    if (hasUserInfo(u.get(), auth)) return {};
+    if (part(u.Get(), CURLUPART_HOST).empty() || auth.empty()) return {};
+    if (hasUserInfo(u.Get(), auth)) return {};
     // The address is shown and opened in a browser: a host outside ASCII could imitate a
     // known name, and raw bytes past ASCII must not reach the console, so the host must be
     // ASCII and everything else is written out percent-encoded.
-    for (unsigned char c : part(u.get(), CURLUPART_HOST)) {
+    for (unsigned char c : part(u.Get(), CURLUPART_HOST)) {
         if (c >= 0x80) return {};
     }
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : part(u.get(), CURLUPART_URL)) {
+    for (unsigned char c : part(u.Get(), CURLUPART_URL)) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else {
@@ -124,10 +128,10 @@ Result<std::string> JoinURL(const URL& base, std::string_view path) {
     UrlHandle u(curl_url());
     if (!u) return MakeError(KindProtocol, "out of memory");
     std::string full = base.path + std::string(path);
-    if (curl_url_set(u.get(), CURLUPART_URL, base.text.c_str(), kParseFlags) != CURLUE_OK ||
-        curl_url_set(u.get(), CURLUPART_PATH, full.c_str(), 0) != CURLUE_OK)
+    if (curl_url_set(u.Get(), CURLUPART_URL, base.text.c_str(), kParseFlags) != CURLUE_OK ||
+        curl_url_set(u.Get(), CURLUPART_PATH, full.c_str(), 0) != CURLUE_OK)
         return MakeError(KindProtocol, "cannot build the address for " + std::string(path));
-    std::string out = part(u.get(), CURLUPART_URL);
+    std::string out = part(u.Get(), CURLUPART_URL);
     if (out.empty()) return MakeError(KindProtocol, "cannot build the address for " + std::string(path));
     return out;
 }
