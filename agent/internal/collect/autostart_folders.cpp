@@ -30,9 +30,9 @@ std::string withoutExtension(const std::string& name) {
 // The shortcut's target and arguments, or the quoted path when it cannot be read.
 std::string shortcutCommand(const std::string& path, const winapi::DirEntry& entry, std::string fallback) {
     if (entry.Size > static_cast<int64_t>(maxShortcutBytes)) return fallback;
-    const winapi::FileData data = readFileLimited(path, maxShortcutBytes);
-    if (data.Err) return fallback;
-    auto sc = parse::Lnk(data.Bytes);
+    const auto data = readFileLimited(path, maxShortcutBytes);
+    if (!data) return fallback;
+    auto sc = parse::Lnk(*data);
     if (!sc || sc->Target.empty()) return fallback;
     std::string command = quote(sc->Target);
     if (!sc->Arguments.empty()) command += " " + sc->Arguments;
@@ -47,7 +47,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
         const std::string dir = shellFolder(row.root, row.value);
         if (dir.empty() || !isLocalPath(dir)) continue;
         const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
-        const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
+        const auto listed = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
             if (entry.IsDir()) return true;
             const std::string lowerName = parse::unicode::Lower(entry.Name);
             if (lowerName == "desktop.ini") return true;
@@ -69,7 +69,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             out.push_back(std::move(a));
             return out.size() < maxFolderEntries;
         });
-        if (err) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(err));
+        if (!listed) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
     }
     return out;
 }

@@ -45,7 +45,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
             if (ctx.Expired()) break;
             const folder f = std::move(queue.front());
             queue.pop_front();
-            const auto err = winapi::ReadDir(f.dir, [&](const winapi::DirEntry& entry) {
+            const auto listed = winapi::ReadDir(f.dir, [&](const winapi::DirEntry& entry) {
                 if (entry.Attrs & winapi::FileAttributeReparsePoint) return true;
                 if (entry.IsDir()) {
                     if (f.depth == 0 && parse::unicode::Lower(entry.Name) == "microsoft") return true;
@@ -54,12 +54,12 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                     return true;
                 }
                 if (entry.Size > static_cast<int64_t>(maxTaskBytes)) return true;
-                const winapi::FileData data = readFileLimited(f.dir + "\\" + entry.Name, maxTaskBytes);
-                if (data.Err) {
+                const auto data = readFileLimited(f.dir + "\\" + entry.Name, maxTaskBytes);
+                if (!data) {
                     unreadable = true;
                     return true;
                 }
-                auto task = parse::TaskXML(data.Bytes);
+                auto task = parse::TaskXML(*data);
                 if (!task) return true;
                 model::AutostartEntry a;
                 a.Name = entry.Name;
@@ -72,9 +72,9 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                 out.push_back(std::move(a));
                 return out.size() < maxTaskEntries;
             });
-            if (err) {
+            if (!listed) {
                 if (root) {
-                    rootError = err;
+                    rootError = listed.error();
                 } else {
                     unreadable = true;
                 }
@@ -93,7 +93,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
 Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
     const std::string dir = e.windir + "\\Tasks";
-    const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
+    const auto listed = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
         if (entry.IsDir()) return true;
         const std::string lowerName = parse::unicode::Lower(entry.Name);
         if (!lowerName.ends_with(".job")) return true;
@@ -103,9 +103,9 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
         a.Scope = "machine";
         a.Location = dir;
         if (entry.Size <= static_cast<int64_t>(maxJobBytes)) {
-            const winapi::FileData data = readFileLimited(dir + "\\" + entry.Name, maxJobBytes);
-            if (!data.Err) {
-                if (auto job = parse::JobFile(data.Bytes)) {
+            const auto data = readFileLimited(dir + "\\" + entry.Name, maxJobBytes);
+            if (data) {
+                if (auto job = parse::JobFile(*data)) {
                     a.Command = job->CommandLine();
                     a.Enabled = job->Enabled;
                     setFacts(a, fc, false);
@@ -115,7 +115,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
         out.push_back(std::move(a));
         return out.size() < maxTaskEntries;
     });
-    if (err) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(err));
+    if (!listed) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
     return out;
 }
 

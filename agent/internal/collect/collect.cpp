@@ -199,10 +199,13 @@ winapi::Error collectError(std::string text) {
     return e;
 }
 
-std::string shortError(const std::optional<winapi::Error>& err) {
-    if (!err) return {};
-    std::string text = err->IsPathError() ? err->Op + ": " + err->Text : err->Text;
+std::string shortError(const winapi::Error& err) {
+    std::string text = err.IsPathError() ? err.Op + ": " + err.Text : err.Text;
     return model::TruncateRunes(base::ascii::Trim(text), maxShortError);
 }
+
+std::string shortError(const std::optional<winapi::Error>& err) { return err ? shortError(*err) : std::string(); }
+
+std::string shortError(const base::Status<>& status) { return status ? std::string() : shortError(status.error()); }
 
 }  // namespace vadrelo::collect

@@ -129,6 +129,8 @@ winapi::Error collectError(std::string text);
 
 // Short technical text of an error: for a path error the operation and the cause (the path
 // left out), else the text; trimmed and cut to 200 characters. Empty for no error.
+std::string shortError(const winapi::Error& err);
 std::string shortError(const std::optional<winapi::Error>& err);
+std::string shortError(const base::Status<>& status);
 
 }  // namespace vadrelo::collect

@@ -285,9 +285,9 @@ TEST_F(Sandbox, SaveFileWritesAPathOf300Characters) {
     dir(rel);
     const std::string target = winPath(rel + "/diagnostics.json");
     ASSERT_GE(target.size(), 300u);
-    auto err = SaveFile(target, "{}\n");
-    ASSERT_FALSE(err) << err->String();
-    EXPECT_EQ(ReadFileBytes(target, 10).Bytes, "{}\n");
+    auto saved = SaveFile(target, "{}\n");
+    ASSERT_TRUE(saved.ok()) << saved.error().String();
+    EXPECT_EQ(ReadFileBytes(target, 10).value_or("error"), "{}\n");
 }
 
 TEST_F(Sandbox, CompanyNameOfSystemLibraryAndPlainFile) {
