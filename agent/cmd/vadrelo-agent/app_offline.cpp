@@ -83,7 +83,7 @@ bool save(app& a, const model::Diagnostics& doc) {
     std::optional<std::string> json = offlineJSON(doc);
     base::Status<> saved = json ? winapi::SaveFile(a.opts.out, *json)
                                 : base::Status<>(collect::collectError("the document could not be serialised"));
-    if (!saved) {
+    if (!saved.ok()) {
         a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(saved.error().String(), 300)));
         return false;
     }

@@ -93,7 +93,7 @@ int runOnline(app& a) {
     const std::string body = model::ToJSON(doc, false);
 
     a.p.Line(Color::Plain, t(a, "step.send"));
-    if (api::Status up = client->UploadDiagnostics(session.value(), body); !up) {
+    if (api::Status up = client->UploadDiagnostics(session.value(), body); !up.ok()) {
         const api::Error& e = up.error();
         if (!limited(a, e)) {
             if (e.kind == api::KindNetwork || e.kind == api::KindClock)

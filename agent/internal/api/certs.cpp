@@ -27,7 +27,7 @@ base::Status<> CertList::AddConcatenatedDER(std::string_view bytes) {
                                       MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
         if (rc != 0) return base::TextError(MbedError(rc));
         size_t total = static_cast<size_t>(p - start) + len;
-        if (auto added = AddDER(bytes.substr(0, total)); !added) return added;
+        if (auto added = AddDER(bytes.substr(0, total)); !added.ok()) return added;
         bytes.remove_prefix(total);
     }
     return {};

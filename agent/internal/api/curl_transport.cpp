@@ -208,8 +208,8 @@ private:
         for (const mbedtls_x509_crt* c = crt; c != nullptr && c->raw.p != nullptr; c = c->next)
             raw.emplace_back(reinterpret_cast<const char*>(c->raw.p), c->raw.len);
         Status verified = verifyChain(raw, self->o_.host, self->trust_);
-        if (!verified) self->verifyError_ = verified.error();
-        *flags = verified ? 0 : MBEDTLS_X509_BADCERT_NOT_TRUSTED;
+        if (!verified.ok()) self->verifyError_ = verified.error();
+        *flags = verified.ok() ? 0 : MBEDTLS_X509_BADCERT_NOT_TRUSTED;
         return 0;
     }
 

@@ -27,7 +27,7 @@ base::Result<std::string> pinnedCert(std::string_view piece) {
     if (!der) return der;
     if (der->empty()) return base::TextError("empty certificate");
     CertList check;
-    if (auto added = check.AddDER(*der); !added) return added.error();
+    if (auto added = check.AddDER(*der); !added.ok()) return added.error();
     return der;
 }
 
@@ -61,7 +61,7 @@ Result<Client> New(const Options& options) {
     t.host = base->host;
     if (!options.PinnedCA.empty()) {
         auto pool = std::make_shared<CertList>();
-        if (!pool->AddConcatenatedDER(options.PinnedCA) || pool->empty())
+        if (!pool->AddConcatenatedDER(options.PinnedCA).ok() || pool->empty())
             return MakeError(KindProtocol, "the built-in root certificate is not valid");
         t.pinned = std::move(pool);
     }

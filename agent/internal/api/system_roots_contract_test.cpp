@@ -54,12 +54,12 @@ system_clock::time_point year(int y) {
 
 // "accepted", or the failure's kind and text, so that a failed expectation shows both.
 std::string outcome(const Status& s) {
-    if (s) return "accepted";
+    if (s.ok()) return "accepted";
     return (s.error().kind == KindClock ? "clock: " : "other: ") + s.error().Text();
 }
 
 bool rejected(const Status& s, Kind kind, const char* what) {
-    return !s && s.error().kind == kind && s.error().Text().find(what) != std::string::npos;
+    return !s.ok() && s.error().kind == kind && s.error().Text().find(what) != std::string::npos;
 }
 
 TEST(SystemRoots, UnknownAuthorityIsRejected) {
@@ -81,14 +81,16 @@ TEST(SystemRoots, UntrustedChainOutsideItsDatesIsUnknownAuthority) {
         for (const auto& chain : {std::vector<std::string>{der(kLeaf), der(kCA)}, {der(kLeaf)}, {der(kCA)}}) {
             Status s = VerifyWithSystemRoots(chain, "contract.test", year(y), "");
             EXPECT_TRUE(rejected(s, KindNetwork, "unknown authority")) << outcome(s);
-            if (!s) EXPECT_EQ(s.error().trust, TrustFault::UnknownAuthority) << outcome(s);
+            if (!s.ok()) {
+                EXPECT_EQ(s.error().trust, TrustFault::UnknownAuthority) << outcome(s);
+            }
         }
     }
 }
 
 TEST(SystemRoots, ClockErrorOnlyForAChainTrustedAtTheRightTime) {
     CertList pinned;
-    ASSERT_TRUE(pinned.AddDER(der(kCA)));
+    ASSERT_TRUE(pinned.AddDER(der(kCA)).ok());
     struct Case {
         const char* name;
         int year;
@@ -115,7 +117,7 @@ TEST(SystemRoots, ClockErrorOnlyForAChainTrustedAtTheRightTime) {
 
 TEST(SystemRoots, PinnedAuthorityComesFirst) {
     CertList pinned;
-    ASSERT_TRUE(pinned.AddDER(der(kCA)));
+    ASSERT_TRUE(pinned.AddDER(der(kCA)).ok());
     TrustConfig config;
     config.pinned = &pinned;
     config.now = [] { return year(2030); };

@@ -144,19 +144,19 @@ Status verifyChain(const std::vector<std::string>& rawCerts, std::string_view ho
     if (rawCerts.empty()) return TrustError("the server sent no certificate");
     CertList chain;
     for (const std::string& der : rawCerts)
-        if (auto added = chain.AddDER(der); !added) return TrustError("x509: " + added.error().Text);
+        if (auto added = chain.AddDER(der); !added.ok()) return TrustError("x509: " + added.error().Text);
     std::optional<system_clock::time_point> at;
     if (config.now) at = config.now();
     Status pinned;
     if (config.pinned && !config.pinned->empty()) {
         pinned = VerifyWithRoots(chain, *config.pinned, host, at);
-        if (pinned) return {};
+        if (pinned.ok()) return {};
     }
     Status system = VerifyWithSystemRoots(rawCerts, host, at, config.rootsFile);
     // A chain that does reach the pinned authority is judged by that step: its wrong dates
     // mean a wrong clock, its wrong name a wrong server, though the system roots do not
     // know the authority.
-    if (!system && !pinned && pinned.error().trust != TrustFault::UnknownAuthority &&
+    if (!system.ok() && !pinned.ok() && pinned.error().trust != TrustFault::UnknownAuthority &&
         system.error().trust == TrustFault::UnknownAuthority)
         return pinned;
     return system;

@@ -270,11 +270,11 @@ class Phased : public Trust {
 protected:
     static constexpr TransportLimits kLimits{2000ms, 2000ms, 2000ms, 20000ms};
 
-    Exchange post(const std::string& url) const {
+    Result<Reply> post(const std::string& url) const {
         TransportOptions t;
         t.host = "localhost";
         auto pinned = std::make_shared<CertList>();
-        EXPECT_FALSE(pinned->AddDER(pki_->der("pinned")));
+        EXPECT_TRUE(pinned->AddDER(pki_->der("pinned")).ok());
         t.pinned = pinned;
         t.rootsFile = pki_->p("no-such-roots.pem");
         t.userAgent = "vadrelo-agent/test";
@@ -304,13 +304,14 @@ TEST_F(Phased, EachLimitCountsFromTheStartOfItsPhase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Service svc(*pki_, "server", c.faults);
-        Exchange ex = post(svc.url());
+        auto ex = post(svc.url());
         if (c.want == nullptr) {
-            EXPECT_TRUE(ex.ok) << ex.error;
-            EXPECT_EQ(ex.status, 201) << ex.body;
+            ASSERT_TRUE(ex.ok()) << ex.error().Text();
+            EXPECT_EQ(ex->status, 201) << ex->body;
         } else {
-            EXPECT_FALSE(ex.ok) << ex.status;
-            EXPECT_NE(ex.error.find(c.want), std::string::npos) << ex.error;
+            ASSERT_FALSE(ex.ok()) << ex->status;
+            EXPECT_EQ(ex.error().kind, KindNetwork) << ex.error().Text();
+            EXPECT_NE(ex.error().Text().find(c.want), std::string::npos) << ex.error().Text();
         }
     }
 }
@@ -332,9 +333,9 @@ TEST_F(Phased, ConnectionThatDoesNotOpen) {
         fill.push_back(s);
     }
     std::this_thread::sleep_for(200ms);
-    Exchange ex = post("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
-    EXPECT_FALSE(ex.ok);
-    EXPECT_NE(ex.error.find("timeout while connecting to the server"), std::string::npos) << ex.error;
+    auto ex = post("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    ASSERT_FALSE(ex.ok());
+    EXPECT_NE(ex.error().Text().find("timeout while connecting to the server"), std::string::npos) << ex.error().Text();
     for (int s : fill) close(s);
     close(listener);
 }

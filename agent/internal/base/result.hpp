@@ -50,8 +50,9 @@ public:
     Status(E error) : err_(std::move(error)) {}
     static Status Ok() { return {}; }
 
+    // No conversion to bool: code written against an optional error ("if (err)") must not
+    // compile with its meaning turned round.
     bool ok() const { return !err_.has_value(); }
-    explicit operator bool() const { return ok(); }
     const E& error() const {
         assert(!ok());
         return *err_;

@@ -37,7 +37,7 @@ TEST(Status, OkOrError) {
     e.Path = "C:\\x";
     e.Text = "denied";
     Status<> failed(e);
-    ASSERT_FALSE(failed);
+    ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().String(), "open C:\\x: denied");
 }
 

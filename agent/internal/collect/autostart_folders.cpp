@@ -69,7 +69,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             out.push_back(std::move(a));
             return out.size() < maxFolderEntries;
         });
-        if (!listed) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
+        if (!listed.ok()) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
     }
     return out;
 }

@@ -72,7 +72,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                 out.push_back(std::move(a));
                 return out.size() < maxTaskEntries;
             });
-            if (!listed) {
+            if (!listed.ok()) {
                 if (root) {
                     rootError = listed.error();
                 } else {
@@ -115,7 +115,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
         out.push_back(std::move(a));
         return out.size() < maxTaskEntries;
     });
-    if (!listed) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
+    if (!listed.ok()) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
     return out;
 }
 

@@ -206,6 +206,6 @@ std::string shortError(const winapi::Error& err) {
 
 std::string shortError(const std::optional<winapi::Error>& err) { return err ? shortError(*err) : std::string(); }
 
-std::string shortError(const base::Status<>& status) { return status ? std::string() : shortError(status.error()); }
+std::string shortError(const base::Status<>& status) { return status.ok() ? std::string() : shortError(status.error()); }
 
 }  // namespace vadrelo::collect

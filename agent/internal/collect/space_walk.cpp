@@ -52,7 +52,7 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
             r.files += 1;
             return true;
         });
-        if (err && !stop) {
+        if (!err.ok() && !stop) {
             if (first) {
                 r.rootError = true;
                 return r;

@@ -64,7 +64,7 @@ base::Result<size_t> File::Read(std::span<char> buffer) {
 
 base::Result<std::string> ReadFileBytes(std::string_view path, size_t limit) {
     File f;
-    if (auto opened = f.Open(path); !opened) return opened.error();
+    if (auto opened = f.Open(path); !opened.ok()) return opened.error();
     // Reads straight into the result, growing it step by step so that a small file given a
     // large limit does not allocate the whole limit.
     std::string bytes;

@@ -82,7 +82,7 @@ std::vector<DirEntry> list(const std::string& dir, std::optional<Error>* err = n
         out.push_back(d);
         return true;
     });
-    if (err && !e) *err = e.error();
+    if (err && !e.ok()) *err = e.error();
     return out;
 }
 

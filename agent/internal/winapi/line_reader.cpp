@@ -100,7 +100,7 @@ bool LineReader::sourceHasMore() {
 LinesResult ReadLines(std::string_view path, const LineLimits& limits,
                       const std::function<bool(std::string_view)>& visit) {
     File f;
-    if (auto opened = f.Open(path); !opened) return {LinesEnd::ReadFailed, opened.error()};
+    if (auto opened = f.Open(path); !opened.ok()) return {LinesEnd::ReadFailed, opened.error()};
     LineReader lines([&f](std::span<char> b) { return f.Read(b); }, limits);
     while (auto l = lines.Next()) {
         if (!visit(*l)) return {};

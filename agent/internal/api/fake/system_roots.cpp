@@ -11,7 +11,7 @@ Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::stri
                              std::optional<std::chrono::system_clock::time_point> at, const std::string& rootsFile) {
     CertList chain;
     for (const std::string& der : rawCerts)
-        if (auto added = chain.AddDER(der); !added) return TrustError("x509: " + added.error().Text);
+        if (auto added = chain.AddDER(der); !added.ok()) return TrustError("x509: " + added.error().Text);
     CertList roots;
     const std::string path = rootsFile.empty() ? kDefaultRoots : rootsFile;
     // A bundle with some unreadable entries still counts with the rest; without any root

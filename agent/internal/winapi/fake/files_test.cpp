@@ -17,7 +17,7 @@ std::vector<std::string> listNames(std::string_view dir, std::optional<Error>* e
         out.push_back(d.Name);
         return true;
     });
-    if (err && !e) *err = e.error();
+    if (err && !e.ok()) *err = e.error();
     return out;
 }
 
