@@ -39,19 +39,19 @@ bool sameRegistry(const fake::FakeRegistry& a, const fake::FakeRegistry& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fake::FakeRegistry plain;
-    const auto error = fake::ImportReg(plain, bytes);
+    const auto imported = fake::ImportReg(plain, bytes);
 
     bool ascii = true;
     for (unsigned char c : bytes) ascii = ascii && c != 0 && c < 0x80;
-    if (!ascii || error || bytes.find("REGEDIT4") != std::string_view::npos) return 0;
+    if (!ascii || !imported.ok() || bytes.find("REGEDIT4") != std::string_view::npos) return 0;
     std::string wide = "\xFF\xFE";
     for (char c : bytes) {
         wide += c;
         wide += '\0';
     }
     fake::FakeRegistry unicode;
-    const auto wideError = fake::ImportReg(unicode, wide);
-    if (wideError) vadrelo::fuzz::fail("the UTF-16 form of a loading ASCII file fails", *wideError);
+    const auto wideImported = fake::ImportReg(unicode, wide);
+    if (!wideImported.ok()) vadrelo::fuzz::fail("the UTF-16 form of a loading ASCII file fails", wideImported.error().Text);
     if (!sameRegistry(plain, unicode)) vadrelo::fuzz::fail("ASCII and UTF-16 forms give different keys");
     return 0;
 }

@@ -118,8 +118,8 @@ TEST(RegistryVersion, NumbersTextAndFallbacks) {
         FakeMachine m;
         if (c.reg != nullptr) {
             const std::string text = std::string("REGEDIT4\n[HKEY_LOCAL_MACHINE\\") + kCurrentVersion + "]\n" + c.reg;
-            const auto err = winapi::fake::ImportReg(m.registry, text);
-            ASSERT_FALSE(err) << *err;
+            const auto imported = winapi::fake::ImportReg(m.registry, text);
+            ASSERT_TRUE(imported.ok()) << imported.error().String();
         }
         FakeMachineScope scope(m);
         const RegistryVersion v = registryVersion();

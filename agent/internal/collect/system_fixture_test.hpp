@@ -116,7 +116,8 @@ inline void loadDevices(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
 
 inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     const std::string dir = machineDir(name);
-    if (auto err = winapi::fake::ImportRegDir(m.registry, dir + "/registry")) ADD_FAILURE() << name << ": " << *err;
+    if (auto imported = winapi::fake::ImportRegDir(m.registry, dir + "/registry"); !imported.ok())
+        ADD_FAILURE() << name << ": " << imported.error().String();
     const std::string facts = readFixture(dir + "/system.json");
     ASSERT_FALSE(facts.empty()) << dir << "/system.json";
     loadSystemFacts(nlohmann::json::parse(facts), m);

@@ -33,8 +33,8 @@ protected:
         machine_->system.wow64 = GetParam();
         machine_->environment["SystemRoot"] = "C:\\windows";
         machine_->environment["VADRELO_LONG"] = std::string(3000, 'L');
-        const auto err = fake::ImportRegDir(machine_->registry, VADRELO_TESTDATA "/contract");
-        ASSERT_FALSE(err.has_value()) << *err;
+        const auto imported = fake::ImportRegDir(machine_->registry, VADRELO_TESTDATA "/contract");
+        ASSERT_TRUE(imported.ok()) << imported.error().String();
         scope_ = std::make_unique<fake::FakeMachineScope>(*machine_);
 #else
         _putenv(("VADRELO_LONG=" + std::string(3000, 'L')).c_str());

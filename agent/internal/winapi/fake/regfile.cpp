@@ -229,21 +229,21 @@ bool continues(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> ImportReg(FakeRegistry& registry, std::string_view bytes) {
+base::Status<> ImportReg(FakeRegistry& registry, std::string_view bytes) {
     std::string error;
     const auto text = decodeFile(bytes, error);
-    if (!text) return error;
+    if (!text) return base::TextError(error);
     const auto lines = splitLines(*text);
     size_t i = 0;
     while (i < lines.size() && base::ascii::TrimLeft(lines[i]).empty()) ++i;
-    if (i == lines.size()) return "empty .reg file";
+    if (i == lines.size()) return base::TextError("empty .reg file");
     Parser p(registry);
     p.utf16File = isUTF16(bytes);
     const std::string_view first = base::ascii::TrimLeft(lines[i]);
     if (first == header4) {
         p.regedit4 = true;
     } else if (first != header5) {
-        return "line " + std::to_string(i + 1) + ": not a .reg file header";
+        return base::TextError("line " + std::to_string(i + 1) + ": not a .reg file header");
     }
     for (++i; i < lines.size(); ++i) {
         const size_t start = i;
@@ -252,29 +252,29 @@ std::optional<std::string> ImportReg(FakeRegistry& registry, std::string_view by
             logical.pop_back();
             logical += base::ascii::TrimLeft(lines[++i]);
         }
-        if (!p.line(logical)) return "line " + std::to_string(start + 1) + ": " + p.error;
+        if (!p.line(logical)) return base::TextError("line " + std::to_string(start + 1) + ": " + p.error);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ImportRegFile(FakeRegistry& registry, const std::string& path) {
+base::Status<> ImportRegFile(FakeRegistry& registry, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open " + path;
+    if (!in) return base::TextError("cannot open " + path);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (auto err = ImportReg(registry, bytes)) return path + ": " + *err;
-    return std::nullopt;
+    if (auto imported = ImportReg(registry, bytes); !imported.ok()) return base::TextError(path + ": " + imported.error().Text);
+    return {};
 }
 
-std::optional<std::string> ImportRegDir(FakeRegistry& registry, const std::string& dir) {
+base::Status<> ImportRegDir(FakeRegistry& registry, const std::string& dir) {
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.path().extension() == ".reg") files.push_back(entry.path().string());
-    if (ec) return "cannot list " + dir + ": " + ec.message();
+    if (ec) return base::TextError("cannot list " + dir + ": " + ec.message());
     std::sort(files.begin(), files.end());
     for (const auto& f : files)
-        if (auto err = ImportRegFile(registry, f)) return err;
-    return std::nullopt;
+        if (auto imported = ImportRegFile(registry, f); !imported.ok()) return imported;
+    return {};
 }
 
 }  // namespace vadrelo::winapi::fake

@@ -8,20 +8,20 @@
 // trailing backslash; comments starting with ";".
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "winapi/fake/registry.hpp"
 
 namespace vadrelo::winapi::fake {
 
 // Applies the file's content; an error names the line. Keys before the faulty line stay.
-std::optional<std::string> ImportReg(FakeRegistry& registry, std::string_view bytes);
+base::Status<> ImportReg(FakeRegistry& registry, std::string_view bytes);
 
-std::optional<std::string> ImportRegFile(FakeRegistry& registry, const std::string& path);
+base::Status<> ImportRegFile(FakeRegistry& registry, const std::string& path);
 
 // Every *.reg file of a folder, in name order.
-std::optional<std::string> ImportRegDir(FakeRegistry& registry, const std::string& dir);
+base::Status<> ImportRegDir(FakeRegistry& registry, const std::string& dir);
 
 }  // namespace vadrelo::winapi::fake

@@ -65,8 +65,8 @@ TEST(ImportReg, ValueForms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRegistry reg;
-        const auto err = ImportReg(reg, c.file);
-        ASSERT_FALSE(err) << *err;
+        const auto imported = ImportReg(reg, c.file);
+        ASSERT_TRUE(imported.ok()) << imported.error().String();
         const auto v = raw(reg, "K", c.value);
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(v->Type, c.want.Type);
@@ -79,7 +79,7 @@ TEST(ImportReg, Deletions) {
     const std::string file = std::string(kV5) +
                              "[HKEY_LOCAL_MACHINE\\A\\B]\n\"keep\"=\"1\"\n\"drop\"=\"2\"\n[HKEY_LOCAL_MACHINE\\A\\C]\n"
                              "[HKEY_LOCAL_MACHINE\\A\\B]\n\"drop\"=-\n[-HKEY_LOCAL_MACHINE\\A\\C]\n";
-    ASSERT_FALSE(ImportReg(reg, file));
+    ASSERT_TRUE(ImportReg(reg, file).ok());
     EXPECT_TRUE(raw(reg, "A\\B", "keep").has_value());
     EXPECT_FALSE(raw(reg, "A\\B", "drop").has_value());
     EXPECT_EQ(reg.Find(HKeyLocalMachine, "A\\C"), nullptr);
@@ -123,18 +123,21 @@ TEST(ImportReg, ErrorsNameTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRegistry reg;
-        const auto err = ImportReg(reg, c.file);
-        ASSERT_TRUE(err.has_value());
-        EXPECT_EQ(*err, c.want);
+        const auto imported = ImportReg(reg, c.file);
+        ASSERT_FALSE(imported.ok());
+        EXPECT_EQ(imported.error().String(), c.want);
     }
 }
 
 TEST(ImportReg, FilesAndFolders) {
     FakeRegistry reg;
-    EXPECT_EQ(ImportRegFile(reg, "/nonexistent/x.reg"), "cannot open /nonexistent/x.reg");
-    EXPECT_FALSE(ImportRegDir(reg, VADRELO_TESTDATA "/contract"));
+    const auto missing = ImportRegFile(reg, "/nonexistent/x.reg");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().String(), "cannot open /nonexistent/x.reg");
+    const auto folder = ImportRegDir(reg, VADRELO_TESTDATA "/contract");
+    EXPECT_TRUE(folder.ok()) << folder.error().String();
     EXPECT_NE(reg.Find(HKeyLocalMachine, "SOFTWARE\\VadreloContract\\Unicode"), nullptr);
-    EXPECT_TRUE(ImportRegDir(reg, "/nonexistent").has_value());
+    EXPECT_FALSE(ImportRegDir(reg, "/nonexistent").ok());
 }
 
 // Every prefix of the fixtures and random bytes give a result or an error, never a fault.
@@ -145,7 +148,7 @@ TEST(ImportReg, TruncatedAndRandomInput) {
         ASSERT_FALSE(bytes.empty()) << name;
         for (size_t n = 0; n <= bytes.size(); ++n) {
             FakeRegistry reg;
-            ImportReg(reg, std::string_view(bytes).substr(0, n));
+            (void)ImportReg(reg, std::string_view(bytes).substr(0, n));
         }
     }
     std::mt19937 rng(7);
@@ -155,7 +158,7 @@ TEST(ImportReg, TruncatedAndRandomInput) {
         const size_t len = rng() % 200;
         for (size_t i = 0; i < len; ++i) text += alphabet[rng() % alphabet.size()];
         FakeRegistry reg;
-        ImportReg(reg, text);
+        (void)ImportReg(reg, text);
     }
 }
 
