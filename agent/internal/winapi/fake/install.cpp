@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/ascii.hpp"
 
@@ -21,9 +23,26 @@ bool EnvLess::operator()(std::string_view a, std::string_view b) const {
     });
 }
 
-FakeMachineScope::FakeMachineScope(FakeMachine& machine) : previous_(current().exchange(&machine)) {}
+FakeMachineScope::FakeMachineScope(FakeMachine& machine)
+    : machine_(&machine), previous_(current().exchange(&machine)) {}
 
-FakeMachineScope::~FakeMachineScope() { current().store(previous_); }
+FakeMachineScope::~FakeMachineScope() {
+    current().store(previous_);
+    const std::string open = OpenHandlesReport(*machine_);
+    if (open.empty()) return;
+    std::fprintf(stderr, "fake machine: handles still open when its scope ended:\n%s", open.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+std::string OpenHandlesReport(const FakeMachine& machine) {
+    std::string out;
+    if (const size_t keys = machine.registry.OpenHandles(); keys != 0)
+        out += "  registry key: " + std::to_string(keys) + "\n";
+    for (const auto& [kind, count] : machine.handles.Outstanding())
+        out += "  " + kind + ": " + std::to_string(count) + "\n";
+    return out;
+}
 
 FakeMachine& Installed() {
     // Never destroyed: tasks abandoned by a test may still read it while the test program ends.
