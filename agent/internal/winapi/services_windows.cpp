@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/scoped.hpp"
 #include "winapi/dll.hpp"
 #include "winapi/services.hpp"
 
@@ -17,19 +18,13 @@ Error lookupError(const char* name) {
 
 using closeFn = BOOL(WINAPI*)(SC_HANDLE);
 
-class scHandle {
-public:
-    explicit scHandle(SC_HANDLE h) : h_(h) {}
-    ~scHandle() {
-        if (h_ != nullptr) proc::CloseServiceHandle.As<closeFn>()(h_);
-    }
-    scHandle(const scHandle&) = delete;
-    scHandle& operator=(const scHandle&) = delete;
-    SC_HANDLE get() const { return h_; }
-
-private:
-    SC_HANDLE h_;
+// A service manager handle; only made once CloseServiceHandle was found.
+struct ServiceHandleTraits {
+    using Handle = SC_HANDLE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { proc::CloseServiceHandle.As<closeFn>()(h); }
 };
+using ScopedServiceHandle = base::Scoped<ServiceHandleTraits>;
 
 }  // namespace
 
@@ -49,9 +44,9 @@ ServiceList Services() {
     using openFn = SC_HANDLE(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
     using enumFn = BOOL(WINAPI*)(SC_HANDLE, SC_ENUM_TYPE, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD,
                                  LPDWORD, LPCWSTR);
-    scHandle scm(proc::OpenSCManagerW.As<openFn>()(nullptr, nullptr,
-                                                   SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));
-    if (scm.get() == nullptr) {
+    ScopedServiceHandle scm(
+        proc::OpenSCManagerW.As<openFn>()(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));
+    if (!scm) {
         out.Err = callError("OpenSCManager", GetLastError());
         return out;
     }
@@ -63,7 +58,7 @@ ServiceList Services() {
     out = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& base) {
         base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
         DWORD needed = 0, returned = 0;
-        BOOL ok = enumerate(scm.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
+        BOOL ok = enumerate(scm.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
                             static_cast<DWORD>(buf.size()), &needed, &returned, &resume, nullptr);
         return svcimpl::Call{ok != FALSE, ok ? 0u : static_cast<uint32_t>(GetLastError()), returned, needed};
     });
