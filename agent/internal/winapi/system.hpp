@@ -44,6 +44,8 @@ std::optional<MemoryStatus> Memory();
 uint64_t UptimeSeconds();
 
 // The raw SMBIOS firmware table (header and structures); absent when not available.
+// Larger tables are taken for a fault of the firmware or the call and read as absent.
+inline constexpr size_t MaxSMBIOSBytes = 1u << 20;
 std::optional<std::vector<uint8_t>> SMBIOSRaw();
 
 // true for UEFI, false for legacy BIOS; absent when unknown.

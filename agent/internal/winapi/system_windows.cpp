@@ -14,6 +14,40 @@
 namespace vadrelo::winapi {
 namespace {
 
+// Machine types of IsWow64Process2 (IMAGE_FILE_MACHINE_*).
+constexpr USHORT kMachineI386 = 0x014C;
+constexpr USHORT kMachineAMD64 = 0x8664;
+constexpr USHORT kMachineARM64 = 0xAA64;
+
+// Processor architectures of SYSTEM_INFO (PROCESSOR_ARCHITECTURE_*).
+constexpr WORD kArchitectureIntel = 0;
+constexpr WORD kArchitectureAMD64 = 9;
+constexpr WORD kArchitectureARM64 = 12;
+
+// GetLogicalProcessorInformation's RelationProcessorCore.
+constexpr uint32_t kRelationProcessorCore = 0;
+
+// GetSystemFirmwareTable's provider of the raw SMBIOS table.
+constexpr DWORD kProviderRSMB = 'R' << 24 | 'S' << 16 | 'M' << 8 | 'B';
+
+// GetFirmwareType's FIRMWARE_TYPE.
+constexpr DWORD kFirmwareTypeBios = 1;
+constexpr DWORD kFirmwareTypeUefi = 2;
+
+// Tbsi_GetDeviceInfo: the size of TPM_DEVICE_INFO (structVersion, tpmVersion,
+// tpmInterfaceType, tpmImpRevision), where tpmVersion lies, and the answer of a machine
+// without a TPM (TBS_E_TPM_NOT_FOUND).
+constexpr UINT32 kTpmDeviceInfoSize = 16;
+constexpr size_t kTpmVersionOffset = 4;
+constexpr UINT32 kTbsTpmNotFound = 0x8028400F;
+
+// GetLocaleInfoW's LOCALE_SISO639LANGNAME and LOCALE_SISO3166CTRYNAME.
+constexpr LCTYPE kLocaleLanguageName = 0x59;
+constexpr LCTYPE kLocaleCountryName = 0x5A;
+
+// GetUserNameExW's NameDisplay.
+constexpr int kNameDisplay = 3;
+
 // Not in the shared table: secur32.dll serves only the display name.
 constinit Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
 constinit Procedure getUserNameExW{secur32, "GetUserNameExW"};
@@ -76,18 +110,18 @@ std::string NativeArch() {
         USHORT process = 0, native = 0;
         if (fn(GetCurrentProcess(), &process, &native)) {
             switch (native) {
-                case 0x014C: return "x86";
-                case 0x8664: return "x64";
-                case 0xAA64: return "arm64";
+                case kMachineI386: return "x86";
+                case kMachineAMD64: return "x64";
+                case kMachineARM64: return "arm64";
             }
         }
     }
     const auto si = systemInfo();
     if (!si) return {};
     switch (si->wProcessorArchitecture) {
-        case 0: return "x86";
-        case 9: return "x64";
-        case 12: return "arm64";
+        case kArchitectureIntel: return "x86";
+        case kArchitectureAMD64: return "x64";
+        case kArchitectureARM64: return "arm64";
     }
     return {};
 }
@@ -115,7 +149,7 @@ int PhysicalCores() {
     for (size_t off = 0; off + record <= got; off += record) {
         uint32_t relationship;
         std::memcpy(&relationship, buf.data() + off + maskBytes, 4);
-        if (relationship == 0) ++cores;
+        if (relationship == kRelationProcessorCore) ++cores;
     }
     return cores;
 }
@@ -140,11 +174,10 @@ uint64_t UptimeSeconds() {
 std::optional<std::vector<uint8_t>> SMBIOSRaw() {
     auto fn = proc::GetSystemFirmwareTable.As<UINT(WINAPI*)(DWORD, DWORD, PVOID, DWORD)>();
     if (fn == nullptr) return std::nullopt;
-    constexpr DWORD rsmb = 'R' << 24 | 'S' << 16 | 'M' << 8 | 'B';
-    const UINT size = fn(rsmb, 0, nullptr, 0);
-    if (size == 0 || size > (1u << 20)) return std::nullopt;
+    const UINT size = fn(kProviderRSMB, 0, nullptr, 0);
+    if (size == 0 || size > MaxSMBIOSBytes) return std::nullopt;
     std::vector<uint8_t> buf(size);
-    const UINT n = fn(rsmb, 0, buf.data(), size);
+    const UINT n = fn(kProviderRSMB, 0, buf.data(), size);
     if (n == 0 || n > size) return std::nullopt;
     buf.resize(n);
     return buf;
@@ -154,8 +187,8 @@ std::optional<bool> FirmwareIsUEFI() {
     if (auto fn = proc::GetFirmwareType.As<BOOL(WINAPI*)(DWORD*)>()) {
         DWORD type = 0;
         if (fn(&type)) {
-            if (type == 1) return false;
-            if (type == 2) return true;
+            if (type == kFirmwareTypeBios) return false;
+            if (type == kFirmwareTypeUefi) return true;
         }
     }
     auto var = proc::GetFirmwareEnvironmentVariableW.As<DWORD(WINAPI*)(LPCWSTR, LPCWSTR, PVOID, DWORD)>();
@@ -174,12 +207,12 @@ std::optional<bool> FirmwareIsUEFI() {
 std::optional<TPMInfo> TPMVersion() {
     auto fn = proc::Tbsi_GetDeviceInfo.As<UINT32(WINAPI*)(UINT32, PVOID)>();
     if (fn == nullptr) return std::nullopt;
-    uint8_t info[32] = {};
-    const UINT32 r = fn(16, info);
-    if (r == 0x8028400F) return TPMInfo{0, false};
+    uint8_t info[kTpmDeviceInfoSize] = {};
+    const UINT32 r = fn(kTpmDeviceInfoSize, info);
+    if (r == kTbsTpmNotFound) return TPMInfo{0, false};
     if (r != 0) return std::nullopt;
     uint32_t version;
-    std::memcpy(&version, info + 4, 4);
+    std::memcpy(&version, info + kTpmVersionOffset, sizeof version);
     return TPMInfo{version, true};
 }
 
@@ -197,7 +230,7 @@ LocaleName LocaleNames(uint16_t languageId) {
         if (n <= 0 || n > 16) return {};
         return NarrowUntilNul(buf, static_cast<size_t>(n));
     };
-    return LocaleName{query(89), query(90)};
+    return LocaleName{query(kLocaleLanguageName), query(kLocaleCountryName)};
 }
 
 std::string ComputerName() {
@@ -212,7 +245,7 @@ std::string UserDisplayName() {
     if (fn == nullptr) return {};
     wchar_t buf[256];
     ULONG size = 256;
-    if (!fn(3, buf, &size) || size > 256) return {};
+    if (!fn(kNameDisplay, buf, &size) || size > 256) return {};
     return NarrowUntilNul(buf, size);
 }
 

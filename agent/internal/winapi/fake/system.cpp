@@ -33,9 +33,8 @@ std::optional<MemoryStatus> Memory() { return Installed().system.memory; }
 uint64_t UptimeSeconds() { return Installed().system.uptimeSeconds; }
 
 std::optional<std::vector<uint8_t>> SMBIOSRaw() {
-    // The same bounds as the firmware-table call of Windows.
     const auto& table = Installed().firmware.smbios;
-    if (!table || table->empty() || table->size() > (1u << 20)) return std::nullopt;
+    if (!table || table->empty() || table->size() > MaxSMBIOSBytes) return std::nullopt;
     return table;
 }
 
