@@ -296,6 +296,28 @@ TEST_F(Sandbox, CompanyNameOfSystemLibraryAndPlainFile) {
     EXPECT_EQ(CompanyName(winPath("nothing.dll")), "");
 }
 
+// The scrubber finds a profile folder also by its short form, so the short form of a long
+// name must exist and lead back to it.
+TEST_F(Sandbox, ShortPathOfALongNameLeadsBack) {
+    const std::string longName = file("Long Folder Name/report for everyone.txt", "x");
+#ifndef _WIN32
+    machine_.files.SetShortPath(longName, winPath("LONGFO~1/REPORT~1.TXT"));
+#endif
+    const std::string shortName = ShortPath(longName);
+    ASSERT_FALSE(shortName.empty());
+    EXPECT_NE(shortName, longName);
+    EXPECT_NE(shortName.find('~'), std::string::npos) << shortName;
+    EXPECT_EQ(LongPath(shortName), longName) << shortName;
+}
+
+// Text that is not indirect comes back as it is; a library that does not exist resolves
+// nothing.
+TEST_F(Sandbox, LoadIndirectString) {
+    EXPECT_EQ(LoadIndirectString("Plain name"), "Plain name");
+    EXPECT_EQ(LoadIndirectString("@" + winPath("no-such-library.dll") + ",-101"), std::nullopt);
+    EXPECT_EQ(LoadIndirectString("@no-such-vadrelo-library.dll,-1"), std::nullopt);
+}
+
 TEST_F(Sandbox, LongPathWithoutTildeIsUnchanged) {
     EXPECT_EQ(LongPath(winPath("no/such/place")), winPath("no/such/place"));
     EXPECT_EQ(ShortPath(winPath("no/such/place")), "");

@@ -132,7 +132,14 @@ std::optional<std::vector<std::string>> Key::MultiString(std::string_view name) 
 
 std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_) : std::vector<std::string>{}; }
 
-std::vector<Value> Key::Values() const { return IsOpen() ? regimpl::values(h_) : std::vector<Value>{}; }
+std::vector<Value> Key::Values() const {
+    if (!IsOpen()) return {};
+    std::vector<Value> values = regimpl::values(h_);
+    // One capture rule whatever buffer the platform listed into.
+    for (Value& v : values)
+        if (v.Data.size() > MaxEnumDataBytes) v.Data = {};
+    return values;
+}
 
 bool KeyExists(Root root, std::string_view path, View view) { return OpenKey(root, path, view).IsOpen(); }
 

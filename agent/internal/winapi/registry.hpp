@@ -27,7 +27,7 @@ inline constexpr uint32_t RegMultiSZ = 7;
 inline constexpr uint32_t RegQWORD = 11;
 
 inline constexpr size_t MaxValueBytes = 4 * 1024 * 1024;  // a value read by name
-inline constexpr size_t MaxEnumDataBytes = 0x10000;       // data captured by Values
+inline constexpr size_t MaxEnumDataBytes = 0x10000;       // data captured by Values; larger: none
 inline constexpr size_t MaxSubKeyNameUnits = 300;
 inline constexpr size_t MaxSubKeys = 200000;
 inline constexpr size_t MaxValueIndexes = 100000;
@@ -88,6 +88,8 @@ public:
 
     // Names of the direct subkeys in enumeration order.
     std::vector<std::string> SubKeys() const;
+    // Every value with its data; a value of more than MaxEnumDataBytes is listed with its
+    // name and type only (Raw reads it whole).
     std::vector<Value> Values() const;
 
     // For the platform implementations.

@@ -189,6 +189,36 @@ TEST_P(RegistryContract, Values) {
     EXPECT_EQ(dword->Text(), "");
 }
 
+TEST_P(RegistryContract, ListingCapturesUpTo64KiB) {
+    Key k = OpenKey(HKeyLocalMachine, "SOFTWARE\\VadreloContractLarge", ViewNative);
+    ASSERT_TRUE(k.IsOpen()) << "error " << k.Error();
+    const auto values = k.Values();
+    struct Case {
+        const char* name;
+        size_t listed, read;
+        uint8_t first;  // the data counts up from here
+    } cases[] = {
+        {"AtLimit", 65536, 65536, 1},
+        {"OverLimit", 0, 65537, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.Name == c.name; });
+        ASSERT_NE(v, values.end());
+        EXPECT_EQ(v->Type, RegBinary);
+        EXPECT_EQ(v->Data.size(), c.listed);
+        auto raw = k.Raw(c.name);
+        ASSERT_TRUE(raw.has_value());
+        std::vector<uint8_t> want(c.read);
+        for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(c.first + i);
+        ASSERT_EQ(raw->Data.size(), c.read);
+        EXPECT_TRUE(raw->Data == want) << "the data read by name differs";
+        if (c.listed != 0) {
+            EXPECT_TRUE(v->Data == want) << "the listed data differs";
+        }
+    }
+}
+
 TEST_P(RegistryContract, MissingAndBadPaths) {
     Key missing = OpenKey(HKeyLocalMachine, "SOFTWARE\\VadreloContract\\Nope", ViewNative);
     EXPECT_FALSE(missing.IsOpen());

@@ -283,6 +283,8 @@ std::string FileTree::Long(std::string_view path) const {
 }
 
 std::optional<std::string> FileTree::Indirect(std::string_view s) const {
+    // As the system does, text that is not indirect is given back unchanged.
+    if (!s.starts_with('@')) return std::string(s);
     auto it = indirect_.find(std::string(s));
     if (it == indirect_.end()) return std::nullopt;
     return it->second;

@@ -248,10 +248,7 @@ std::vector<Value> values(std::uintptr_t handle) {
     std::vector<Value> out;
     const auto* n = Installed().registry.Lookup(handle);
     if (n == nullptr) return out;
-    for (const auto& v : n->values) {
-        // Data beyond the enumeration buffer is not captured, as on Windows.
-        out.push_back(v.Data.size() > MaxEnumDataBytes ? Value{v.Name, v.Type, {}} : v);
-    }
+    out.assign(n->values.begin(), n->values.end());
     return out;
 }
 
