@@ -26,8 +26,7 @@ bool plainDir(const winapi::DirEntry& d) {
 }
 
 std::string readLimited(const std::string& path, size_t limit) {
-    winapi::FileData f = readFileLimited(path, limit);
-    return f.Err ? std::string() : std::move(f.Bytes);
+    return readFileLimited(path, limit).value_or(std::string());
 }
 
 // The subfolder whose version is greatest; on equal versions the first listed.
