@@ -19,8 +19,9 @@ from test_system import set_version
 PROBE = os.environ.get("VADRELO_DEVICES_PROBE") or os.path.join(winerun.BUILD_DIR, "tests", "devices_probe.exe")
 CLASS = r"HKLM\System\CurrentControlSet\Control\Class"
 
-# A 32-bit Windows XP, and 64-bit Windows 10 where the agent runs under WOW64.
-PREFIXES = [("winxp", "win32"), ("win10", "win64")]
+# A 32-bit Windows XP, 64-bit Windows 10 where the agent runs under WOW64, and an XP whose
+# cfgmgr32.dll cannot be loaded, where the status comes from setupapi.dll's copy.
+PREFIXES = [("winxp", "win32", False), ("win10", "win64", False), ("winxp", "win32", True)]
 
 # Enumerators of software-only devices, listed only when they report a problem.
 SOFTWARE = {
@@ -77,9 +78,10 @@ class DevicesUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="e2e-devices-", dir=winerun.BUILD_DIR)
-        cls.runs = {}
-        for version, arch in PREFIXES:
-            prefix = winerun.new_prefix("devices-" + version, arch)
+        cls.runs, cls.loaded = {}, {}
+        for version, arch, no_cfgmgr in PREFIXES:
+            name = version + ("-nocfgmgr" if no_cfgmgr else "")
+            prefix = winerun.new_prefix("devices-" + name, arch)
             set_version(prefix, version)
             env = winerun.wine_env(prefix, arch)
             subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True)
@@ -89,8 +91,12 @@ class DevicesUnderWine(unittest.TestCase):
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 devices = probe(prefix)
-                out = os.path.join(cls.tmp, version + ".json")
-                r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=120)
+                out = os.path.join(cls.tmp, name + ".json")
+                # The loader's trace shows that the library really stayed out.
+                extra = {"WINEDLLOVERRIDES": env["WINEDLLOVERRIDES"] + ";cfgmgr32=d",
+                         "WINEDEBUG": "+loaddll"} if no_cfgmgr else None
+                r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, env=extra,
+                                      timeout=120)
                 doc = None
                 if os.path.exists(out):
                     with open(out, encoding="utf-8") as f:
@@ -98,7 +104,8 @@ class DevicesUnderWine(unittest.TestCase):
                 classes = {d["driver"]: class_values(prefix, d["driver"]) for d in devices if d["driver"]}
             finally:
                 subprocess.run(["wineserver", "-k"], env=env, timeout=60, check=False)
-            cls.runs[version] = (r, doc, devices, classes)
+            cls.runs[name] = (r, doc, devices, classes)
+            cls.loaded[name] = [l for l in r.stderr.decode("utf-8", "replace").splitlines() if "Loaded" in l]
 
     @classmethod
     def tearDownClass(cls):
@@ -107,7 +114,7 @@ class DevicesUnderWine(unittest.TestCase):
     def each(self):
         """(version, document, probed devices, Class key values) of every run that wrote a document."""
         out = []
-        for version, _ in PREFIXES:
+        for version in self.runs:
             r, doc, devices, classes = self.runs[version]
             with self.subTest(version=version, step="run"):
                 self.assertEqual(r.code, 0, r.stderr.decode("utf-8", "replace"))
@@ -177,6 +184,12 @@ class DevicesUnderWine(unittest.TestCase):
             if provider.startswith("@"):
                 provider = provider.split(";")[-1].strip()
             self.assertEqual(driver.get("provider", ""), provider, device)
+
+    def test_status_without_cfgmgr32(self):
+        loaded = self.loaded["winxp-nocfgmgr"]
+        self.assertTrue(any("setupapi.dll" in l for l in loaded), loaded)
+        # Statuses and error entries of this run are checked with the others.
+        self.assertFalse([l for l in loaded if "cfgmgr32.dll" in l.lower()])
 
     def test_status_failures_are_one_entry(self):
         for version, doc, devices, _ in self.each():
