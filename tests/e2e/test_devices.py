@@ -14,6 +14,7 @@ import unittest
 
 import winerun
 from test_offline import validate
+from test_online import Service, lines_of
 from test_system import set_version
 
 PROBE = os.environ.get("VADRELO_DEVICES_PROBE") or os.path.join(winerun.BUILD_DIR, "tests", "devices_probe.exe")
@@ -78,10 +79,11 @@ class DevicesUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="e2e-devices-", dir=winerun.BUILD_DIR)
-        cls.runs, cls.loaded = {}, {}
+        cls.runs, cls.loaded, cls.prefixes = {}, {}, {}
         for version, arch, no_cfgmgr in PREFIXES:
             name = version + ("-nocfgmgr" if no_cfgmgr else "")
             prefix = winerun.new_prefix("devices-" + name, arch)
+            cls.prefixes[name] = prefix
             set_version(prefix, version)
             env = winerun.wine_env(prefix, arch)
             subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True)
@@ -184,6 +186,21 @@ class DevicesUnderWine(unittest.TestCase):
             if provider.startswith("@"):
                 provider = provider.split(";")[-1].strip()
             self.assertEqual(driver.get("provider", ""), provider, device)
+
+    def test_online_report_counts_wines_devices(self):
+        _, doc, _, _ = self.runs["win10"]
+        self.assertIsNotNone(doc)
+        svc = Service()
+        self.addCleanup(svc.stop)
+        r = winerun.run_agent(["-server", svc.url, "-lang", "cs", "-no-browser"], prefix=self.prefixes["win10"],
+                              timeout=300)
+        lines = lines_of(r)
+        text = "\r\n".join(lines)
+        self.assertEqual(r.code, 0, text)
+        # Wine's devices report no problem: the area is in order and counts them all.
+        self.assertIn("[V POŘÁDKU] Součásti počítače", lines, text)
+        at = lines.index("[V POŘÁDKU] Součásti počítače")
+        self.assertIn("    - Zařízení bez hlášených potíží: %d." % len(doc["devices"]), lines[at:at + 4], text)
 
     def test_status_without_cfgmgr32(self):
         loaded = self.loaded["winxp-nocfgmgr"]
