@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/diagnostics.hpp"
 #include "model/sanitize.hpp"
+#include "parse/compose.hpp"
+#include "parse/unicode.hpp"
 #include "privacy/scrub.hpp"
 
 namespace vadrelo::privacy {
@@ -129,6 +132,42 @@ TEST(LeakTest, DecomposedTextWithoutNamesUnchanged) {
     for (const std::string in : {"Nova\u0301kova\u0301", "jnova\u0301kx", "e\u0301\u0323 \u212b"}) {
         SCOPED_TRACE(in);
         EXPECT_EQ(s.Text(in), in);
+    }
+}
+
+// Whether word occurs in text as a whole word, compared composed and lower-cased.
+bool hasWord(std::string_view text, std::string_view word) {
+    using namespace parse::unicode;
+    const std::string t = Lower(Compose(text)), w = Lower(Compose(word));
+    for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+        const bool before = at == 0 || !IsWordRune(DecodeLast(t, at).value);
+        const bool after = at + w.size() == t.size() || !IsWordRune(Decode(t, at + w.size()).value);
+        if (before && after) return true;
+    }
+    return false;
+}
+
+// Names spelt every way, cut by bytes that the cleaning drops, in random company: what
+// leaves the finishing steps never holds one as a word.
+TEST(LeakTest, NoNameSurvivesCleaningAndScrubbing) {
+    const std::vector<std::string> pieces = {
+        "jnov\u00e1k", "JNOVA\u0301K", "jno", "v\u00e1k", "va\u0301k", "NOVAK", "PC", "novakpc", " ", ",", "(", ")",
+        ".", "x", "\\", "/", ":", "C:\\Users\\", "E:\\Data\\", "\x01", "\x7f", "\t", "\r\n", "\xff", "\xc3",
+        "\xcc\x81", "\u0301", "\u00a0", "%", "'", "\""};
+    const Scrubber s = New(novakConfig());
+    std::mt19937 rng(17);
+    for (int n = 0; n < 20000; ++n) {
+        std::string in;
+        const int len = 1 + int(rng() % 10);
+        for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
+        model::Diagnostics doc;
+        doc.Errors.push_back({"agent", in});
+        s.Apply(&doc);
+        model::Sanitize(doc);
+        if (doc.Errors.empty()) continue;  // nothing was left of the text
+        const std::string& out = doc.Errors[0].Message;
+        ASSERT_FALSE(hasWord(out, "jnovák")) << testing::PrintToString(in) << " -> " << out;
+        ASSERT_FALSE(hasWord(out, "NOVAKPC")) << testing::PrintToString(in) << " -> " << out;
     }
 }
 
