@@ -4,18 +4,17 @@
 
 #include "winapi/browser.hpp"
 #include "winapi/com_windows.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
 
-using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 }  // namespace
 
 bool OpenURL(std::string_view url) {
-    auto shellExecute = proc::ShellExecuteW.As<ShellExecuteFn>();
+    auto shellExecute = proc::ShellExecuteW.Get();
     if (!shellExecute) return false;
     const std::wstring target = Wide(url);
     if (target.empty()) return false;

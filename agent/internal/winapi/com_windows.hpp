@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/scoped.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
@@ -22,14 +22,14 @@ struct ComApartmentTraits {
     using Handle = bool;  // whether CoUninitialize is owed
     static Handle Invalid() noexcept { return false; }
     static void Close(Handle) noexcept {
-        if (auto fn = proc::CoUninitialize.As<void(WINAPI*)()>()) fn();
+        if (auto fn = proc::CoUninitialize.Get()) fn();
     }
 };
 using ComApartment = base::Scoped<ComApartmentTraits>;
 
 // COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED, with any other flags.
 inline ComApartment EnterComApartment(DWORD model) {
-    auto init = proc::CoInitializeEx.As<HRESULT(WINAPI*)(LPVOID, DWORD)>();
+    auto init = proc::CoInitializeEx.Get();
     if (!init || !proc::CoUninitialize.Found()) return {};
     // S_OK and S_FALSE both take a reference that CoUninitialize gives back.
     return ComApartment(SUCCEEDED(init(nullptr, model)));
@@ -56,14 +56,14 @@ struct BstrTraits {
     using Handle = BSTR;
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept {
-        if (auto fn = proc::SysFreeString.As<void(WINAPI*)(BSTR)>()) fn(h);
+        if (auto fn = proc::SysFreeString.Get()) fn(h);
     }
 };
 using Bstr = base::Scoped<BstrTraits>;
 
 // A BSTR of the UTF-8 text; empty when oleaut32 is missing or memory runs out.
 inline Bstr MakeBstr(std::string_view utf8) {
-    auto alloc = proc::SysAllocString.As<BSTR(WINAPI*)(const OLECHAR*)>();
+    auto alloc = proc::SysAllocString.Get();
     if (!alloc) return {};
     const std::wstring w = Wide(utf8);
     return Bstr(alloc(w.c_str()));
@@ -94,7 +94,7 @@ public:
     }
     void Clear() noexcept {
         if (v_.vt != VT_EMPTY)
-            if (auto fn = proc::VariantClear.As<HRESULT(WINAPI*)(VARIANTARG*)>()) fn(&v_);
+            if (auto fn = proc::VariantClear.Get()) fn(&v_);
         empty(v_);
     }
 

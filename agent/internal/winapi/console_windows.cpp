@@ -3,7 +3,7 @@
 #include <string>
 
 #include "winapi/console_raw.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi::raw {
@@ -22,7 +22,7 @@ bool isConsole(std::uintptr_t h) {
 }
 
 std::optional<ScreenInfo> screenInfo(std::uintptr_t h) {
-    auto fn = proc::GetConsoleScreenBufferInfo.As<BOOL(WINAPI*)(HANDLE, PCONSOLE_SCREEN_BUFFER_INFO)>();
+    auto fn = proc::GetConsoleScreenBufferInfo.Get();
     if (!fn) return std::nullopt;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!fn(handle(h), &info)) return std::nullopt;
@@ -45,22 +45,22 @@ bool writeConsole(std::uintptr_t h, std::string_view utf8) {
 }
 
 void setAttributes(std::uintptr_t h, std::uint16_t attrs) {
-    if (auto fn = proc::SetConsoleTextAttribute.As<BOOL(WINAPI*)(HANDLE, WORD)>()) fn(handle(h), attrs);
+    if (auto fn = proc::SetConsoleTextAttribute.Get()) fn(handle(h), attrs);
 }
 
 std::optional<unsigned> attachedProcesses() {
-    auto fn = proc::GetConsoleProcessList.As<DWORD(WINAPI*)(LPDWORD, DWORD)>();
+    auto fn = proc::GetConsoleProcessList.Get();
     if (!fn) return std::nullopt;
     DWORD list[4] = {};
     return static_cast<unsigned>(fn(list, 4));
 }
 
 void flushInput(std::uintptr_t h) {
-    if (auto fn = proc::FlushConsoleInputBuffer.As<BOOL(WINAPI*)(HANDLE)>()) fn(handle(h));
+    if (auto fn = proc::FlushConsoleInputBuffer.Get()) fn(handle(h));
 }
 
 void setTitle(std::string_view utf8) {
-    if (auto fn = proc::SetConsoleTitleW.As<BOOL(WINAPI*)(LPCWSTR)>()) fn(Wide(utf8).c_str());
+    if (auto fn = proc::SetConsoleTitleW.Get()) fn(Wide(utf8).c_str());
 }
 
 void readLine(std::uintptr_t h) {

@@ -7,6 +7,10 @@
 
 #include "winapi/dll.hpp"
 
+#ifdef _WIN32
+#include "winapi/procedures_windows.hpp"
+#endif
+
 namespace vadrelo::winapi {
 namespace {
 
@@ -14,22 +18,23 @@ namespace {
 
 TEST(ProcedureTable, SystemProceduresAreFound) {
     Preload();
-    for (Procedure* p : {&proc::GetSystemDirectoryW, &proc::GetNativeSystemInfo, &proc::RtlGetVersion,
-                         &proc::RegEnumValueW, &proc::IsUserAnAdmin, &proc::GetFileVersionInfoW,
-                         &proc::CoCreateInstance, &proc::SysAllocString, &proc::SetupDiGetClassDevsW}) {
-        EXPECT_TRUE(found(*p));
-    }
+    ProcedureAddress* const procedures[] = {&proc::GetSystemDirectoryW, &proc::GetNativeSystemInfo,
+                                            &proc::RtlGetVersion,        &proc::RegEnumValueW,
+                                            &proc::IsUserAnAdmin,        &proc::GetFileVersionInfoW,
+                                            &proc::CoInitializeEx,       &proc::SysAllocString,
+                                            &proc::SetupDiGetClassDevsW};
+    for (ProcedureAddress* p : procedures) EXPECT_TRUE(p->Found());
     EXPECT_NE(lib::advapi32.Handle(), nullptr);
 }
 
 TEST(ProcedureTable, MissingLibraryOrProcedureIsNotFound) {
     static Library missing{L"vadrelo-no-such-library.dll", Library::Location::SystemDirectory};
-    static Procedure inMissing{missing, "Anything"};
-    static Procedure notExported{lib::kernel32, "VadreloNoSuchProcedure"};
+    static Procedure<void WINAPI()> inMissing{missing, "Anything"};
+    static Procedure<void WINAPI()> notExported{lib::kernel32, "VadreloNoSuchProcedure"};
     EXPECT_EQ(missing.Handle(), nullptr);
-    EXPECT_FALSE(found(inMissing));
-    EXPECT_FALSE(found(notExported));
-    EXPECT_EQ(notExported.As<void (*)()>(), nullptr);
+    EXPECT_FALSE(inMissing.Found());
+    EXPECT_FALSE(notExported.Found());
+    EXPECT_EQ(notExported.Get(), nullptr);
 }
 
 TEST(ProcedureTable, SystemDirectoryIsAbsolute) {

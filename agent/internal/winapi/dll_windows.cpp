@@ -3,14 +3,15 @@
 #include <string>
 
 #include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
 namespace {
 
 // A directory procedure with a 300-unit buffer; a result of 0, or 300 and more, is empty.
-std::string queryDir(Procedure& p) {
-    auto fn = p.As<UINT(WINAPI*)(LPWSTR, UINT)>();
+std::string queryDir(decltype(proc::GetSystemDirectoryW)& p) {
+    auto fn = p.Get();
     if (fn == nullptr) return {};
     wchar_t buf[300];
     const UINT n = fn(buf, 300);
@@ -45,7 +46,7 @@ void* Library::Handle() {
     return handle_;
 }
 
-void* Procedure::Address() {
+void* ProcedureAddress::Address() {
     std::call_once(once_, [this] {
         if (void* h = lib_.Handle())
             address_ = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), name_));
@@ -70,7 +71,7 @@ constinit Library tbs{L"tbs.dll", L::SystemDirectory};
 }  // namespace lib
 
 namespace proc {
-#define VADRELO_PROC(library, name) constinit Procedure name{lib::library, #name};
+#define VADRELO_PROC(library, name) constinit decltype(name) name{lib::library, #name};
 VADRELO_PROC(kernel32, GetSystemDirectoryW)
 VADRELO_PROC(kernel32, GetWindowsDirectoryW)
 VADRELO_PROC(kernel32, GetNativeSystemInfo)
@@ -109,7 +110,7 @@ VADRELO_PROC(setupapi, SetupDiEnumDeviceInfo)
 VADRELO_PROC(setupapi, SetupDiGetDeviceRegistryPropertyW)
 VADRELO_PROC(setupapi, SetupDiGetDeviceInstanceIdW)
 VADRELO_PROC(setupapi, SetupDiDestroyDeviceInfoList)
-constinit Procedure SetupCM_Get_DevNode_Status{lib::setupapi, "CM_Get_DevNode_Status"};
+constinit decltype(SetupCM_Get_DevNode_Status) SetupCM_Get_DevNode_Status{lib::setupapi, "CM_Get_DevNode_Status"};
 VADRELO_PROC(cfgmgr32, CM_Get_DevNode_Status)
 VADRELO_PROC(version, GetFileVersionInfoSizeW)
 VADRELO_PROC(version, GetFileVersionInfoW)
@@ -120,21 +121,16 @@ VADRELO_PROC(shell32, SHQueryRecycleBinW)
 VADRELO_PROC(shlwapi, SHLoadIndirectString)
 VADRELO_PROC(ole32, CoInitializeEx)
 VADRELO_PROC(ole32, CoUninitialize)
-VADRELO_PROC(ole32, CoInitializeSecurity)
-VADRELO_PROC(ole32, CoCreateInstance)
-VADRELO_PROC(ole32, CoSetProxyBlanket)
-VADRELO_PROC(ole32, CLSIDFromProgID)
 VADRELO_PROC(oleaut32, SysAllocString)
 VADRELO_PROC(oleaut32, SysFreeString)
 VADRELO_PROC(oleaut32, VariantClear)
-VADRELO_PROC(wscapi, WscGetSecurityProviderHealth)
 VADRELO_PROC(tbs, Tbsi_GetDeviceInfo)
 #undef VADRELO_PROC
 }  // namespace proc
 
 namespace {
 // Windows 8 and later, and 7 with KB2533623.
-constinit Procedure setDefaultDllDirectories{lib::kernel32, "SetDefaultDllDirectories"};
+constinit Procedure<BOOL WINAPI(DWORD)> setDefaultDllDirectories{lib::kernel32, "SetDefaultDllDirectories"};
 constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 }  // namespace
 
@@ -142,14 +138,14 @@ void Preload() {
     // Every later load by name, including those the system libraries make themselves (security
     // packages, their own dependencies), then looks in the system directory only, never in the
     // program's folder.
-    if (auto fn = setDefaultDllDirectories.As<BOOL(WINAPI*)(DWORD)>()) fn(kSearchSystem32);
+    if (auto fn = setDefaultDllDirectories.Get()) fn(kSearchSystem32);
     for (Library* l : {&lib::kernel32, &lib::ntdll, &lib::advapi32, &lib::setupapi, &lib::cfgmgr32, &lib::version,
                        &lib::shell32, &lib::shlwapi, &lib::ole32, &lib::oleaut32, &lib::wscapi, &lib::tbs})
         l->Handle();
 }
 
 void SetQuietErrorMode() {
-    if (auto fn = proc::SetErrorMode.As<UINT(WINAPI*)(UINT)>()) fn(SEM_FAILCRITICALERRORS);
+    if (auto fn = proc::SetErrorMode.Get()) fn(SEM_FAILCRITICALERRORS);
 }
 
 std::string WindowsDirectory() { return queryDir(proc::GetWindowsDirectoryW); }

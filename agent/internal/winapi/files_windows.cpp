@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/handle_windows.hpp"
 #include "winapi/system.hpp"
@@ -25,8 +25,7 @@ DirEntry entryOf(const WIN32_FIND_DATAW& fd) {
 
 // A sub-block counts only when the query succeeds with a length and points into the buffer.
 std::optional<verimpl::Block> queryVersion(const std::vector<uint8_t>& buf, const std::string& sub) {
-    using queryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-    auto query = proc::VerQueryValueW.As<queryFn>();
+    auto query = proc::VerQueryValueW.Get();
     LPVOID p = nullptr;
     UINT len = 0;
     if (!query(buf.data(), Wide(sub).c_str(), &p, &len) || len == 0 || p == nullptr) return std::nullopt;
@@ -99,14 +98,12 @@ std::string CompanyName(std::string_view path) {
         !proc::VerQueryValueW.Found()) {
         return {};
     }
-    using sizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
-    using infoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
     std::wstring file = Wide(path);
     DWORD ignored = 0;
-    DWORD size = proc::GetFileVersionInfoSizeW.As<sizeFn>()(file.c_str(), &ignored);
+    DWORD size = proc::GetFileVersionInfoSizeW.Get()(file.c_str(), &ignored);
     if (size == 0 || size > 8 * 1024 * 1024) return {};
     std::vector<uint8_t> buf(size);
-    if (!proc::GetFileVersionInfoW.As<infoFn>()(file.c_str(), 0, size, buf.data())) return {};
+    if (!proc::GetFileVersionInfoW.Get()(file.c_str(), 0, size, buf.data())) return {};
 
     return verimpl::CompanyName([&](const std::string& sub) { return queryVersion(buf, sub); });
 }
@@ -134,26 +131,23 @@ void WithNativeFS(const std::function<void()>& fn) {
         fn();
         return;
     }
-    using disableFn = BOOL(WINAPI*)(PVOID*);
-    using revertFn = BOOL(WINAPI*)(PVOID);
     PVOID old = nullptr;
-    if (!proc::Wow64DisableWow64FsRedirection.As<disableFn>()(&old)) {
+    if (!proc::Wow64DisableWow64FsRedirection.Get()(&old)) {
         fn();
         return;
     }
     struct restore {
         PVOID old;
-        ~restore() { proc::Wow64RevertWow64FsRedirection.As<revertFn>()(old); }
+        ~restore() { proc::Wow64RevertWow64FsRedirection.Get()(old); }
     } guard{old};
     fn();
 }
 
 std::optional<std::string> LoadIndirectString(std::string_view indirect) {
     if (!proc::SHLoadIndirectString.Found()) return std::nullopt;
-    using loadFn = HRESULT(WINAPI*)(PCWSTR, PWSTR, UINT, void**);
     wchar_t buf[1024];
     buf[0] = 0;
-    HRESULT hr = proc::SHLoadIndirectString.As<loadFn>()(Wide(indirect).c_str(), buf, 1024, nullptr);
+    HRESULT hr = proc::SHLoadIndirectString.Get()(Wide(indirect).c_str(), buf, 1024, nullptr);
     if (hr != S_OK) return std::nullopt;
     return Narrow(buf, wcsnlen(buf, 1024));
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/system.hpp"
@@ -64,8 +64,7 @@ std::vector<std::string> subKeys(std::uintptr_t handle) {
 
 std::vector<Value> values(std::uintptr_t handle) {
     std::vector<Value> out;
-    using Fn = LONG(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    auto enumValue = proc::RegEnumValueW.As<Fn>();
+    auto enumValue = proc::RegEnumValueW.Get();
     if (enumValue == nullptr) return out;
     DWORD count = 0, longestName = 0, longestData = 0;
     if (RegQueryInfoKeyW(hkey(handle), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
@@ -98,7 +97,7 @@ std::vector<Value> values(std::uintptr_t handle) {
 }
 
 std::string expand(std::string_view s) {
-    auto fn = proc::ExpandEnvironmentStringsW.As<DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD)>();
+    auto fn = proc::ExpandEnvironmentStringsW.Get();
     if (fn == nullptr) return std::string(s);
     const std::wstring in = Wide(s);
     std::vector<wchar_t> buf(expandFirst);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/scoped.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/services.hpp"
 
 namespace vadrelo::winapi {
@@ -16,13 +16,11 @@ Error lookupError(const char* name) {
     return e;
 }
 
-using closeFn = BOOL(WINAPI*)(SC_HANDLE);
-
 // A service manager handle; only made once CloseServiceHandle was found.
 struct ServiceHandleTraits {
     using Handle = SC_HANDLE;
     static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { proc::CloseServiceHandle.As<closeFn>()(h); }
+    static void Close(Handle h) noexcept { proc::CloseServiceHandle.Get()(h); }
 };
 using ScopedServiceHandle = base::Scoped<ServiceHandleTraits>;
 
@@ -30,7 +28,7 @@ using ScopedServiceHandle = base::Scoped<ServiceHandleTraits>;
 
 ServiceList Services() {
     ServiceList out;
-    const std::pair<Procedure*, const char*> needed[] = {
+    const std::pair<ProcedureAddress*, const char*> needed[] = {
         {&proc::OpenSCManagerW, "OpenSCManagerW"},
         {&proc::EnumServicesStatusExW, "EnumServicesStatusExW"},
         {&proc::CloseServiceHandle, "CloseServiceHandle"},
@@ -41,11 +39,8 @@ ServiceList Services() {
             return out;
         }
     }
-    using openFn = SC_HANDLE(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
-    using enumFn = BOOL(WINAPI*)(SC_HANDLE, SC_ENUM_TYPE, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD,
-                                 LPDWORD, LPCWSTR);
     ScopedServiceHandle scm(
-        proc::OpenSCManagerW.As<openFn>()(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));
+        proc::OpenSCManagerW.Get()(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));
     if (!scm) {
         out.Err = callError("OpenSCManager", GetLastError());
         return out;
@@ -53,7 +48,7 @@ ServiceList Services() {
 
     // The records hold absolute 32-bit pointers into the buffer.
     static_assert(sizeof(void*) == 4, "the service records are read in their 32-bit layout");
-    auto enumerate = proc::EnumServicesStatusExW.As<enumFn>();
+    auto enumerate = proc::EnumServicesStatusExW.Get();
     DWORD resume = 0;
     out = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& base) {
         base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));

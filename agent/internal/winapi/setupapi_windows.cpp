@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "winapi/devices.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/registry.hpp"
 
 namespace vadrelo::winapi::devimpl {
@@ -13,12 +13,7 @@ namespace {
 
 static_assert(sizeof(SP_DEVINFO_DATA) == 28 || sizeof(void*) != 4, "SP_DEVINFO_DATA has its 32-bit size");
 
-using getClassDevsFn = HDEVINFO(WINAPI*)(const GUID*, PCWSTR, HWND, DWORD);
-using enumInfoFn = BOOL(WINAPI*)(HDEVINFO, DWORD, PSP_DEVINFO_DATA);
-using propertyFn = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD, PBYTE, DWORD, PDWORD);
-using instanceIDFn = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, PWSTR, DWORD, PDWORD);
-using destroyFn = BOOL(WINAPI*)(HDEVINFO);
-using statusFn = DWORD(WINAPI*)(PULONG, PULONG, DWORD, ULONG);
+using statusFn = decltype(proc::CM_Get_DevNode_Status)::Pointer;
 
 HDEVINFO hdevinfo(std::uintptr_t h) { return reinterpret_cast<HDEVINFO>(h); }
 
@@ -42,14 +37,14 @@ devInfoData fromWin(const SP_DEVINFO_DATA& w) {
 
 // CM_Get_DevNode_Status of cfgmgr32.dll, else the copy setupapi.dll exports.
 statusFn statusProcedure() {
-    if (proc::CM_Get_DevNode_Status.Found()) return proc::CM_Get_DevNode_Status.As<statusFn>();
-    return proc::SetupCM_Get_DevNode_Status.As<statusFn>();
+    if (proc::CM_Get_DevNode_Status.Found()) return proc::CM_Get_DevNode_Status.Get();
+    return proc::SetupCM_Get_DevNode_Status.Get();
 }
 
 }  // namespace
 
 base::Result<std::uintptr_t> open() {
-    const std::pair<Procedure*, const char*> needed[] = {
+    const std::pair<ProcedureAddress*, const char*> needed[] = {
         {&proc::SetupDiGetClassDevsW, "SetupDiGetClassDevsW"},
         {&proc::SetupDiEnumDeviceInfo, "SetupDiEnumDeviceInfo"},
         {&proc::SetupDiGetDeviceRegistryPropertyW, "SetupDiGetDeviceRegistryPropertyW"},
@@ -59,7 +54,7 @@ base::Result<std::uintptr_t> open() {
     for (const auto& [p, name] : needed)
         if (!p->Found()) return base::TextError(std::string("Failed to find ") + name + " procedure in setupapi.dll");
     SetLastError(0);
-    const HDEVINFO h = proc::SetupDiGetClassDevsW.As<getClassDevsFn>()(nullptr, nullptr, nullptr,
+    const HDEVINFO h = proc::SetupDiGetClassDevsW.Get()(nullptr, nullptr, nullptr,
                                                                       DIGCF_PRESENT | DIGCF_ALLCLASSES);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) return reinterpret_cast<std::uintptr_t>(h);
     const DWORD err = GetLastError();
@@ -67,11 +62,11 @@ base::Result<std::uintptr_t> open() {
     return base::TextError("SetupDiGetClassDevs failed");
 }
 
-void destroy(std::uintptr_t set) { proc::SetupDiDestroyDeviceInfoList.As<destroyFn>()(hdevinfo(set)); }
+void destroy(std::uintptr_t set) { proc::SetupDiDestroyDeviceInfoList.Get()(hdevinfo(set)); }
 
 bool enumerate(std::uintptr_t set, uint32_t index, devInfoData& data) {
     SP_DEVINFO_DATA w = toWin(data);
-    if (!proc::SetupDiEnumDeviceInfo.As<enumInfoFn>()(hdevinfo(set), index, &w)) return false;
+    if (!proc::SetupDiEnumDeviceInfo.Get()(hdevinfo(set), index, &w)) return false;
     data = fromWin(w);
     return true;
 }
@@ -80,7 +75,7 @@ uint32_t property(std::uintptr_t set, const devInfoData& data, uint32_t code, st
                   uint32_t& required) {
     SP_DEVINFO_DATA w = toWin(data);
     DWORD type = 0, size = 0;
-    const BOOL ok = proc::SetupDiGetDeviceRegistryPropertyW.As<propertyFn>()(
+    const BOOL ok = proc::SetupDiGetDeviceRegistryPropertyW.Get()(
         hdevinfo(set), &w, code, &type, buf.data(), static_cast<DWORD>(buf.size()), &size);
     required = size;
     if (ok) return 0;
@@ -91,7 +86,7 @@ uint32_t property(std::uintptr_t set, const devInfoData& data, uint32_t code, st
 bool instanceID(std::uintptr_t set, const devInfoData& data, std::span<char16_t> buf, uint32_t& required) {
     SP_DEVINFO_DATA w = toWin(data);
     DWORD size = 0;
-    const BOOL ok = proc::SetupDiGetDeviceInstanceIdW.As<instanceIDFn>()(
+    const BOOL ok = proc::SetupDiGetDeviceInstanceIdW.Get()(
         hdevinfo(set), &w, reinterpret_cast<PWSTR>(buf.data()), static_cast<DWORD>(buf.size()), &size);
     required = size;
     return ok != FALSE;

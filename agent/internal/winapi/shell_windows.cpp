@@ -1,12 +1,12 @@
 #include <windows.h>
 
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/shell.hpp"
 
 namespace vadrelo::winapi {
 
 Elevation IsElevated() {
-    auto fn = proc::IsUserAnAdmin.As<BOOL(WINAPI*)()>();
+    auto fn = proc::IsUserAnAdmin.Get();
     if (!fn) return {false, false};
     return {fn() != 0, true};
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "parse/utf16.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
@@ -50,13 +50,12 @@ constexpr int kNameDisplay = 3;
 
 // Not in the shared table: secur32.dll serves only the display name.
 constinit Library secur32{L"secur32.dll", Library::Location::SystemDirectory};
-constinit Procedure getUserNameExW{secur32, "GetUserNameExW"};
+constinit Procedure<BOOLEAN WINAPI(int, LPWSTR, PULONG)> getUserNameExW{secur32, "GetUserNameExW"};
 
 // GetNativeSystemInfo where it exists, else GetSystemInfo; absent when neither does.
 std::optional<SYSTEM_INFO> systemInfo() {
-    using Fn = void(WINAPI*)(LPSYSTEM_INFO);
-    Fn fn = proc::GetNativeSystemInfo.As<Fn>();
-    if (fn == nullptr) fn = proc::GetSystemInfo.As<Fn>();
+    auto fn = proc::GetNativeSystemInfo.Get();
+    if (fn == nullptr) fn = proc::GetSystemInfo.Get();
     if (fn == nullptr) return std::nullopt;
     SYSTEM_INFO si;
     std::memset(&si, 0, sizeof si);
@@ -78,7 +77,7 @@ int affinityProcessors() {
 }  // namespace
 
 std::optional<OSVersion> Version() {
-    auto fn = proc::RtlGetVersion.As<LONG(WINAPI*)(OSVERSIONINFOEXW*)>();
+    auto fn = proc::RtlGetVersion.Get();
     if (fn == nullptr) return std::nullopt;
     OSVERSIONINFOEXW vi;
     static_assert(sizeof vi == 284);
@@ -96,7 +95,7 @@ std::optional<OSVersion> Version() {
 
 bool IsWow64() {
     static const bool wow64 = [] {
-        auto fn = proc::IsWow64Process.As<BOOL(WINAPI*)(HANDLE, PBOOL)>();
+        auto fn = proc::IsWow64Process.Get();
         BOOL flag = FALSE;
         return fn != nullptr && fn(GetCurrentProcess(), &flag) && flag;
     }();
@@ -106,7 +105,7 @@ bool IsWow64() {
 bool Is64BitOS() { return IsWow64(); }
 
 std::string NativeArch() {
-    if (auto fn = proc::IsWow64Process2.As<BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*)>()) {
+    if (auto fn = proc::IsWow64Process2.Get()) {
         USHORT process = 0, native = 0;
         if (fn(GetCurrentProcess(), &process, &native)) {
             switch (native) {
@@ -133,8 +132,7 @@ int LogicalProcessors() {
 }
 
 int PhysicalCores() {
-    using Fn = BOOL(WINAPI*)(void*, PDWORD);
-    auto fn = proc::GetLogicalProcessorInformation.As<Fn>();
+    auto fn = proc::GetLogicalProcessorInformation.Get();
     if (fn == nullptr) return 0;
     DWORD size = 0;
     fn(nullptr, &size);
@@ -155,7 +153,7 @@ int PhysicalCores() {
 }
 
 std::optional<MemoryStatus> Memory() {
-    auto fn = proc::GlobalMemoryStatusEx.As<BOOL(WINAPI*)(LPMEMORYSTATUSEX)>();
+    auto fn = proc::GlobalMemoryStatusEx.Get();
     if (fn == nullptr) return std::nullopt;
     MEMORYSTATUSEX ms;
     static_assert(sizeof ms == 64);
@@ -166,13 +164,13 @@ std::optional<MemoryStatus> Memory() {
 }
 
 uint64_t UptimeSeconds() {
-    if (auto fn = proc::GetTickCount64.As<ULONGLONG(WINAPI*)()>()) return fn() / 1000;
-    if (auto fn = proc::GetTickCount.As<DWORD(WINAPI*)()>()) return fn() / 1000;
+    if (auto fn = proc::GetTickCount64.Get()) return fn() / 1000;
+    if (auto fn = proc::GetTickCount.Get()) return fn() / 1000;
     return ::GetTickCount() / 1000;
 }
 
 std::optional<std::vector<uint8_t>> SMBIOSRaw() {
-    auto fn = proc::GetSystemFirmwareTable.As<UINT(WINAPI*)(DWORD, DWORD, PVOID, DWORD)>();
+    auto fn = proc::GetSystemFirmwareTable.Get();
     if (fn == nullptr) return std::nullopt;
     const UINT size = fn(kProviderRSMB, 0, nullptr, 0);
     if (size == 0 || size > MaxSMBIOSBytes) return std::nullopt;
@@ -184,14 +182,14 @@ std::optional<std::vector<uint8_t>> SMBIOSRaw() {
 }
 
 std::optional<bool> FirmwareIsUEFI() {
-    if (auto fn = proc::GetFirmwareType.As<BOOL(WINAPI*)(DWORD*)>()) {
+    if (auto fn = proc::GetFirmwareType.Get()) {
         DWORD type = 0;
         if (fn(&type)) {
             if (type == kFirmwareTypeBios) return false;
             if (type == kFirmwareTypeUefi) return true;
         }
     }
-    auto var = proc::GetFirmwareEnvironmentVariableW.As<DWORD(WINAPI*)(LPCWSTR, LPCWSTR, PVOID, DWORD)>();
+    auto var = proc::GetFirmwareEnvironmentVariableW.Get();
     if (var == nullptr) return std::nullopt;
     // Reading any variable fails differently on legacy BIOS (no such function) and on UEFI
     // (no such variable).
@@ -205,7 +203,7 @@ std::optional<bool> FirmwareIsUEFI() {
 }
 
 std::optional<TPMInfo> TPMVersion() {
-    auto fn = proc::Tbsi_GetDeviceInfo.As<UINT32(WINAPI*)(UINT32, PVOID)>();
+    auto fn = proc::Tbsi_GetDeviceInfo.Get();
     if (fn == nullptr) return std::nullopt;
     uint8_t info[kTpmDeviceInfoSize] = {};
     const UINT32 r = fn(kTpmDeviceInfoSize, info);
@@ -217,12 +215,12 @@ std::optional<TPMInfo> TPMVersion() {
 }
 
 uint16_t UILanguage() {
-    auto fn = proc::GetUserDefaultUILanguage.As<LANGID(WINAPI*)()>();
+    auto fn = proc::GetUserDefaultUILanguage.Get();
     return fn != nullptr ? fn() : 0;
 }
 
 LocaleName LocaleNames(uint16_t languageId) {
-    auto fn = proc::GetLocaleInfoW.As<int(WINAPI*)(LCID, LCTYPE, LPWSTR, int)>();
+    auto fn = proc::GetLocaleInfoW.Get();
     auto query = [&](LCTYPE type) -> std::string {
         if (fn == nullptr) return {};
         wchar_t buf[16];
@@ -241,7 +239,7 @@ std::string ComputerName() {
 }
 
 std::string UserDisplayName() {
-    auto fn = getUserNameExW.As<BOOLEAN(WINAPI*)(int, LPWSTR, PULONG)>();
+    auto fn = getUserNameExW.Get();
     if (fn == nullptr) return {};
     wchar_t buf[256];
     ULONG size = 256;

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
 #include "winapi/wide.hpp"
@@ -13,32 +13,21 @@ namespace {
 // A root the system can be given: no embedded NUL.
 bool passable(std::string_view s) { return s.find('\0') == std::string_view::npos; }
 
-// SHQUERYRBINFO is packed on 32-bit Windows: size, then two 64-bit figures at 4 and 12.
-#pragma pack(push, 4)
-struct recycleBinInfo {
-    DWORD cbSize;
-    __int64 i64Size;
-    __int64 i64NumItems;
-};
-#pragma pack(pop)
-static_assert(sizeof(recycleBinInfo) == 20);
-
 }  // namespace
 
 uint32_t LogicalDrives() {
-    auto fn = proc::GetLogicalDrives.As<DWORD(WINAPI*)()>();
+    auto fn = proc::GetLogicalDrives.Get();
     return fn ? fn() : 0;
 }
 
 uint32_t DriveType(std::string_view root) {
-    auto fn = proc::GetDriveTypeW.As<UINT(WINAPI*)(LPCWSTR)>();
+    auto fn = proc::GetDriveTypeW.Get();
     if (!fn || !passable(root)) return DriveUnknown;
     return fn(Wide(root).c_str());
 }
 
 std::optional<VolumeNames> VolumeInfo(std::string_view root) {
-    using fnType = BOOL(WINAPI*)(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPWSTR, DWORD);
-    auto fn = proc::GetVolumeInformationW.As<fnType>();
+    auto fn = proc::GetVolumeInformationW.Get();
     if (!fn || !passable(root)) return std::nullopt;
     wchar_t label[262] = {}, fsName[262] = {};
     if (!fn(Wide(root).c_str(), label, 261, nullptr, nullptr, nullptr, fsName, 261)) return std::nullopt;
@@ -46,8 +35,7 @@ std::optional<VolumeNames> VolumeInfo(std::string_view root) {
 }
 
 std::optional<VolumeSpace> DiskSpace(std::string_view root) {
-    using fnType = BOOL(WINAPI*)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-    auto fn = proc::GetDiskFreeSpaceExW.As<fnType>();
+    auto fn = proc::GetDiskFreeSpaceExW.Get();
     if (!fn || !passable(root)) return std::nullopt;
     ULARGE_INTEGER avail{}, total{}, free{};
     if (!fn(Wide(root).c_str(), &avail, &total, &free)) return std::nullopt;
@@ -55,9 +43,9 @@ std::optional<VolumeSpace> DiskSpace(std::string_view root) {
 }
 
 std::optional<RecycleBinInfo> RecycleBin(std::string_view root) {
-    auto fn = proc::SHQueryRecycleBinW.As<HRESULT(WINAPI*)(LPCWSTR, recycleBinInfo*)>();
+    auto fn = proc::SHQueryRecycleBinW.Get();
     if (!fn || !passable(root)) return std::nullopt;
-    recycleBinInfo info{};
+    RecycleBinQuery info{};
     info.cbSize = sizeof(info);
     if (fn(Wide(root).c_str(), &info) != S_OK || info.i64Size < 0 || info.i64NumItems < 0) return std::nullopt;
     return RecycleBinInfo{info.i64Size, info.i64NumItems};
