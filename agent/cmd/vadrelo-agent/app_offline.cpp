@@ -71,18 +71,10 @@ model::Diagnostics collect(app& a) {
     return doc;
 }
 
-std::optional<std::string> offlineJSON(const model::Diagnostics& doc) {
-    try {
-        return model::ToJSON(doc, true) + "\n";
-    } catch (...) {
-        return std::nullopt;
-    }
-}
+std::string offlineJSON(const model::Diagnostics& doc) { return model::ToJSON(doc, true) + "\n"; }
 
 bool save(app& a, const model::Diagnostics& doc) {
-    std::optional<std::string> json = offlineJSON(doc);
-    base::Status<> saved = json ? winapi::SaveFile(a.opts.out, *json)
-                                : base::Status<>(collect::collectError("the document could not be serialised"));
+    const base::Status<> saved = winapi::SaveFile(a.opts.out, offlineJSON(doc));
     if (!saved.ok()) {
         a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(saved.error().String(), 300)));
         return false;
@@ -101,14 +93,10 @@ int runOffline(app& a) {
     intro(a);
     model::Diagnostics doc = collect(a);
     if (a.opts.out.empty()) {
-        std::optional<std::string> json = offlineJSON(doc);
-        if (!json) {
-            a.p.Line(Color::Bad, t(a, "err.internal"));
-            return 1;
-        }
+        const std::string json = offlineJSON(doc);
         // Standard output that cannot take the whole document (a full disk behind "> file")
         // is a failed save like any other.
-        if (auto err = winapi::WriteStream(winapi::Stream::Output, *json)) {
+        if (auto err = winapi::WriteStream(winapi::Stream::Output, json)) {
             a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(err->String(), 300)));
             return 3;
         }

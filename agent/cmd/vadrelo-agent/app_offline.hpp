@@ -32,8 +32,8 @@ collect::PartFn progress(app& a);
 std::string partName(const app& a, const std::string& section);
 
 // The document as the offline file holds it: indented by two spaces, with a line end.
-// Absent when it cannot be serialised.
-std::optional<std::string> offlineJSON(const model::Diagnostics& doc);
+// Invalid text is replaced while writing, so only a lack of memory can stop it.
+std::string offlineJSON(const model::Diagnostics& doc);
 
 // Writes the document to the -out file; true on success. Failures are reported to the user.
 bool save(app& a, const model::Diagnostics& doc);

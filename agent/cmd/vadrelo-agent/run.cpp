@@ -82,11 +82,7 @@ int runWith(const collect::Preflight& pre, const std::vector<std::string>& args,
         reportFailure(p, lang, "unknown exception");
         code = 1;
     }
-    try {
-        if (p.OwnsWindow()) p.WaitEnter(i18n::T(lang, "exit.enter"));
-    } catch (...) {
-        // The window closes without the pause; the exit code stands.
-    }
+    if (p.OwnsWindow()) p.WaitEnter(i18n::T(lang, "exit.enter"));
     return code;
 }
 
