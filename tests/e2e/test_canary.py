@@ -162,11 +162,15 @@ def strings(value, top=None):
 
 
 class Canary(unittest.TestCase):
+    """Windows 10 on 64-bit Windows, the 32-bit program under WOW64."""
+    ARCH, VERSION = "win64", "win10"
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="e2e-canary-", dir=winerun.BUILD_DIR)
-        cls.prefix = winerun.new_prefix("canary", "win64")
-        cls.env = winerun.wine_env(cls.prefix, "win64")
+        cls.prefix = winerun.new_prefix("canary-" + cls.VERSION, cls.ARCH)
+        cls.env = winerun.wine_env(cls.prefix, cls.ARCH)
+        cls.wine("winecfg", "-v", cls.VERSION)
         for folder in (PROFILE, OTHER, PROFILE + "\\Desktop"):
             os.makedirs(host_path(cls.prefix, folder), exist_ok=True)
         # Wine derives the 8.3 name from the long one, the same in every session.
@@ -188,7 +192,7 @@ class Canary(unittest.TestCase):
 
     @classmethod
     def wine(cls, *cmd, native=False):
-        loader = winerun.WINE64 if native and os.path.exists(winerun.WINE64) else "wine"
+        loader = winerun.WINE64 if native and cls.ARCH == "win64" and os.path.exists(winerun.WINE64) else "wine"
         # Output to a file, not a pipe: the services a first Wine process starts keep its
         # handles open as long as the persistent server lives.
         with tempfile.TemporaryFile() as out:
@@ -324,6 +328,11 @@ class Canary(unittest.TestCase):
                              else ["%USERPROFILE%", "%USERNAME%", "%COMPUTERNAME%"])
                     self.assertTrue(any(s in normal(t) or s in t for t in texts for s in signs),
                                     "%s: %s" % (section, texts[:20]))
+
+
+class CanaryXP(Canary):
+    """Windows XP in a 32-bit prefix, where other places hold the same data."""
+    ARCH, VERSION = "win32", "winxp"
 
 
 if __name__ == "__main__":
