@@ -22,7 +22,7 @@ struct tally {
 };
 
 // The same rules as the walk: no reparse points, no files kept only in remote storage.
-constexpr DWORD remoteData = 0x1000 | 0x40000 | 0x400000;
+constexpr DWORD kRemoteData = 0x1000 | 0x40000 | 0x400000;
 
 template <class Find>
 tally bareLoop(const std::wstring& root, Find find) {
@@ -39,7 +39,7 @@ tally bareLoop(const std::wstring& root, Find find) {
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 if (wcscmp(fd.cFileName, L".") == 0 || wcscmp(fd.cFileName, L"..") == 0) continue;
                 pending.push_back(dir + L"\\" + fd.cFileName);
-            } else if ((fd.dwFileAttributes & remoteData) == 0) {
+            } else if ((fd.dwFileAttributes & kRemoteData) == 0) {
                 t.bytes += (long long)fd.nFileSizeHigh << 32 | fd.nFileSizeLow;
                 t.files += 1;
             }

@@ -1,7 +1,7 @@
 #include "app.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 int app::run() { return opts.offline ? runOffline(*this) : runOnline(*this); }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -7,7 +7,7 @@
 #include "flags.hpp"
 #include "ui/printer.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 struct app {
     ui::Printer& p;
@@ -22,4 +22,4 @@ struct app {
 int runOffline(app& a);
 int runOnline(app& a);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -9,7 +9,7 @@
 #include "winapi/console.hpp"
 #include "winapi/files.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using ui::Color;
@@ -62,7 +62,7 @@ model::Diagnostics collect(app& a) {
     collect::Options opts;
     opts.Version = std::string(build::kVersion);
     opts.Build = std::string(build::kBuildFlavour);
-    opts.Go = std::string(build::kToolchain);
+    opts.Toolchain = std::string(build::kToolchain);
     opts.Locale = a.lang;
     opts.OnPart = progress(a);
     if (a.opts.debug) opts.OnDebug = [&a](const std::string& line) { a.p.Line(Color::Dim, line); };
@@ -107,4 +107,4 @@ int runOffline(app& a) {
     return 0;
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -11,7 +11,7 @@
 #include "i18n/i18n.hpp"
 #include "model/diagnostics.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 // T in the run's language.
 template <class... A>
@@ -41,4 +41,4 @@ bool save(app& a, const model::Diagnostics& doc);
 // A failure message with an optional technical detail.
 void problem(app& a, std::string_view key, const std::optional<std::string>& error = std::nullopt);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

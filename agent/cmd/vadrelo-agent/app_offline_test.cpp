@@ -6,7 +6,7 @@
 #include "winapi/fake/console.hpp"
 #include "winapi/fake/install.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using winapi::fake::ScopedConsole;
@@ -104,4 +104,4 @@ TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
 }
 
 }  // namespace
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "api/new.hpp"
+#include "exit_code.hpp"
 #include "app.hpp"
 #include "app_offline.hpp"
 #include "build_settings.hpp"
@@ -11,7 +12,7 @@
 #include "version.hpp"
 #include "winapi/browser.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using ui::Color;
@@ -54,12 +55,12 @@ int runOnline(app& a) {
     api::Result<api::URL> server = api::ParseServer(a.opts.server);
     if (!server) {
         a.p.Line(Color::Bad, t(a, "err.server", ui::OneLine(a.opts.server, 200)));
-        return 2;
+        return ExitUsage;
     }
     api::Result<std::string> pinned = api::DecodePinnedCA(build::kPinnedCerts);
     if (!pinned) {
         problem(a, "err.internal", pinned.error().Text());
-        return 1;
+        return ExitFailure;
     }
     api::Options o;
     o.Server = a.opts.server;
@@ -69,7 +70,7 @@ int runOnline(app& a) {
     api::Result<api::Client> client = api::New(o);
     if (!client) {
         problem(a, "err.internal", client.error().Text());
-        return 1;
+        return ExitFailure;
     }
 
     intro(a);
@@ -79,7 +80,7 @@ int runOnline(app& a) {
         client->CreateSession(build::kVersion, build::kBuildFlavour, a.lang, a.pre.OSFamily);
     if (!session) {
         if (!limited(a, session.error())) connectProblem(a, session.error());
-        return 1;
+        return ExitFailure;
     }
     a.p.Print(Color::Plain, t(a, "session.code", ""));
     a.p.Print(Color::Accent, session->Code);
@@ -101,7 +102,7 @@ int runOnline(app& a) {
             else
                 problem(a, "err.upload", e.Text());
         }
-        return 1;
+        return ExitFailure;
     }
 
     a.p.Print(Color::Plain, t(a, "step.wait") + " ");
@@ -112,26 +113,26 @@ int runOnline(app& a) {
     if (report) {
         ui::RenderReport(a.p, &report.value(), a.lang, a.opts.debug);
         showAddress(a, session.value());
-        return saved ? 0 : 3;
+        return saved ? ExitOK : ExitSaveFailed;
     }
     const api::Error& e = report.error();
     switch (e.kind) {
     case api::KindTimeout:
         problem(a, "err.report.timeout");
         showAddress(a, session.value());
-        return 1;
+        return ExitFailure;
     case api::KindReportFailed:
         problem(a, "err.report.failed");
-        return 1;
+        return ExitFailure;
     case api::KindNetwork:
     case api::KindClock:
         connectProblem(a, e);
         showAddress(a, session.value());
-        return 1;
+        return ExitFailure;
     default:
         problem(a, "err.report.failed", e.Text());
-        return 1;
+        return ExitFailure;
     }
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -15,7 +15,7 @@
 #include "winapi/fake/console.hpp"
 #include "winapi/fake/install.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 namespace fs = std::filesystem;
@@ -235,4 +235,4 @@ TEST(OnlineServer, InvalidAddressStopsBeforeAnything) {
 }
 
 }  // namespace
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -2,7 +2,7 @@
 
 #if !defined(_WIN32)  // args_windows.cpp reads the UTF-16 command line instead
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     std::vector<std::string> out;
@@ -10,6 +10,6 @@ std::vector<std::string> programArguments(int argc, char** argv) {
     return out;
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main
 
 #endif

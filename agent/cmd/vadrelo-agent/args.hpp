@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 // On Windows the arguments are taken from the UTF-16 command line (argv is in the ANSI code
 // page and loses characters); elsewhere argv is used as it is.
 std::vector<std::string> programArguments(int argc, char** argv);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -8,7 +8,7 @@
 #include "winapi/handle_windows.hpp"
 #include "winapi/wide.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 
 std::vector<std::string> programArguments(int argc, char** argv) {
@@ -23,4 +23,4 @@ std::vector<std::string> programArguments(int argc, char** argv) {
     return out;
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

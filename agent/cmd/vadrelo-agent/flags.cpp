@@ -3,7 +3,7 @@
 #include "build_settings.hpp"
 #include "i18n/i18n.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 std::string hint(std::string_view name) {
@@ -41,4 +41,4 @@ parsedFlags parseFlags(const std::vector<std::string>& args, std::string_view la
     return r;
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -8,7 +8,7 @@
 
 #include "flagset.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 struct options {
     std::string server;
@@ -37,4 +37,4 @@ std::string defaultServer();
 // Defines and parses the flags, with help texts in lang.
 parsedFlags parseFlags(const std::vector<std::string>& args, std::string_view lang);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

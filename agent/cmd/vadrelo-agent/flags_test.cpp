@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -102,4 +102,4 @@ TEST(Quote, Escapes) {
 }
 
 }  // namespace
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

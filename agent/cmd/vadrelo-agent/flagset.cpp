@@ -4,7 +4,7 @@
 
 #include "ui/utf8.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 std::optional<bool> parseBool(std::string_view v) {
@@ -133,4 +133,4 @@ std::string Quote(std::string_view s) {
     return out + "\"";
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 struct FlagError {
     bool help = false;  // "-h" or "-help" was given and is not a defined flag
@@ -44,4 +44,4 @@ private:
 // The text in double quotes with Go-style escapes (as the %q verb writes it).
 std::string Quote(std::string_view s);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "exit_code.hpp"
 #include "i18n/i18n.hpp"
 #include "ui/text.hpp"
 #include "ui/utf8.hpp"
@@ -10,7 +11,7 @@
 #include "version.hpp"
 #include "winapi/console.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 constexpr const char* kProgram = "vadrelo-agent";
@@ -34,7 +35,7 @@ int usage(ui::Printer& p, const std::string& lang, const parsedFlags& parsed) {
         p.Indented(ui::Color::Strong, 2, u.flag);
         p.Indented(ui::Color::Plain, 6, u.text);
     }
-    return parsed.err->help ? 0 : 2;
+    return parsed.err->help ? ExitOK : ExitUsage;
 }
 
 // Everything after the failure handler is installed; lang becomes the run's language.
@@ -45,7 +46,7 @@ int guard(ui::Printer& p, std::string& lang, const collect::Preflight& pre, cons
         const std::string chosen = languageValue(parsed.opts.lang);
         if (chosen != "cs" && chosen != "sk") {
             p.Line(ui::Color::Bad, i18n::T(lang, "err.lang", ui::OneLine(parsed.opts.lang, 40)));
-            return 2;
+            return ExitUsage;
         }
         lang = chosen;
     }
@@ -66,7 +67,7 @@ int runWith(const collect::Preflight& pre, const std::vector<std::string>& args,
     std::string lang = i18n::Normalize(pre.Locale);
     if (versionRequested(args)) {
         winapi::WriteStream(winapi::Stream::Output, versionLine() + "\n");
-        return 0;
+        return ExitOK;
     }
     const parsedFlags parsed = parseFlags(args, lang);
     ui::Printer p = ui::New(!parsed.err && parsed.opts.offline && parsed.opts.out.empty());
@@ -77,10 +78,10 @@ int runWith(const collect::Preflight& pre, const std::vector<std::string>& args,
         code = guard(p, lang, pre, parsed, guided);
     } catch (const std::exception& e) {
         reportFailure(p, lang, e.what());
-        code = 1;
+        code = ExitFailure;
     } catch (...) {
         reportFailure(p, lang, "unknown exception");
-        code = 1;
+        code = ExitFailure;
     }
     if (p.OwnsWindow()) p.WaitEnter(i18n::T(lang, "exit.enter"));
     return code;
@@ -91,4 +92,4 @@ int run(const std::vector<std::string>& args) {
     return runWith(pre, args, [](app& a) { return a.run(); });
 }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -9,7 +9,7 @@
 #include "app.hpp"
 #include "collect/environment.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 // The program for its arguments (without the program name); the process exit code.
 int run(const std::vector<std::string>& args);
@@ -18,4 +18,4 @@ int run(const std::vector<std::string>& args);
 int runWith(const collect::Preflight& pre, const std::vector<std::string>& args,
             const std::function<int(app&)>& guided);
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -8,7 +8,7 @@
 #include "winapi/fake/console.hpp"
 #include "winapi/fake/install.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using winapi::fake::ConsoleFacts;
@@ -242,4 +242,4 @@ TEST(Run, WholeProgramTakesTheLanguageFromThePreflight) {
 }
 
 }  // namespace
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

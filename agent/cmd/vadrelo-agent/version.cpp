@@ -3,7 +3,7 @@
 #include "build_settings.hpp"
 #include "parse/rfc3339.hpp"
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 std::string detail::versionLine(const BuildSettings& s) {
   std::string line = "vadrelo-agent ";
@@ -26,4 +26,4 @@ std::string versionLine() {
 
 std::chrono::system_clock::time_point builtAt() { return detail::builtAt(build::kBuildTime); }
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 
 // "vadrelo-agent 0.1.0 (legacy, <toolchain>, windows/386[, <build time>])"
 std::string versionLine();
@@ -20,4 +20,4 @@ std::string versionLine(const BuildSettings& settings);
 std::chrono::system_clock::time_point builtAt(std::string_view buildTime);
 }  // namespace detail
 
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

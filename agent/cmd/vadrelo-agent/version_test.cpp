@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vadrelo::app {
+namespace vadrelo::main {
 namespace {
 
 using std::chrono::seconds;
@@ -47,4 +47,4 @@ TEST(BuiltAt, Table) {
 }
 
 }  // namespace
-}  // namespace vadrelo::app
+}  // namespace vadrelo::main

@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using testing::FakeClock;
-using testing::FakeTransport;
-using testing::header;
+using testutil::FakeClock;
+using testutil::FakeTransport;
+using testutil::header;
 
 const char kSession[] =
     R"({"session_code":"AB-12","token":"tok","report_url":"https://r.example/x","poll_interval_ms":1000})";

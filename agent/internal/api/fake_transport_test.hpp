@@ -7,7 +7,7 @@
 
 #include "api/client.hpp"
 
-namespace vadrelo::api::testing {
+namespace vadrelo::api::testutil {
 
 class FakeTransport : public Transport {
 public:
@@ -50,4 +50,4 @@ inline const char* header(const Request& r, const std::string& name) {
     return nullptr;
 }
 
-}  // namespace vadrelo::api::testing
+}  // namespace vadrelo::api::testutil

@@ -13,12 +13,12 @@
 namespace vadrelo::collect {
 namespace {
 
-const char* const uninstallPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char* const packagesPath =
+const char* const kUninstallPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char* const kPackagesPath =
     "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
-constexpr size_t uninstallBudgetEvery = 128;
-constexpr size_t storeBudgetEvery = 64;
-constexpr uint64_t maxSizeKB = uint64_t(1) << 40;
+constexpr size_t kUninstallBudgetEvery = 128;
+constexpr size_t kStoreBudgetEvery = 64;
+constexpr uint64_t kMaxSizeKB = uint64_t(1) << 40;
 
 struct uninstallRow {
     winapi::Root root;
@@ -58,12 +58,12 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
 
     bool anyOpened = false;
     for (const auto& row : rows) {
-        const winapi::Key key = winapi::OpenKey(row.root, uninstallPath, row.view);
+        const winapi::Key key = winapi::OpenKey(row.root, kUninstallPath, row.view);
         if (!key) continue;
         anyOpened = true;
         const std::vector<std::string> names = key.SubKeys();
         for (size_t i = 0; i < names.size() && list.size() < maxApplications; ++i) {
-            if (i % uninstallBudgetEvery == 0 && ctx.Expired()) {
+            if (i % kUninstallBudgetEvery == 0 && ctx.Expired()) {
                 ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
                 break;
             }
@@ -102,7 +102,7 @@ uninstallEntry readUninstallEntry(const winapi::Key& key, std::string_view subke
     a.InstallDate = parse::UninstallDate(key.Text("InstallDate"));
     a.Scope = std::string(scope);
     a.Kind = "desktop";
-    if (const auto size = key.Int("EstimatedSize"); size && *size != 0 && *size < maxSizeKB)
+    if (const auto size = key.Int("EstimatedSize"); size && *size != 0 && *size < kMaxSizeKB)
         a.SizeKB = static_cast<int64_t>(*size);
     a.HasUninstaller = !trimmed(key, "UninstallString").empty() || !trimmed(key, "QuietUninstallString").empty() ||
                        key.Int("WindowsInstaller") == std::optional<uint64_t>(1);
@@ -111,7 +111,7 @@ uninstallEntry readUninstallEntry(const winapi::Key& key, std::string_view subke
 }
 
 std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
-    const winapi::Key packages = winapi::OpenKey(winapi::HKeyCurrentUser, packagesPath, winapi::ViewNative);
+    const winapi::Key packages = winapi::OpenKey(winapi::HKeyCurrentUser, kPackagesPath, winapi::ViewNative);
     if (!packages) return {};
 
     struct found {
@@ -122,7 +122,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
     std::map<std::string, size_t> index;  // lower-cased package name -> position
     const std::vector<std::string> names = packages.SubKeys();
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % storeBudgetEvery == 0 && ctx.Expired()) break;
+        if (i % kStoreBudgetEvery == 0 && ctx.Expired()) break;
         parse::PackageName p;
         if (!parse::PackageFullName(names[i], p) || parse::IsStoreFramework(p.Name)) continue;
         const winapi::Key k = packages.OpenSubKey(names[i], winapi::ViewNative);
@@ -155,8 +155,8 @@ bool versionLess(std::string_view a, std::string_view b) {
     while (!a.empty() || !b.empty()) {
         const size_t da = a.find('.');
         const size_t db = b.find('.');
-        const int x = atoi(a.substr(0, da));
-        const int y = atoi(b.substr(0, db));
+        const int x = decimalOrZero(a.substr(0, da));
+        const int y = decimalOrZero(b.substr(0, db));
         if (x != y) return x < y;
         a = da == std::string_view::npos ? std::string_view() : a.substr(da + 1);
         b = db == std::string_view::npos ? std::string_view() : b.substr(db + 1);

@@ -27,25 +27,25 @@ class AppsGoldenTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AppsGoldenTest, Applications) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(GetParam(), m);
+    testutil::LoadMachine(GetParam(), m);
     winapi::fake::FakeMachineScope scope(m);
     const environment e = gatherEnvironment();
     Context ctx("applications", Clock::now() + std::chrono::seconds(30));
     model::Diagnostics d;
     collectApplicationsOn(ctx, e)(d);
-    testing::ExpectGolden(testing::machineDir(GetParam()) + "/golden/applications.json",
+    testutil::ExpectGolden(testutil::machineDir(GetParam()) + "/golden/applications.json",
                           {{"applications", document(d).at("applications")}, {"errors", errorsOf(ctx)}});
 }
 
 TEST_P(AppsGoldenTest, BrowserExtensions) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(GetParam(), m);
+    testutil::LoadMachine(GetParam(), m);
     winapi::fake::FakeMachineScope scope(m);
     const environment e = gatherEnvironment();
     Context ctx("security", Clock::now() + std::chrono::seconds(50));
     model::Diagnostics d;
     d.Security.BrowserExtensions = browserExtensions(ctx, e);
-    testing::ExpectGolden(testing::machineDir(GetParam()) + "/golden/browser_extensions.json",
+    testutil::ExpectGolden(testutil::machineDir(GetParam()) + "/golden/browser_extensions.json",
                           {{"browser_extensions", document(d).at("security").at("browser_extensions")},
                            {"errors", errorsOf(ctx)}});
 }

@@ -12,9 +12,9 @@ namespace {
 using winapi::HKeyCurrentUser;
 using winapi::HKeyLocalMachine;
 
-const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string uninstall32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string packages =
+const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kUninstall32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kPackages =
     "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages\\";
 
 std::vector<std::string> texts(const Context& ctx) {
@@ -47,7 +47,7 @@ struct AppsTest : ::testing::Test {
 
 TEST_F(AppsTest, UninstallEntryFields) {
     auto& r = m.registry;
-    const std::string k = uninstall + "7-Zip";
+    const std::string k = kUninstall + "7-Zip";
     r.SetString(HKeyLocalMachine, k, "DisplayName", "  7-Zip 23.01 (x64)  ");
     r.SetString(HKeyLocalMachine, k, "DisplayVersion", " 23.01 ");
     r.SetString(HKeyLocalMachine, k, "Publisher", "Igor Pavlov ");
@@ -96,8 +96,8 @@ TEST_F(AppsTest, WhichEntriesAreListed) {
     };
     for (const auto& c : cases) {
         winapi::fake::FakeMachine mm;
-        for (const auto& [n, v] : c.texts) mm.registry.SetString(HKeyLocalMachine, uninstall + c.key, n, v);
-        for (const auto& [n, v] : c.numbers) mm.registry.SetDWORD(HKeyLocalMachine, uninstall + c.key, n, v);
+        for (const auto& [n, v] : c.texts) mm.registry.SetString(HKeyLocalMachine, kUninstall + c.key, n, v);
+        for (const auto& [n, v] : c.numbers) mm.registry.SetDWORD(HKeyLocalMachine, kUninstall + c.key, n, v);
         winapi::fake::FakeMachineScope scope(mm);
         Context cx("applications", Clock::now() + std::chrono::seconds(30));
         const auto apps = run(cx, e);
@@ -111,11 +111,11 @@ TEST_F(AppsTest, WhichEntriesAreListed) {
 TEST_F(AppsTest, ScopesAndDuplicates) {
     e.is64 = true;
     m.system.wow64 = true;
-    app(HKeyLocalMachine, uninstall, "{A}", "Reader", "9.0");
-    app(HKeyLocalMachine, uninstall, "{A-copy}", "Reader", "9.0");  // same name, version and scope: once
-    app(HKeyLocalMachine, uninstall, "{A-new}", "Reader", "10.0");
-    app(HKeyLocalMachine, uninstall32, "{A}", "Reader", "9.0");
-    app(HKeyCurrentUser, uninstall, "Portable", "Reader", "9.0");
+    app(HKeyLocalMachine, kUninstall, "{A}", "Reader", "9.0");
+    app(HKeyLocalMachine, kUninstall, "{A-copy}", "Reader", "9.0");  // same name, version and scope: once
+    app(HKeyLocalMachine, kUninstall, "{A-new}", "Reader", "10.0");
+    app(HKeyLocalMachine, kUninstall32, "{A}", "Reader", "9.0");
+    app(HKeyCurrentUser, kUninstall, "Portable", "Reader", "9.0");
     winapi::fake::FakeMachineScope scope(m);
     std::vector<std::string> got;
     for (const auto& a : run(ctx, e)) got.push_back(a.Name + "|" + a.Version + "|" + a.Scope);
@@ -134,7 +134,7 @@ TEST_F(AppsTest, ErrorsOfTheSection) {
         EXPECT_TRUE(run(ctx, e).empty());
         EXPECT_EQ(texts(ctx), std::vector<std::string>{"applications: Seznam nainstalovaných programů nelze přečíst."});
     }
-    app(HKeyLocalMachine, uninstall, "A", "A");
+    app(HKeyLocalMachine, kUninstall, "A", "A");
     winapi::fake::FakeMachineScope scope(m);
     Context spent("applications", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(run(spent, e).empty());
@@ -142,7 +142,7 @@ TEST_F(AppsTest, ErrorsOfTheSection) {
 }
 
 TEST_F(AppsTest, AtMost5000) {
-    for (int i = 0; i < 5010; ++i) app(HKeyLocalMachine, uninstall, "K" + std::to_string(i), "App " + std::to_string(i));
+    for (int i = 0; i < 5010; ++i) app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "App " + std::to_string(i));
     winapi::fake::FakeMachineScope scope(m);
     EXPECT_EQ(run(ctx, e).size(), 5000u);
 }
@@ -150,8 +150,8 @@ TEST_F(AppsTest, AtMost5000) {
 TEST_F(AppsTest, StoreApps) {
     auto& r = m.registry;
     const auto pkg = [&](const std::string& full, const std::string& name, const std::string& root) {
-        r.SetString(HKeyCurrentUser, packages + full, "DisplayName", name);
-        r.SetString(HKeyCurrentUser, packages + full, "PackageRootFolder", root);
+        r.SetString(HKeyCurrentUser, kPackages + full, "DisplayName", name);
+        r.SetString(HKeyCurrentUser, kPackages + full, "PackageRootFolder", root);
     };
     const std::string apps = "C:\\Program Files\\WindowsApps\\";
     pkg("SpotifyAB.SpotifyMusic_1.9.0.0_x86__zpdnekdrzrea0", "Spotify Music", apps + "Spotify1.9");

@@ -9,15 +9,15 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr size_t maxFolderEntries = 500;
-constexpr size_t maxShortcutBytes = 1024 * 1024;
+constexpr size_t kMaxFolderEntries = 500;
+constexpr size_t kMaxShortcutBytes = 1024 * 1024;
 
 struct startupFolder {
     winapi::Root root;
     const char* value;
     const char* scope;
 };
-constexpr startupFolder startupFolders[] = {
+constexpr startupFolder kStartupFolders[] = {
     {winapi::HKeyCurrentUser, "Startup", "user"},
     {winapi::HKeyLocalMachine, "Common Startup", "machine"},
 };
@@ -29,8 +29,8 @@ std::string withoutExtension(const std::string& name) {
 
 // The shortcut's target and arguments, or the quoted path when it cannot be read.
 std::string shortcutCommand(const std::string& path, const winapi::DirEntry& entry, std::string fallback) {
-    if (entry.Size > static_cast<int64_t>(maxShortcutBytes)) return fallback;
-    const auto data = readFileLimited(path, maxShortcutBytes);
+    if (entry.Size > static_cast<int64_t>(kMaxShortcutBytes)) return fallback;
+    const auto data = readFileLimited(path, kMaxShortcutBytes);
     if (!data) return fallback;
     auto sc = parse::Lnk(*data);
     if (!sc || sc->Target.empty()) return fallback;
@@ -43,7 +43,7 @@ std::string shortcutCommand(const std::string& path, const winapi::DirEntry& ent
 
 Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
-    for (const startupFolder& row : startupFolders) {
+    for (const startupFolder& row : kStartupFolders) {
         const std::string dir = shellFolder(row.root, row.value);
         if (dir.empty() || !isLocalPath(dir)) continue;
         const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
@@ -67,7 +67,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             a.Publisher = std::move(facts.publisher);
             a.FileExists = facts.exists;
             out.push_back(std::move(a));
-            return out.size() < maxFolderEntries;
+            return out.size() < kMaxFolderEntries;
         });
         if (!listed.ok()) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
     }

@@ -20,7 +20,7 @@ struct GoldenCase {
 
 nlohmann::ordered_json autostartBranch(const GoldenCase& c) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(c.machine, m);
+    testutil::LoadMachine(c.machine, m);
     if (c.change) c.change(m);
     winapi::fake::FakeMachineScope scope(m);
     const environment e = gatherEnvironment();
@@ -37,9 +37,9 @@ class AutostartGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(AutostartGoldenTest, List) {
     const GoldenCase& c = GetParam();
-    const std::string path = testing::machineDir(c.machine) + "/golden/autostart" +
+    const std::string path = testutil::machineDir(c.machine) + "/golden/autostart" +
                              (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
-    testing::ExpectGolden(path, autostartBranch(c));
+    testutil::ExpectGolden(path, autostartBranch(c));
 }
 
 // The service manager refuses the list: services come from the registry, by key name.

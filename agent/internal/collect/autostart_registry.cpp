@@ -7,11 +7,11 @@ namespace {
 
 using namespace winapi;
 
-const char* const runPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char* const runOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-const char* const policyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run";
-const char* const approvedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
-const char* const winlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+const char* const kRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char* const kRunOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const kPolicyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run";
+const char* const kApprovedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
+const char* const kWinlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
 void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
     entry.Enabled = true;
@@ -37,12 +37,12 @@ std::string runKey::location() const {
 
 std::vector<runKey> runKeys(const environment& e) {
     std::vector<runKey> keys = {
-        {HKeyLocalMachine, "HKLM", runPath, ViewNative, "registry_run", "machine", "Run"},
-        {HKeyLocalMachine, "HKLM", runOncePath, ViewNative, "registry_runonce", "machine", ""},
-        {HKeyLocalMachine, "HKLM", policyRunPath, ViewNative, "registry_run", "machine", ""},
-        {HKeyCurrentUser, "HKCU", runPath, ViewNative, "registry_run", "user", "Run"},
-        {HKeyCurrentUser, "HKCU", runOncePath, ViewNative, "registry_runonce", "user", ""},
-        {HKeyCurrentUser, "HKCU", policyRunPath, ViewNative, "registry_run", "user", ""},
+        {HKeyLocalMachine, "HKLM", kRunPath, ViewNative, "registry_run", "machine", "Run"},
+        {HKeyLocalMachine, "HKLM", kRunOncePath, ViewNative, "registry_runonce", "machine", ""},
+        {HKeyLocalMachine, "HKLM", kPolicyRunPath, ViewNative, "registry_run", "machine", ""},
+        {HKeyCurrentUser, "HKCU", kRunPath, ViewNative, "registry_run", "user", "Run"},
+        {HKeyCurrentUser, "HKCU", kRunOncePath, ViewNative, "registry_runonce", "user", ""},
+        {HKeyCurrentUser, "HKCU", kPolicyRunPath, ViewNative, "registry_run", "user", ""},
     };
     if (e.is64) {
         for (int i = 0; i < 3; ++i) {
@@ -57,7 +57,7 @@ std::vector<runKey> runKeys(const environment& e) {
 
 std::optional<approvals> startupApproved(const environment& e, Root root, std::string_view approved) {
     if (approved.empty() || !(e.major > 6 || (e.major == 6 && e.minor > 1))) return std::nullopt;
-    const Key key = OpenKey(root, std::string(approvedPath) + std::string(approved), ViewNative);
+    const Key key = OpenKey(root, std::string(kApprovedPath) + std::string(approved), ViewNative);
     if (!key) return std::nullopt;
     approvals flags;
     for (const Value& v : key.Values()) {
@@ -107,13 +107,13 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         entry.Command = std::move(command);
         entry.Source = "winlogon";
         entry.Scope = machine ? "machine" : "user";
-        entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + winlogonPath;
+        entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + kWinlogonPath;
         entry.Enabled = true;
         setFileFacts(entry, fc, entry.Command, true);
         out.push_back(std::move(entry));
     };
 
-    if (const Key machine = OpenKey(HKeyLocalMachine, winlogonPath, ViewNative)) {
+    if (const Key machine = OpenKey(HKeyLocalMachine, kWinlogonPath, ViewNative)) {
         const std::string shell = machine.Text("Shell");
         if (!shell.empty() && parse::unicode::Lower(shell) != "explorer.exe") add("Shell", shell, true);
         const std::string userinit = machine.Text("Userinit");
@@ -123,7 +123,7 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         if (!userinit.empty() && cmp != "userinit.exe" && cmp != parse::unicode::Lower(e.sysdir) + "\\userinit.exe")
             add("Userinit", userinit, true);
     }
-    if (const Key user = OpenKey(HKeyCurrentUser, winlogonPath, ViewNative)) {
+    if (const Key user = OpenKey(HKeyCurrentUser, kWinlogonPath, ViewNative)) {
         const std::string shell = user.Text("Shell");
         if (!shell.empty()) add("Shell", shell, false);
     }

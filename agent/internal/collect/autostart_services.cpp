@@ -9,11 +9,11 @@
 namespace vadrelo::collect {
 namespace {
 
-const char* const servicesPath = "SYSTEM\\CurrentControlSet\\Services";
-constexpr size_t budgetEvery = 64;
-constexpr uint64_t startAuto = 2;
-constexpr uint64_t win32OwnProcess = 0x10;
-constexpr uint64_t win32ShareProcess = 0x20;
+const char* const kServicesPath = "SYSTEM\\CurrentControlSet\\Services";
+constexpr size_t kBudgetEvery = 64;
+constexpr uint64_t kStartAuto = 2;
+constexpr uint64_t kWin32OwnProcess = 0x10;
+constexpr uint64_t kWin32ShareProcess = 0x20;
 
 struct known {
     std::string display;
@@ -24,7 +24,7 @@ struct known {
 
 Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     Entries out;
-    const winapi::Key services = winapi::OpenKey(winapi::HKeyLocalMachine, servicesPath, winapi::ViewNative);
+    const winapi::Key services = winapi::OpenKey(winapi::HKeyLocalMachine, kServicesPath, winapi::ViewNative);
     if (!services) {
         ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(winapi::SystemError(services.Error())));
         return out;
@@ -44,7 +44,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     }
 
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % budgetEvery == 0 && ctx.Expired()) {
+        if (i % kBudgetEvery == 0 && ctx.Expired()) {
             ctx.Fail("services", "Časový limit vypršel, seznam služeb není úplný.");
             break;
         }
@@ -53,7 +53,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         if (!key) continue;
         const auto start = key.Int("Start");
         const auto type = key.Int("Type");
-        if (!start || *start != startAuto || !type || (*type & (win32OwnProcess | win32ShareProcess)) == 0) continue;
+        if (!start || *start != kStartAuto || !type || (*type & (kWin32OwnProcess | kWin32ShareProcess)) == 0) continue;
 
         model::AutostartEntry a;
         a.Command = key.Text("ImagePath");
@@ -69,7 +69,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         if (it != manager.end()) a.ServiceRunning = it->second.running;
         a.Source = "service";
         a.Scope = "machine";
-        a.Location = std::string("HKLM\\") + servicesPath + "\\" + name;
+        a.Location = std::string("HKLM\\") + kServicesPath + "\\" + name;
         a.Enabled = true;
         if (!program.empty()) {
             inspected facts = fc.inspect(program, true);

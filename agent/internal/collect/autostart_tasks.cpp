@@ -10,11 +10,11 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr size_t maxTaskEntries = 300;
-constexpr size_t maxTaskBytes = 512 * 1024;
-constexpr size_t maxJobBytes = 64 * 1024;
-constexpr int maxTaskDepth = 6;
-constexpr size_t maxQueuedFolders = 500;
+constexpr size_t kMaxTaskEntries = 300;
+constexpr size_t kMaxTaskBytes = 512 * 1024;
+constexpr size_t kMaxJobBytes = 64 * 1024;
+constexpr int kMaxTaskDepth = 6;
+constexpr size_t kMaxQueuedFolders = 500;
 
 struct folder {
     std::string dir;
@@ -41,7 +41,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
         std::deque<folder> queue;
         queue.push_back({e.windir + "\\System32\\Tasks", "", 0});
         bool root = true;
-        while (!queue.empty() && out.size() < maxTaskEntries) {
+        while (!queue.empty() && out.size() < kMaxTaskEntries) {
             if (ctx.Expired()) break;
             const folder f = std::move(queue.front());
             queue.pop_front();
@@ -49,12 +49,12 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                 if (entry.Attrs & winapi::FileAttributeReparsePoint) return true;
                 if (entry.IsDir()) {
                     if (f.depth == 0 && parse::unicode::Lower(entry.Name) == "microsoft") return true;
-                    if (f.depth >= maxTaskDepth || queue.size() >= maxQueuedFolders) return true;
+                    if (f.depth >= kMaxTaskDepth || queue.size() >= kMaxQueuedFolders) return true;
                     queue.push_back({f.dir + "\\" + entry.Name, f.rel + "\\" + entry.Name, f.depth + 1});
                     return true;
                 }
-                if (entry.Size > static_cast<int64_t>(maxTaskBytes)) return true;
-                const auto data = readFileLimited(f.dir + "\\" + entry.Name, maxTaskBytes);
+                if (entry.Size > static_cast<int64_t>(kMaxTaskBytes)) return true;
+                const auto data = readFileLimited(f.dir + "\\" + entry.Name, kMaxTaskBytes);
                 if (!data) {
                     unreadable = true;
                     return true;
@@ -70,7 +70,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                 a.Enabled = task->Enabled;
                 setFacts(a, fc, true);
                 out.push_back(std::move(a));
-                return out.size() < maxTaskEntries;
+                return out.size() < kMaxTaskEntries;
             });
             if (!listed.ok()) {
                 if (root) {
@@ -102,8 +102,8 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
         a.Source = "scheduled_task";
         a.Scope = "machine";
         a.Location = dir;
-        if (entry.Size <= static_cast<int64_t>(maxJobBytes)) {
-            const auto data = readFileLimited(dir + "\\" + entry.Name, maxJobBytes);
+        if (entry.Size <= static_cast<int64_t>(kMaxJobBytes)) {
+            const auto data = readFileLimited(dir + "\\" + entry.Name, kMaxJobBytes);
             if (data) {
                 if (auto job = parse::JobFile(*data)) {
                     a.Command = job->CommandLine();
@@ -113,7 +113,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
             }
         }
         out.push_back(std::move(a));
-        return out.size() < maxTaskEntries;
+        return out.size() < kMaxTaskEntries;
     });
     if (!listed.ok()) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
     return out;

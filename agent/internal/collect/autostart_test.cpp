@@ -15,10 +15,10 @@ namespace {
 using winapi::HKeyCurrentUser;
 using winapi::HKeyLocalMachine;
 
-const char* const run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char* const approvedRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
-const char* const shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char* const startupDir = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+const char* const kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char* const kApprovedRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const kStartupDir = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
 const char* const services = "SYSTEM\\CurrentControlSet\\Services";
 
 std::vector<std::string> texts(const Context& ctx) {
@@ -44,16 +44,16 @@ TEST_F(AutostartTest, RunKeysBothViewsWithApprovals) {
     m.system.wow64 = true;
     e.is64 = true;
     auto& r = m.registry;
-    r.SetString(HKeyLocalMachine, run, "Tray", "C:\\Program Files\\App\\tray.exe /min");
-    r.SetDWORD(HKeyLocalMachine, run, "Number", 1);
-    r.SetValue(HKeyLocalMachine, run, "Bytes", winapi::RegBinary, {0x41, 0});
-    r.SetString(HKeyLocalMachine, run, "Blank", "   ");
-    r.SetString(HKeyLocalMachine, run, "", "C:\\default.exe");
+    r.SetString(HKeyLocalMachine, kRun, "Tray", "C:\\Program Files\\App\\tray.exe /min");
+    r.SetDWORD(HKeyLocalMachine, kRun, "Number", 1);
+    r.SetValue(HKeyLocalMachine, kRun, "Bytes", winapi::RegBinary, {0x41, 0});
+    r.SetString(HKeyLocalMachine, kRun, "Blank", "   ");
+    r.SetString(HKeyLocalMachine, kRun, "", "C:\\default.exe");
     r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "Tray",
                 "C:\\Program Files (x86)\\App\\tray.exe", winapi::RegExpandSZ);
-    r.SetString(HKeyCurrentUser, run, "OneDrive", "\"C:\\Users\\u\\OneDrive.exe\" /background");
-    r.SetValue(HKeyCurrentUser, approvedRun, "onedrive", winapi::RegBinary, {0x03, 0, 0, 0});
-    r.SetValue(HKeyCurrentUser, approvedRun, "Empty", winapi::RegBinary, {});
+    r.SetString(HKeyCurrentUser, kRun, "OneDrive", "\"C:\\Users\\u\\OneDrive.exe\" /background");
+    r.SetValue(HKeyCurrentUser, kApprovedRun, "onedrive", winapi::RegBinary, {0x03, 0, 0, 0});
+    r.SetValue(HKeyCurrentUser, kApprovedRun, "Empty", winapi::RegBinary, {});
     r.SetString(HKeyCurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "Once", "once.exe");
     r.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run", "Pol",
                 "pol.exe");
@@ -132,8 +132,8 @@ TEST_F(AutostartTest, Winlogon) {
 
 TEST_F(AutostartTest, StartupFolders) {
     using namespace parse::testing_lnk;
-    m.registry.SetString(HKeyCurrentUser, shellFolders, "Startup", startupDir);
-    m.registry.SetString(HKeyLocalMachine, shellFolders, "Common Startup", "N:\\Startup");  // network: skipped
+    m.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
+    m.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "N:\\Startup");  // network: skipped
     m.registry.SetValue(HKeyCurrentUser,
                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\StartupFolder",
                         "helper.cmd", winapi::RegBinary, {0x03});
@@ -143,7 +143,7 @@ TEST_F(AutostartTest, StartupFolders) {
     LinkSpec link;
     link.info = linkInfo(info);
     link.strings[3] = u"--autostart";
-    const std::string dir = startupDir;
+    const std::string dir = kStartupDir;
     m.files.AddDir(dir + "\\Sub");
     m.files.AddFile(dir + "\\Desktop.INI", "[.ShellClassInfo]");
     m.files.AddFile(dir + "\\App.lnk", shortcut(link));
@@ -179,7 +179,7 @@ TEST_F(AutostartTest, StartupFolders) {
 }
 
 TEST_F(AutostartTest, StartupFolderThatCannotBeListed) {
-    m.registry.SetString(HKeyLocalMachine, shellFolders, "Common Startup", "C:\\ProgramData\\Startup");
+    m.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "C:\\ProgramData\\Startup");
     m.files.AddDir("C:\\ProgramData\\Startup");
     m.files.FailListing("C:\\ProgramData\\Startup", winapi::ErrorAccessDenied);
     winapi::fake::FakeMachineScope scope(m);
@@ -340,11 +340,11 @@ TEST_F(AutostartTest, JobFilesOnXP) {
 }
 
 TEST_F(AutostartTest, JoinedInSourceOrder) {
-    m.registry.SetString(HKeyLocalMachine, run, "A", "a.exe");
+    m.registry.SetString(HKeyLocalMachine, kRun, "A", "a.exe");
     m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Shell",
                          "other.exe");
-    m.registry.SetString(HKeyCurrentUser, shellFolders, "Startup", startupDir);
-    m.files.AddFile(std::string(startupDir) + "\\f.exe");
+    m.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
+    m.files.AddFile(std::string(kStartupDir) + "\\f.exe");
     addService(m.registry, "S", 2, 0x10, "C:\\s.exe");
     m.services.services = {{"S", "S", true}};
     m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));

@@ -13,13 +13,13 @@ namespace {
 
 namespace ascii = base::ascii;
 
-constexpr size_t preferencesLimit = 0x2000000;
-constexpr size_t manifestLimit = 0x100000;
-constexpr size_t messagesLimit = 0x400000;
-constexpr size_t extensionsJSONLimit = 0x2000000;
-constexpr size_t maxExtensionDirs = 500;
-constexpr size_t maxFirefoxProfiles = 16;
-constexpr uint32_t firstBuildWithoutIE = 22000;
+constexpr size_t kPreferencesLimit = 0x2000000;
+constexpr size_t kManifestLimit = 0x100000;
+constexpr size_t kMessagesLimit = 0x400000;
+constexpr size_t kExtensionsJSONLimit = 0x2000000;
+constexpr size_t kMaxExtensionDirs = 500;
+constexpr size_t kMaxFirefoxProfiles = 16;
+constexpr uint32_t kFirstBuildWithoutIE = 22000;
 
 bool plainDir(const winapi::DirEntry& d) {
     return d.IsDir() && (d.Attrs & winapi::FileAttributeReparsePoint) == 0;
@@ -59,10 +59,10 @@ void firefoxExtensions(const environment& e, extensionList& list) {
     std::vector<std::string> dirs;
     static_cast<void>(winapi::ReadDir(profiles, [&](const winapi::DirEntry& d) {
         if (plainDir(d)) dirs.push_back(profiles + "\\" + d.Name);
-        return dirs.size() < maxFirefoxProfiles;
+        return dirs.size() < kMaxFirefoxProfiles;
     }));
     for (const auto& dir : dirs)
-        for (const auto& a : parse::FirefoxExtensions(readLimited(dir + "\\extensions.json", extensionsJSONLimit)))
+        for (const auto& a : parse::FirefoxExtensions(readLimited(dir + "\\extensions.json", kExtensionsJSONLimit)))
             list.add("firefox", a.ID, a.Name, a.Version, a.Enabled);
 }
 
@@ -129,7 +129,7 @@ std::string chromiumMessage(std::string_view versionDir, std::string_view defaul
         if (std::find(tried.begin(), tried.end(), locale) != tried.end()) continue;
         tried.emplace_back(locale);
         const std::string path = std::string(versionDir) + "\\_locales\\" + std::string(locale) + "\\messages.json";
-        std::string text = parse::ChromeMessage(readLimited(path, messagesLimit), key);
+        std::string text = parse::ChromeMessage(readLimited(path, kMessagesLimit), key);
         if (!text.empty()) return text;
     }
     return {};
@@ -137,15 +137,15 @@ std::string chromiumMessage(std::string_view versionDir, std::string_view defaul
 
 void chromiumExtensions(Context& ctx, std::string_view browser, std::string_view profile, extensionList& list) {
     const std::string base(profile);
-    auto states = parse::ChromeExtensionStates(readLimited(base + "\\Preferences", preferencesLimit));
-    for (auto& [id, st] : parse::ChromeExtensionStates(readLimited(base + "\\Secure Preferences", preferencesLimit)))
+    auto states = parse::ChromeExtensionStates(readLimited(base + "\\Preferences", kPreferencesLimit));
+    for (auto& [id, st] : parse::ChromeExtensionStates(readLimited(base + "\\Secure Preferences", kPreferencesLimit)))
         states[id] = st;
 
     const std::string extensions = base + "\\Extensions";
     std::vector<std::string> ids;
     static_cast<void>(winapi::ReadDir(extensions, [&](const winapi::DirEntry& d) {
         if (plainDir(d) && parse::IsChromeExtensionID(d.Name)) ids.push_back(d.Name);
-        return ids.size() < maxExtensionDirs;
+        return ids.size() < kMaxExtensionDirs;
     }));
 
     for (const auto& id : ids) {
@@ -159,7 +159,7 @@ void chromiumExtensions(Context& ctx, std::string_view browser, std::string_view
         if (const auto dir = newestVersionDir(idDir)) {
             version = versionPart(*dir);
             const std::string versionDir = idDir + "\\" + *dir;
-            if (const auto m = parse::ParseChromeManifest(readLimited(versionDir + "\\manifest.json", manifestLimit));
+            if (const auto m = parse::ParseChromeManifest(readLimited(versionDir + "\\manifest.json", kManifestLimit));
                 m.ok()) {
                 if (!m->Version.empty()) version = m->Version;
                 name = m->Name;
@@ -209,7 +209,7 @@ std::vector<model::BrowserExtension> browserExtensions(Context& ctx, const envir
             if (winapi::IsDir(p + "\\Extensions")) chromiumExtensions(ctx, b.browser, p, list);
     }
     if (!e.appData.empty() && isLocalPath(e.appData) && !ctx.Expired()) firefoxExtensions(e, list);
-    if (e.build < firstBuildWithoutIE) internetExplorerAddons(e, list);
+    if (e.build < kFirstBuildWithoutIE) internetExplorerAddons(e, list);
     if (ctx.Expired()) ctx.Fail("browser_extensions", "Časový limit vypršel, seznam doplňků prohlížečů nemusí být úplný.");
     return list.take();
 }

@@ -10,14 +10,14 @@ namespace {
 using winapi::HKeyCurrentUser;
 using winapi::HKeyLocalMachine;
 
-const std::string local = "C:\\Users\\u\\AppData\\Local";
-const std::string roaming = "C:\\Users\\u\\AppData\\Roaming";
-const std::string chrome = local + "\\Google\\Chrome\\User Data";
-const std::string edge = local + "\\Microsoft\\Edge\\User Data";
-const std::string tabs = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
-const std::string block = "cjpalhdlnbpafiamejdnhcphjbkeiagm";
-const std::string pdf = "mhjfbmdgcfjbbpaeojofohoefgiehjai";
-const std::string component = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+const std::string kLocal = "C:\\Users\\u\\AppData\\Local";
+const std::string kRoaming = "C:\\Users\\u\\AppData\\Roaming";
+const std::string kChrome = kLocal + "\\Google\\Chrome\\User Data";
+const std::string kEdge = kLocal + "\\Microsoft\\Edge\\User Data";
+const std::string kTabs = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+const std::string kBlock = "cjpalhdlnbpafiamejdnhcphjbkeiagm";
+const std::string kPdf = "mhjfbmdgcfjbbpaeojofohoefgiehjai";
+const std::string kComponent = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 
 std::string manifest(const std::string& name, const std::string& version, const std::string& locale = "") {
     std::string m = "{\"name\": \"" + name + "\"";
@@ -38,8 +38,8 @@ struct ExtensionsTest : ::testing::Test {
     ExtensionsTest() {
         e.major = 10;
         e.build = 19045;
-        e.localAppData = local;
-        e.appData = roaming;
+        e.localAppData = kLocal;
+        e.appData = kRoaming;
         m.drives['C'] = {winapi::DriveFixed};
     }
     void ext(const std::string& profile, const std::string& id, const std::string& versionDir, const std::string& man) {
@@ -51,52 +51,52 @@ struct ExtensionsTest : ::testing::Test {
 };
 
 TEST_F(ExtensionsTest, ChromiumProfiles) {
-    const std::string def = chrome + "\\Default";
-    const std::string p1 = chrome + "\\Profile 1";
-    m.files.AddFile(def + "\\Preferences", "\xEF\xBB\xBF{\"extensions\": {\"settings\": {\"" + tabs +
-                                               "\": {\"state\": 0}, \"" + component + "\": {\"location\": 5}}}}");
+    const std::string def = kChrome + "\\Default";
+    const std::string p1 = kChrome + "\\Profile 1";
+    m.files.AddFile(def + "\\Preferences", "\xEF\xBB\xBF{\"extensions\": {\"settings\": {\"" + kTabs +
+                                               "\": {\"state\": 0}, \"" + kComponent + "\": {\"location\": 5}}}}");
     m.files.AddFile(def + "\\Secure Preferences",
-                    "{\"extensions\": {\"settings\": {\"" + block + "\": {\"state\": 1, \"disable_reasons\": []}}}}");
-    m.files.AddFile(p1 + "\\Preferences", "{\"extensions\": {\"settings\": {\"" + tabs + "\": {\"state\": 1}}}}");
-    ext(def, tabs, "1.9.2_0", manifest("__MSG_appName__", "", "de"));
-    ext(def, tabs, "1.10.0_0", manifest("__MSG_appName__", "", "de"));
-    m.files.AddFile(def + "\\Extensions\\" + tabs + "\\1.10.0_0\\_locales\\en\\messages.json",
+                    "{\"extensions\": {\"settings\": {\"" + kBlock + "\": {\"state\": 1, \"disable_reasons\": []}}}}");
+    m.files.AddFile(p1 + "\\Preferences", "{\"extensions\": {\"settings\": {\"" + kTabs + "\": {\"state\": 1}}}}");
+    ext(def, kTabs, "1.9.2_0", manifest("__MSG_appName__", "", "de"));
+    ext(def, kTabs, "1.10.0_0", manifest("__MSG_appName__", "", "de"));
+    m.files.AddFile(def + "\\Extensions\\" + kTabs + "\\1.10.0_0\\_locales\\en\\messages.json",
                     "{\"appname\": {\"message\": \"Tab Manager\"}}");
-    ext(def, block, "1.55.0_0", manifest("uBlock Origin", "1.55.0"));
-    ext(def, pdf, "1.0_0", manifest("PDF", "1.0"));
-    ext(def, component, "1.0_0", manifest("Component", "1.0"));
+    ext(def, kBlock, "1.55.0_0", manifest("uBlock Origin", "1.55.0"));
+    ext(def, kPdf, "1.0_0", manifest("PDF", "1.0"));
+    ext(def, kComponent, "1.0_0", manifest("Component", "1.0"));
     m.files.AddDir(def + "\\Extensions\\Temp");
     m.files.AddDir(def + "\\Extensions\\" + std::string(32, 'z'));
-    ext(p1, tabs, "1.10.0_0", manifest("Other name", "1.10.0"));
-    ext(edge + "\\Default", block, "1.54.0_0", manifest("uBlock Origin", "1.54.0"));
+    ext(p1, kTabs, "1.10.0_0", manifest("Other name", "1.10.0"));
+    ext(kEdge + "\\Default", kBlock, "1.54.0_0", manifest("uBlock Origin", "1.54.0"));
     winapi::fake::FakeMachineScope scope(m);
 
     const auto got = rows(browserExtensions(ctx, e));
     EXPECT_EQ(got, (std::vector<std::string>{
-                       "chrome|" + tabs + "|Tab Manager|1.10.0|on",  // disabled in Default, enabled in Profile 1
-                       "chrome|" + block + "|uBlock Origin|1.55.0|on",
-                       "edge|" + block + "|uBlock Origin|1.54.0|-",
+                       "chrome|" + kTabs + "|Tab Manager|1.10.0|on",  // disabled in Default, enabled in Profile 1
+                       "chrome|" + kBlock + "|uBlock Origin|1.55.0|on",
+                       "edge|" + kBlock + "|uBlock Origin|1.54.0|-",
                    }));
     EXPECT_TRUE(ctx.Errors().empty());
 }
 
 TEST_F(ExtensionsTest, MessageWithoutAnyCatalogueIsEmpty) {
-    ext(chrome + "\\Default", tabs, "2.0_0", manifest("__MSG_missing__", "2.0.1", "../../evil"));
+    ext(kChrome + "\\Default", kTabs, "2.0_0", manifest("__MSG_missing__", "2.0.1", "../../evil"));
     winapi::fake::FakeMachineScope scope(m);
-    EXPECT_EQ(rows(browserExtensions(ctx, e)), std::vector<std::string>{"chrome|" + tabs + "||2.0.1|-"});
+    EXPECT_EQ(rows(browserExtensions(ctx, e)), std::vector<std::string>{"chrome|" + kTabs + "||2.0.1|-"});
 }
 
 TEST_F(ExtensionsTest, OtherBrowsersShareOneValue) {
-    ext(local + "\\Vivaldi\\User Data\\Default", tabs, "1_0", manifest("T", "1"));
-    ext(local + "\\Chromium\\User Data\\Profile 2", tabs, "1_0", manifest("T", "1"));
-    ext(roaming + "\\Opera Software\\Opera Stable", block, "1_0", manifest("B", "1"));  // the directory is the profile
+    ext(kLocal + "\\Vivaldi\\User Data\\Default", kTabs, "1_0", manifest("T", "1"));
+    ext(kLocal + "\\Chromium\\User Data\\Profile 2", kTabs, "1_0", manifest("T", "1"));
+    ext(kRoaming + "\\Opera Software\\Opera Stable", kBlock, "1_0", manifest("B", "1"));  // the directory is the profile
     winapi::fake::FakeMachineScope scope(m);
     EXPECT_EQ(rows(browserExtensions(ctx, e)),
-              (std::vector<std::string>{"other|" + tabs + "|T|1|-", "opera|" + block + "|B|1|-"}));
+              (std::vector<std::string>{"other|" + kTabs + "|T|1|-", "opera|" + kBlock + "|B|1|-"}));
 }
 
 TEST_F(ExtensionsTest, Firefox) {
-    const std::string profiles = roaming + "\\Mozilla\\Firefox\\Profiles";
+    const std::string profiles = kRoaming + "\\Mozilla\\Firefox\\Profiles";
     m.files.AddFile(profiles + "\\abcd.default-release\\extensions.json",
                     R"({"addons": [{"id": "uBlock0@raymondhill.net", "type": "extension", "location": "app-profile",
                         "version": "1.55.0", "active": true, "userDisabled": false,
@@ -143,7 +143,7 @@ TEST_F(ExtensionsTest, NetworkProfilesAreNotReadAndTimeOutIsSaid) {
     e.localAppData = "\\\\server\\profiles\\u\\Local";
     e.appData = "N:\\Roaming";
     m.drives['N'] = {winapi::DriveRemote};
-    ext("\\\\server\\profiles\\u\\Local\\Google\\Chrome\\User Data\\Default", tabs, "1_0", manifest("T", "1"));
+    ext("\\\\server\\profiles\\u\\Local\\Google\\Chrome\\User Data\\Default", kTabs, "1_0", manifest("T", "1"));
     winapi::fake::FakeMachineScope scope(m);
     EXPECT_TRUE(chromiumBrowsers(e).empty());
     EXPECT_TRUE(browserExtensions(ctx, e).empty());

@@ -16,7 +16,7 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr int maxShortError = 200;
+constexpr int kMaxShortError = 200;
 
 // Outcomes in order of arrival.
 class outcomeQueue {
@@ -143,7 +143,7 @@ model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::t
     doc.SchemaVersion = 1;
     doc.Agent.Version = opts.Version;
     doc.Agent.Build = opts.Build;
-    doc.Agent.Go = opts.Go;
+    doc.Agent.Toolchain = opts.Toolchain;
     doc.Agent.Arch = "386";
     doc.CollectedAt = parse::FormatRFC3339(start);
     doc.Locale = opts.Locale;
@@ -201,7 +201,7 @@ winapi::Error collectError(std::string text) {
 
 std::string shortError(const winapi::Error& err) {
     std::string text = err.IsPathError() ? err.Op + ": " + err.Text : err.Text;
-    return model::TruncateRunes(base::ascii::Trim(text), maxShortError);
+    return model::TruncateRunes(base::ascii::Trim(text), kMaxShortError);
 }
 
 std::string shortError(const std::optional<winapi::Error>& err) { return err ? shortError(*err) : std::string(); }

@@ -81,7 +81,7 @@ struct Options {
     std::string Version;
     std::string Build;
     std::string Locale;
-    std::string Go;  // toolchain version text, written as Agent.Go
+    std::string Toolchain;  // compiler and runtime text, written as Agent.Toolchain ("go")
     PartFn OnPart;   // may be empty
     DebugFn OnDebug;  // may be empty
 };

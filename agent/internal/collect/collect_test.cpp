@@ -77,7 +77,7 @@ Options options(recorder& r) {
     o.Version = "0.1.0";
     o.Build = "legacy";
     o.Locale = "cs";
-    o.Go = "GCC 12";
+    o.Toolchain = "GCC 12";
     o.OnPart = r.fn();
     return o;
 }
@@ -191,7 +191,7 @@ TEST(Run, DocumentDefaults) {
     EXPECT_EQ(doc.SchemaVersion, 1);
     EXPECT_EQ(doc.Agent.Version, "0.1.0");
     EXPECT_EQ(doc.Agent.Build, "legacy");
-    EXPECT_EQ(doc.Agent.Go, "GCC 12");
+    EXPECT_EQ(doc.Agent.Toolchain, "GCC 12");
     EXPECT_EQ(doc.Agent.Arch, "386");
     EXPECT_EQ(doc.Locale, "cs");
     EXPECT_EQ(doc.System.OS.Family, "unknown");

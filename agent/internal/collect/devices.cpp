@@ -14,9 +14,9 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr uint32_t maxIndices = 50000;
-constexpr uint32_t budgetEvery = 32;
-constexpr std::string_view classRoot = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
+constexpr uint32_t kMaxIndices = 50000;
+constexpr uint32_t kBudgetEvery = 32;
+constexpr std::string_view kClassRoot = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
 
 struct statusOf {
     std::string status;
@@ -113,7 +113,7 @@ std::optional<model::Driver> readDriver(std::string_view key, driverCache& cache
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     std::optional<model::Driver> result;
     {
-        const winapi::Key k = winapi::OpenKey(winapi::HKeyLocalMachine, std::string(classRoot) + std::string(key),
+        const winapi::Key k = winapi::OpenKey(winapi::HKeyLocalMachine, std::string(kClassRoot) + std::string(key),
                                               winapi::ViewNative);
         if (k) {
             model::Driver d;
@@ -143,8 +143,8 @@ ApplyFn collectDevices(Context& ctx) {
     driverCache cache;
     std::set<std::string> seen;
     bool statusFailed = false;
-    for (uint32_t i = 0; i < maxIndices; ++i) {
-        if (i % budgetEvery == 0 && ctx.Expired()) {
+    for (uint32_t i = 0; i < kMaxIndices; ++i) {
+        if (i % kBudgetEvery == 0 && ctx.Expired()) {
             ctx.Fail("", "Časový limit vypršel, seznam zařízení není úplný.");
             break;
         }

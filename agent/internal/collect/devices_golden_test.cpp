@@ -16,7 +16,7 @@ namespace {
 
 nlohmann::ordered_json devicesBranch(const std::string& machine) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(machine, m);
+    testutil::LoadMachine(machine, m);
     EXPECT_FALSE(m.devices.devices.empty()) << machine << " has no devices.json";
     winapi::fake::FakeMachineScope scope(m);
     Context ctx("devices", Clock::now() + std::chrono::seconds(40));
@@ -33,13 +33,13 @@ class DevicesGoldenTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DevicesGoldenTest, List) {
     const std::string machine = GetParam();
-    const std::string path = testing::machineDir(machine) + "/golden/devices.json";
+    const std::string path = testutil::machineDir(machine) + "/golden/devices.json";
     const nlohmann::ordered_json got = devicesBranch(machine);
     if (std::getenv("VADRELO_UPDATE_GOLDEN")) {
         std::ofstream(path) << got.dump(2) << "\n";
         GTEST_SKIP() << "rewrote " << path;
     }
-    const std::string want = testing::readFixture(path);
+    const std::string want = testutil::readFixture(path);
     ASSERT_FALSE(want.empty()) << "missing " << path;
     EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want).dump(2)) << path;
 }

@@ -8,22 +8,22 @@
 namespace vadrelo::collect {
 namespace {
 
-using testing::entries;
+using testutil::entries;
 using winapi::HKeyLocalMachine;
 using winapi::fake::FakeDevice;
 using winapi::fake::FakeMachine;
 using winapi::fake::FakeMachineScope;
 namespace w = vadrelo::winapi;
 
-constexpr const char* classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
-constexpr uint32_t running = w::DNDriverLoaded | w::DNStarted;
-constexpr uint32_t troubled = w::DNHasProblem;
+constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
+constexpr uint32_t kRunning = w::DNDriverLoaded | w::DNStarted;
+constexpr uint32_t kTroubled = w::DNHasProblem;
 // 2021-03-04 12:00 UTC: the same day in every time zone from UTC-11 to UTC+11.
-constexpr uint64_t march4Noon = 132593328000000000ULL;
+constexpr uint64_t kMarch4Noon = 132593328000000000ULL;
 
 struct spec {
     std::string id{};
-    uint32_t status = running;
+    uint32_t status = kRunning;
     uint32_t problem = 0;
     std::string cls{}, desc{}, friendly{}, mfg{}, driver{};
     std::vector<std::string> hwids{}, compat{};
@@ -46,7 +46,7 @@ FakeDevice makeDevice(const spec& s) {
 }
 
 void addDriver(FakeMachine& m, const std::string& key, std::map<std::string, std::string> values) {
-    for (const auto& [name, v] : values) m.registry.SetString(HKeyLocalMachine, classKey + key, name, v);
+    for (const auto& [name, v] : values) m.registry.SetString(HKeyLocalMachine, kClassKey + key, name, v);
 }
 
 struct run {
@@ -84,13 +84,13 @@ TEST(DevicesTest, OneDevice) {
     const oneCase cases[] = {
         {"software device that works is left out", {.id = "SWD\\MMDEVAPI\\{0.0.1}", .desc = "Speakers"}, false},
         {"software device with a problem is listed",
-         {.id = "SWD\\MMDEVAPI\\{0.0.1}", .status = troubled, .problem = 28, .desc = "Speakers"},
+         {.id = "SWD\\MMDEVAPI\\{0.0.1}", .status = kTroubled, .problem = 28, .desc = "Speakers"},
          true, "Speakers", "problem", 28, "SWD\\MMDEVAPI", "", ""},
         {"bluetooth device that works is left out",
          {.id = "BTHENUM\\DEV_001122AABBCC\\7&1&0&0", .cls = "Bluetooth", .desc = "Headset"}, false},
         {"bluetooth device with a problem: description, addresses masked",
          {.id = "BTHENUM\\{0000110b-0000-1000-8000-00805f9b34fb}_LOCALMFG&0002\\7&2a3b4c5d&0&001122AABBCC_C00000000",
-          .status = troubled, .problem = 10, .cls = "MEDIA", .desc = "Bluetooth Audio",
+          .status = kTroubled, .problem = 10, .cls = "MEDIA", .desc = "Bluetooth Audio",
           .friendly = "Sluchátka Jany Novákové", .hwids = {"BTHENUM\\Dev_001122aabbcc", "BTHENUM\\ABCDEF0123456"},
           .compat = {"BTHENUM\\001122AABBCC_X"}},
          true, "Bluetooth Audio", "problem", 10,
@@ -110,9 +110,9 @@ TEST(DevicesTest, OneDevice) {
         {"no name, no identifiers: the scrubbed instance",
          {.id = "USBSTOR\\DISK&VEN_KINGSTON\\AA00123456789&0", .noHardwareIDs = true}, true,
          "USBSTOR\\DISK&VEN_KINGSTON", "ok", 0, "USBSTOR\\DISK&VEN_KINGSTON", "", ""},
-        {"disabled", {.id = "PCI\\VEN_1\\3&1&0&0", .status = troubled | w::DNDriverLoaded, .problem = 22, .desc = "Cam"},
+        {"disabled", {.id = "PCI\\VEN_1\\3&1&0&0", .status = kTroubled | w::DNDriverLoaded, .problem = 22, .desc = "Cam"},
          true, "Cam", "disabled", 22, "PCI\\VEN_1\\3&1&0&0", "", ""},
-        {"problem bit without a number", {.id = "PCI\\VEN_1\\3&1&0&0", .status = troubled, .desc = "Cam"}, true, "Cam",
+        {"problem bit without a number", {.id = "PCI\\VEN_1\\3&1&0&0", .status = kTroubled, .desc = "Cam"}, true, "Cam",
          "problem", 0, "PCI\\VEN_1\\3&1&0&0", "", ""},
         {"driver loaded only", {.id = "ACPI\\PNP0303\\4&1&0", .status = w::DNDriverLoaded, .desc = "Kbd"}, true, "Kbd",
          "ok", 0, "ACPI\\PNP0303\\4&1&0", "", ""},
@@ -130,7 +130,7 @@ TEST(DevicesTest, OneDevice) {
           .compat = {"PCI\\CC_0300"}},
          true, "X", "ok", 0, "PCI\\VEN_1\\3&1&0&0", "PCI\\VEN_1", ""},
         {"device with a driver and a problem shows them",
-         {.id = "PCI\\VEN_1\\3&1&0&0", .status = troubled, .problem = 43, .desc = "X", .driver = "{c}\\0000",
+         {.id = "PCI\\VEN_1\\3&1&0&0", .status = kTroubled, .problem = 43, .desc = "X", .driver = "{c}\\0000",
           .compat = {"PCI\\CC_0300"}},
          true, "X", "problem", 43, "PCI\\VEN_1\\3&1&0&0", "", "PCI\\CC_0300"},
     };
@@ -158,9 +158,9 @@ TEST(DevicesTest, OrderAndDuplicates) {
     auto add = [&](spec s) { m.devices.devices.push_back(makeDevice(s)); };
     add({.id = "PCI\\A\\3&1&0&1", .cls = "Net", .desc = "b-ok"});
     add({.id = "PCI\\A\\3&1&0&2", .status = 0, .cls = "Net", .desc = "unknown"});
-    add({.id = "PCI\\A\\3&1&0&3", .status = troubled, .problem = 22, .cls = "Net", .desc = "disabled"});
+    add({.id = "PCI\\A\\3&1&0&3", .status = kTroubled, .problem = 22, .cls = "Net", .desc = "disabled"});
     add({.id = "PCI\\A\\3&1&0&4", .cls = "Net", .desc = "B-ok"});
-    add({.id = "PCI\\A\\3&1&0&5", .status = troubled, .problem = 10, .cls = "USB", .desc = "problem"});
+    add({.id = "PCI\\A\\3&1&0&5", .status = kTroubled, .problem = 10, .cls = "USB", .desc = "problem"});
     add({.id = "PCI\\A\\3&1&0&6", .cls = "Display", .desc = "b-ok"});
     // Same class (in another case), name, status, problem and first hardware identifier.
     add({.id = "USB\\VID_1&PID_2\\5&1&0&1", .cls = "HIDClass", .desc = "HID", .driver = "{h}\\0001",
@@ -170,7 +170,7 @@ TEST(DevicesTest, OrderAndDuplicates) {
     // Another driver version makes it another device.
     add({.id = "USB\\VID_1&PID_2\\5&1&0&3", .cls = "HIDClass", .desc = "HID", .driver = "{h}\\0002",
          .hwids = {"USB\\VID_1&PID_2"}});
-    add({.id = "PCI\\A\\3&1&0&7", .status = troubled, .problem = 10, .cls = "Net", .desc = "problem"});
+    add({.id = "PCI\\A\\3&1&0&7", .status = kTroubled, .problem = 10, .cls = "Net", .desc = "problem"});
     addDriver(m, "{h}\\0001", {{"DriverVersion", "1.0"}});
     addDriver(m, "{h}\\0002", {{"DriverVersion", "1.1"}});
     const run r = collect(m);
@@ -257,7 +257,7 @@ TEST(DevicesTest, Failures) {
 
 TEST(DevicesTest, PropertiesOfOddShape) {
     FakeMachine m;
-    FakeDevice d = makeDevice({.id = "PCI\\VEN_1\\3&1&0&0", .status = troubled, .problem = 1});
+    FakeDevice d = makeDevice({.id = "PCI\\VEN_1\\3&1&0&0", .status = kTroubled, .problem = 1});
     const std::string longName(300, 'N');
     d.SetText(w::PropDeviceDesc, longName);
     d.properties[w::PropMfg] = {'A', 0, 'B'};                   // odd length, no terminator
@@ -288,10 +288,10 @@ TEST(DevicesTest, DriverRecord) {
         {"registry date form", {{"DriverDate", "6-21-2006"}, {"DriverVersion", "6.1.7600.16385"}}, std::nullopt,
          model::Driver{.Version = "6.1.7600.16385", .Date = "2006-06-21"}},
         {"dotted year first", {{"DriverDate", "2019.05.07"}}, std::nullopt, model::Driver{.Date = "2019-05-07"}},
-        {"impossible month: FILETIME copy used", {{"DriverDate", "13-1-2006"}}, march4Noon,
+        {"impossible month: FILETIME copy used", {{"DriverDate", "13-1-2006"}}, kMarch4Noon,
          model::Driver{.Date = "2021-03-04"}},
         {"impossible month, no copy: record empty", {{"DriverDate", "13-1-2006"}}, std::nullopt, std::nullopt},
-        {"empty date, FILETIME copy", {{"DriverDate", ""}, {"InfPath", "oem3.inf"}}, march4Noon,
+        {"empty date, FILETIME copy", {{"DriverDate", ""}, {"InfPath", "oem3.inf"}}, kMarch4Noon,
          model::Driver{.Date = "2021-03-04", .Inf = "oem3.inf"}},
         {"FILETIME before 1980", {{"InfPath", "x.inf"}}, 116444736000000000ULL, model::Driver{.Inf = "x.inf"}},
         {"indirect provider and description",
@@ -305,11 +305,11 @@ TEST(DevicesTest, DriverRecord) {
         FakeMachine m;
         const std::string key = "{4d36e972-e325-11ce-bfc1-08002be10318}\\0001";
         addDriver(m, key, c.values);
-        m.registry.SetString(HKeyLocalMachine, classKey + key, "Unrelated", "x");
+        m.registry.SetString(HKeyLocalMachine, kClassKey + key, "Unrelated", "x");
         if (c.filetime) {
             std::vector<uint8_t> data(8);
             for (int i = 0; i < 8; ++i) data[i] = static_cast<uint8_t>(*c.filetime >> (8 * i));
-            m.registry.SetValue(HKeyLocalMachine, classKey + key, "DriverDateData", 3, data);
+            m.registry.SetValue(HKeyLocalMachine, kClassKey + key, "DriverDateData", 3, data);
         }
         FakeMachineScope scope(m);
         driverCache cache;
@@ -332,7 +332,7 @@ TEST(DevicesTest, DriverCacheReadsEachKeyOnce) {
     EXPECT_FALSE(readDriver("", cache));
     EXPECT_FALSE(readDriver("{a}\\0009", cache));
     ASSERT_TRUE(readDriver("{a}\\0000", cache));
-    m.registry.SetString(HKeyLocalMachine, std::string(classKey) + "{a}\\0000", "DriverVersion", "2.0");
+    m.registry.SetString(HKeyLocalMachine, std::string(kClassKey) + "{a}\\0000", "DriverVersion", "2.0");
     addDriver(m, "{a}\\0009", {{"DriverVersion", "9.0"}});
     EXPECT_EQ(readDriver("{a}\\0000", cache)->Version, "1.0");
     EXPECT_FALSE(readDriver("{a}\\0009", cache)) << "a cached absent record";

@@ -13,7 +13,7 @@
 #include "winapi/fake/machine.hpp"
 #include "winapi/storage.hpp"
 
-namespace vadrelo::collect::testing {
+namespace vadrelo::collect::testutil {
 
 // What a physical drive answers; an absent answer is refused with ERROR_INVALID_FUNCTION.
 struct DiskSpec {
@@ -108,4 +108,4 @@ inline void loadDisks(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
     if (j.contains("temp")) m.storage.tempDirectory = j.at("temp").get<std::string>();
 }
 
-}  // namespace vadrelo::collect::testing
+}  // namespace vadrelo::collect::testutil

@@ -24,10 +24,10 @@ struct GoldenCase {
 
 nlohmann::ordered_json disksBranch(const GoldenCase& c) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(c.machine, m);
-    const std::string disks = testing::readFixture(testing::machineDir(c.machine) + "/disks.json");
+    testutil::LoadMachine(c.machine, m);
+    const std::string disks = testutil::readFixture(testutil::machineDir(c.machine) + "/disks.json");
     EXPECT_FALSE(disks.empty()) << c.machine << "/disks.json";
-    if (!disks.empty()) testing::loadDisks(nlohmann::json::parse(disks), m);
+    if (!disks.empty()) testutil::loadDisks(nlohmann::json::parse(disks), m);
     winapi::fake::FakeMachineScope scope(m);
     winapi::fake::ScopedElevation elevation({c.elevated, true});
     const environment e = gatherEnvironment();
@@ -46,14 +46,14 @@ class DisksGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(DisksGoldenTest, Branch) {
     const GoldenCase& c = GetParam();
-    const std::string path = testing::machineDir(c.machine) + "/golden/disks" +
+    const std::string path = testutil::machineDir(c.machine) + "/golden/disks" +
                              (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
     const nlohmann::ordered_json got = disksBranch(c);
     if (std::getenv("VADRELO_UPDATE_GOLDEN")) {
         std::ofstream(path) << got.dump(2) << "\n";
         GTEST_SKIP() << "rewrote " << path;
     }
-    const std::string want = testing::readFixture(path);
+    const std::string want = testutil::readFixture(path);
     ASSERT_FALSE(want.empty()) << "missing " << path;
     EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want).dump(2)) << path;
 }

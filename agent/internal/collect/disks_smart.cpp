@@ -9,9 +9,9 @@ namespace vadrelo::collect {
 namespace {
 
 // Room for the revision and all 30 attribute entries.
-constexpr size_t fullAttributeTable = 361;
+constexpr size_t kFullAttributeTable = 361;
 // IDENTIFY word 217: nominal media rotation rate.
-constexpr size_t rotationOffset = 434;
+constexpr size_t kRotationOffset = 434;
 
 void takeAttributes(model::Smart& s, const parse::ATASmart& a) {
     s.TemperatureC = a.TemperatureC;
@@ -37,8 +37,8 @@ model::Smart readNVMe(const winapi::Disk& disk) {
 
 // Media from the rotation rate: 1 is a solid-state device, a speed in rpm a spinning one.
 std::string mediaOfRotation(const std::vector<uint8_t>& identify) {
-    if (identify.size() < rotationOffset + 2) return "unknown";
-    const unsigned rate = identify[rotationOffset] | unsigned(identify[rotationOffset + 1]) << 8;
+    if (identify.size() < kRotationOffset + 2) return "unknown";
+    const unsigned rate = identify[kRotationOffset] | unsigned(identify[kRotationOffset + 1]) << 8;
     if (rate == 1) return "ssd";
     if (rate >= 0x0401 && rate <= 0xFFFE) return "hdd";
     return "unknown";
@@ -68,7 +68,7 @@ model::Smart readSmart(const winapi::Disk& disk, model::PhysicalDisk& rec, const
     const bool ataLike = rec.Bus == "ata" || rec.Bus == "sata";
     if (auto p = disk.PredictFailure()) {
         s.Status = p->PredictFailure ? "failing" : "ok";
-        if (ataLike && p->VendorData.size() > fullAttributeTable) {
+        if (ataLike && p->VendorData.size() > kFullAttributeTable) {
             if (auto a = parse::ParseATAAttributes(p->VendorData, rec.Media == "ssd")) takeAttributes(s, *a);
         }
     }

@@ -12,7 +12,7 @@
 namespace vadrelo::collect {
 namespace {
 
-using testing::DiskSpec;
+using testutil::DiskSpec;
 using winapi::fake::Drive;
 using winapi::fake::FakeMachine;
 
@@ -81,7 +81,7 @@ TEST(CollectVolumes, NoLettersIsAnError) {
     winapi::fake::FakeMachineScope scope(m);
     Context ctx = disksContext();
     EXPECT_TRUE(collectVolumes(ctx, systemOnC()).empty());
-    EXPECT_EQ(testing::entries(ctx), std::vector<std::string>{"disks.volumes: Seznam jednotek se nepodařilo přečíst."});
+    EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.volumes: Seznam jednotek se nepodařilo přečíst."});
 }
 
 DiskSpec sataHDD() {
@@ -122,7 +122,7 @@ TEST(CollectPhysical, ProbeSkipsGapsAndStopsAfterEightFailures) {
     };
     for (const auto& c : cases) {
         FakeMachine m;
-        for (int n : c.present) testing::AddDisk(m, n, sataHDD());
+        for (int n : c.present) testutil::AddDisk(m, n, sataHDD());
         winapi::fake::FakeMachineScope scope(m);
         Context ctx = disksContext();
         std::vector<int> got;
@@ -153,12 +153,12 @@ TEST(CollectPhysical, RecordsAndErrors) {
     nvmeNoLog.seekPenalty = true;  // never asked of an NVMe disk
 
     FakeMachine m;
-    testing::AddDisk(m, 0, nvmeSSD());
-    testing::AddDisk(m, 1, sataHDD());
-    testing::AddDisk(m, 2, usbStick);
-    testing::AddDisk(m, 3, cardReader);
-    testing::AddDisk(m, 4, noDescriptor);
-    testing::AddDisk(m, 5, nvmeNoLog);
+    testutil::AddDisk(m, 0, nvmeSSD());
+    testutil::AddDisk(m, 1, sataHDD());
+    testutil::AddDisk(m, 2, usbStick);
+    testutil::AddDisk(m, 3, cardReader);
+    testutil::AddDisk(m, 4, noDescriptor);
+    testutil::AddDisk(m, 5, nvmeNoLog);
     winapi::fake::FakeMachineScope scope(m);
 
     Context ctx = disksContext();
@@ -175,7 +175,7 @@ TEST(CollectPhysical, RecordsAndErrors) {
        "smart": {"status": "unknown"}}
     ])");
     EXPECT_EQ(got, want) << got.dump(1);
-    EXPECT_EQ(testing::entries(ctx), std::vector<std::string>{"disks.smart: Disk 5 neposkytl údaje o svém stavu (SMART)."});
+    EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.smart: Disk 5 neposkytl údaje o svém stavu (SMART)."});
     for (const auto& sent : m.storage.Sent())
         EXPECT_FALSE(sent.drive == 5 && sent.code == winapi::IoctlStorageQueryProperty && sent.in.size() >= 4 &&
                      sent.in[0] == winapi::StorageDeviceSeekPenaltyProperty)
@@ -186,11 +186,11 @@ TEST(CollectPhysical, UnreadableHealthWithoutElevationIsOneEntry) {
     DiskSpec quiet = sataHDD();
     quiet.predictFailure.reset();
     FakeMachine m;
-    for (int n : {0, 1, 2}) testing::AddDisk(m, n, quiet);
+    for (int n : {0, 1, 2}) testutil::AddDisk(m, n, quiet);
     winapi::fake::FakeMachineScope scope(m);
     Context ctx = disksContext();
     EXPECT_EQ(collectPhysical(ctx, systemOnC(false)).size(), 3u);
-    EXPECT_EQ(testing::entries(ctx),
+    EXPECT_EQ(testutil::entries(ctx),
               std::vector<std::string>{"disks.smart: Stav disku (SMART) nelze bez práv správce přečíst."});
 }
 
@@ -200,10 +200,10 @@ TEST(CollectPhysical, NoDiskAndSpentBudget) {
         winapi::fake::FakeMachineScope scope(m);
         Context ctx = disksContext();
         EXPECT_TRUE(collectPhysical(ctx, systemOnC()).empty());
-        EXPECT_EQ(testing::entries(ctx), std::vector<std::string>{"disks.physical: Fyzické disky se nepodařilo přečíst."});
+        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.physical: Fyzické disky se nepodařilo přečíst."});
     }
     FakeMachine m;
-    testing::AddDisk(m, 0, sataHDD());
+    testutil::AddDisk(m, 0, sataHDD());
     winapi::fake::FakeMachineScope scope(m);
     Context spent("disks", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(collectPhysical(spent, systemOnC()).empty());
@@ -288,7 +288,7 @@ TEST(ReadSmart, DecisionTree) {
     };
     for (const auto& c : cases) {
         FakeMachine m;
-        testing::AddDisk(m, 3, c.disk);
+        testutil::AddDisk(m, 3, c.disk);
         winapi::fake::FakeMachineScope scope(m);
         auto disk = winapi::OpenDiskForQuery(3);
         ASSERT_TRUE(disk) << c.name;

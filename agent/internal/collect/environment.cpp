@@ -10,9 +10,9 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr std::string_view currentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-constexpr std::string_view shellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr std::string_view userShellFoldersKey =
+constexpr std::string_view kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr std::string_view kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr std::string_view kUserShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::string withoutTrailingBackslashes(std::string s) {
@@ -22,7 +22,7 @@ std::string withoutTrailingBackslashes(std::string s) {
 
 }  // namespace
 
-int atoi(std::string_view text) {
+int decimalOrZero(std::string_view text) {
     text = base::ascii::Trim(text);
     constexpr int64_t limit = 1073741824;
     int64_t n = 0;
@@ -36,7 +36,7 @@ int atoi(std::string_view text) {
 
 RegistryVersion registryVersion() {
     using namespace winapi;
-    Key k = OpenKey(HKeyLocalMachine, currentVersionKey, ViewNative);
+    Key k = OpenKey(HKeyLocalMachine, kCurrentVersionKey, ViewNative);
     if (!k) return {};
     RegistryVersion v;
     if (auto major = k.Int("CurrentMajorVersionNumber")) {
@@ -46,21 +46,21 @@ RegistryVersion registryVersion() {
         const std::string text = k.Text("CurrentVersion");
         const size_t dot = text.find('.');
         if (dot != std::string::npos) {
-            v.major = static_cast<uint32_t>(atoi(std::string_view(text).substr(0, dot)));
-            v.minor = static_cast<uint32_t>(atoi(std::string_view(text).substr(dot + 1)));
+            v.major = static_cast<uint32_t>(decimalOrZero(std::string_view(text).substr(0, dot)));
+            v.minor = static_cast<uint32_t>(decimalOrZero(std::string_view(text).substr(dot + 1)));
         }
     }
-    int build = atoi(k.Text("CurrentBuildNumber"));
-    if (build == 0) build = atoi(k.Text("CurrentBuild"));
+    int build = decimalOrZero(k.Text("CurrentBuildNumber"));
+    if (build == 0) build = decimalOrZero(k.Text("CurrentBuild"));
     v.build = static_cast<uint32_t>(build);
     return v;
 }
 
 std::string shellFolder(winapi::Root root, std::string_view name) {
     using namespace winapi;
-    std::string v = withoutTrailingBackslashes(ReadString(root, shellFoldersKey, ViewNative, name));
+    std::string v = withoutTrailingBackslashes(ReadString(root, kShellFoldersKey, ViewNative, name));
     if (!v.empty()) return v;
-    const std::string raw = ReadString(root, userShellFoldersKey, ViewNative, name);
+    const std::string raw = ReadString(root, kUserShellFoldersKey, ViewNative, name);
     if (raw.empty()) return {};
     return withoutTrailingBackslashes(ExpandEnv(raw));
 }

@@ -66,7 +66,7 @@ struct RegistryVersion {
 RegistryVersion registryVersion();
 
 // Decimal digits only after trimming white space; 0 for anything else and above 1073741824.
-int atoi(std::string_view text);
+int decimalOrZero(std::string_view text);
 
 // A folder of "Shell Folders" under root, else the expanded "User Shell Folders" one; no
 // trailing backslash; empty when neither is set.

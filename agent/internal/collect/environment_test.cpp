@@ -77,7 +77,7 @@ TEST(Preflight, ElevationFromTheEnvironment) {
     EXPECT_TRUE(p.ElevatedKnown);
 }
 
-TEST(Atoi, DigitsOnlyUpToTheLimit) {
+TEST(DecimalOrZero, DigitsOnlyUpToTheLimit) {
     struct Case {
         const char* text;
         int want;
@@ -89,7 +89,7 @@ TEST(Atoi, DigitsOnlyUpToTheLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(atoi(c.text), c.want);
+        EXPECT_EQ(decimalOrZero(c.text), c.want);
     }
 }
 

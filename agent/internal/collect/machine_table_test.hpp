@@ -31,7 +31,7 @@
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
 
-namespace vadrelo::collect::testing {
+namespace vadrelo::collect::testutil {
 
 inline std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -126,4 +126,4 @@ inline void LoadMachineTable(const std::string& dir, winapi::fake::FakeMachine& 
     }
 }
 
-}  // namespace vadrelo::collect::testing
+}  // namespace vadrelo::collect::testutil

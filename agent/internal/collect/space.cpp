@@ -13,16 +13,16 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr std::string_view userShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-constexpr std::string_view shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr std::string_view memoryManagement = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
+constexpr std::string_view kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr std::string_view kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr std::string_view kMemoryManagement = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
 
 // Firefox profiles are listed only while the list is short; many profiles would crowd out
 // the user's own folders.
-constexpr size_t firefoxListingStop = 48;
+constexpr size_t kFirefoxListingStop = 48;
 
-constexpr auto overallLimit = std::chrono::seconds(20);
-constexpr auto targetLimit = std::chrono::seconds(6);
+constexpr auto kOverallLimit = std::chrono::seconds(20);
+constexpr auto kTargetLimit = std::chrono::seconds(6);
 
 std::string trimBackslashes(std::string s) {
     while (!s.empty() && s.back() == '\\') s.pop_back();
@@ -59,7 +59,7 @@ void browserCaches(targetList& t, const std::string& local) {
     t.dir("browser_cache", local + "\\Microsoft\\Windows\\Temporary Internet Files");
     const std::string firefox = local + "\\Mozilla\\Firefox\\Profiles";
     (void)winapi::ReadDir(firefox, [&](const winapi::DirEntry& e) {
-        if (t.size() >= firefoxListingStop) return false;
+        if (t.size() >= kFirefoxListingStop) return false;
         if (e.IsDir()) t.dir("browser_cache", firefox + "\\" + e.Name + "\\cache2");
         return true;
     });
@@ -68,8 +68,8 @@ void browserCaches(targetList& t, const std::string& local) {
 }  // namespace
 
 std::string userFolder(std::string_view name, const std::string& fallback) {
-    std::string v = winapi::ReadString(winapi::HKeyCurrentUser, userShellFolders, winapi::ViewNative, name);
-    if (v.empty()) v = winapi::ReadString(winapi::HKeyCurrentUser, shellFolders, winapi::ViewNative, name);
+    std::string v = winapi::ReadString(winapi::HKeyCurrentUser, kUserShellFolders, winapi::ViewNative, name);
+    if (v.empty()) v = winapi::ReadString(winapi::HKeyCurrentUser, kShellFolders, winapi::ViewNative, name);
     v = trimBackslashes(winapi::ExpandEnv(v));
     if (v.empty() || v.find('%') != std::string::npos) return fallback;
     return v;
@@ -77,7 +77,7 @@ std::string userFolder(std::string_view name, const std::string& fallback) {
 
 std::vector<std::string> pageFiles(const environment& e) {
     std::vector<std::string> out;
-    const winapi::Key key = winapi::OpenKey(winapi::HKeyLocalMachine, memoryManagement, winapi::ViewNative);
+    const winapi::Key key = winapi::OpenKey(winapi::HKeyLocalMachine, kMemoryManagement, winapi::ViewNative);
     if (key) {
         for (std::string entry : key.MultiString("ExistingPageFiles").value_or(std::vector<std::string>{})) {
             if (entry.starts_with("\\??\\")) entry.erase(0, 4);
@@ -145,7 +145,7 @@ std::string joinIDs(const std::vector<std::string>& ids) {
 }  // namespace
 
 std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment& e, const walkOptions& opts) {
-    const Clock::time_point overall = std::min(opts.now() + overallLimit, ctx.Deadline());
+    const Clock::time_point overall = std::min(opts.now() + kOverallLimit, ctx.Deadline());
     const std::vector<spaceTarget> targets = spaceTargets(e);
     std::unordered_set<std::string> excluded;
     for (const auto& t : targets)
@@ -171,7 +171,7 @@ std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment
             timedOut.push_back(t.id);
             continue;
         }
-        const walkResult w = walkTree(t.path, std::min(now + targetLimit, overall), excluded, opts);
+        const walkResult w = walkTree(t.path, std::min(now + kTargetLimit, overall), excluded, opts);
         if (w.rootError) {
             denied.push_back(t.id);
             continue;

@@ -11,9 +11,9 @@ namespace {
 
 using winapi::fake::FakeMachine;
 
-constexpr const char* usf = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-constexpr const char* sf = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr const char* mm = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
+constexpr const char* kUsf = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr const char* kSf = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kMm = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
 
 environment userEnv(uint32_t major = 10) {
     environment e;
@@ -45,13 +45,13 @@ TEST(SpaceTargets, AllRowsInOrder) {
     for (const char* p : {"Default", "Profile 1", "Guest Profile", "System Profile"}) m.files.AddDir(chrome + "\\" + p);
     m.files.AddDir("C:\\Users\\eva\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\ab12.default-release");
     m.files.AddFile("C:\\Users\\eva\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\profiles.ini");
-    m.registry.SetMultiString(winapi::HKeyLocalMachine, mm, "ExistingPageFiles",
+    m.registry.SetMultiString(winapi::HKeyLocalMachine, kMm, "ExistingPageFiles",
                               {"\\??\\C:\\pagefile.sys", "\\??\\D:\\pagefile.sys", "C:", "\\??\\X"});
-    m.registry.SetString(winapi::HKeyCurrentUser, usf, "Personal", "%USERPROFILE%\\Documents\\", winapi::RegExpandSZ);
-    m.registry.SetString(winapi::HKeyCurrentUser, usf, "Desktop", "");
-    m.registry.SetString(winapi::HKeyCurrentUser, sf, "Desktop", "C:\\Users\\eva\\Plocha");
-    m.registry.SetString(winapi::HKeyCurrentUser, usf, "My Music", "%ONEDRIVE%\\Music", winapi::RegExpandSZ);
-    m.registry.SetString(winapi::HKeyCurrentUser, usf, "My Pictures", "D:\\Fotky");
+    m.registry.SetString(winapi::HKeyCurrentUser, kUsf, "Personal", "%USERPROFILE%\\Documents\\", winapi::RegExpandSZ);
+    m.registry.SetString(winapi::HKeyCurrentUser, kUsf, "Desktop", "");
+    m.registry.SetString(winapi::HKeyCurrentUser, kSf, "Desktop", "C:\\Users\\eva\\Plocha");
+    m.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Music", "%ONEDRIVE%\\Music", winapi::RegExpandSZ);
+    m.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Pictures", "D:\\Fotky");
     winapi::fake::FakeMachineScope scope(m);
     const std::string want =
         "user_temp dir C:\\Users\\eva\\AppData\\Local\\Temp\n"
@@ -117,7 +117,7 @@ TEST(PageFiles, UsableEntriesOrTheSystemDrive) {
     };
     for (const auto& c : cases) {
         FakeMachine m;
-        if (c.value) m.registry.SetMultiString(winapi::HKeyLocalMachine, mm, "ExistingPageFiles", *c.value);
+        if (c.value) m.registry.SetMultiString(winapi::HKeyLocalMachine, kMm, "ExistingPageFiles", *c.value);
         winapi::fake::FakeMachineScope scope(m);
         EXPECT_EQ(pageFiles(userEnv()), c.want) << c.name;
     }
@@ -139,10 +139,10 @@ struct WalkCase {
     size_t maxPending = maxPendingDirs;
 };
 
-constexpr const char* root = "C:\\T";
+constexpr const char* kRoot = "C:\\T";
 
 void add(FakeMachine& m, const std::string& rel, int64_t size, uint32_t attrs = 0x20) {
-    m.files.AddSizedFile(std::string(root) + "\\" + rel, size, attrs);
+    m.files.AddSizedFile(std::string(kRoot) + "\\" + rel, size, attrs);
 }
 
 TEST(WalkTree, Table) {
@@ -152,7 +152,7 @@ TEST(WalkTree, Table) {
              add(m, "d\\b", 10);
              add(m, "d\\e\\f\\c", 100);
          }, {111, 3}},
-        {"empty root", [](FakeMachine& m) { m.files.AddDir(root); }, {0, 0}},
+        {"empty root", [](FakeMachine& m) { m.files.AddDir(kRoot); }, {0, 0}},
         {"excluded folder is not entered", [](FakeMachine& m) {
              add(m, "a", 1);
              add(m, "Pictures\\p", 1000);
@@ -177,7 +177,7 @@ TEST(WalkTree, Table) {
          }, {1, 1, false, true}},
         {"denied root", [](FakeMachine& m) {
              add(m, "a", 1);
-             m.files.FailListing(root, winapi::ErrorAccessDenied);
+             m.files.FailListing(kRoot, winapi::ErrorAccessDenied);
          }, {0, 0, false, false, true}},
         {"pending limit: the current listing ends the walk", [](FakeMachine& m) {
              add(m, "a", 1);
@@ -191,7 +191,7 @@ TEST(WalkTree, Table) {
         winapi::fake::FakeMachineScope scope(m);
         walkOptions opts;
         opts.maxPending = c.maxPending;
-        const auto r = walkTree(root, Clock::now() + std::chrono::hours(1), {"c:\\t\\pictures"}, opts);
+        const auto r = walkTree(kRoot, Clock::now() + std::chrono::hours(1), {"c:\\t\\pictures"}, opts);
         EXPECT_EQ(r.bytes, c.want.bytes) << c.name;
         EXPECT_EQ(r.files, c.want.files) << c.name;
         EXPECT_EQ(r.truncated, c.want.truncated) << c.name;
@@ -212,7 +212,7 @@ TEST(WalkTree, ClockIsReadEvery256EntriesAndStopsTheWalk) {
         ++calls;
         return t0 + std::chrono::seconds(7);
     };
-    const auto r = walkTree(root, t0 + std::chrono::seconds(6), {}, opts);
+    const auto r = walkTree(kRoot, t0 + std::chrono::seconds(6), {}, opts);
     EXPECT_TRUE(r.truncated);
     EXPECT_EQ(calls, 1) << "the clock is read at the 256th entry only";
     EXPECT_EQ(r.files + 1, 256) << "entries before the 256th are counted";
@@ -253,10 +253,10 @@ TEST_F(SpaceUsageTest, EntriesInTargetOrderWithRecycleBinFirst) {
     m_.files.AddSizedFile("C:\\Users\\eva\\Documents\\Obrázky\\p.jpg", 200);
     m_.files.AddSizedFile("D:\\Data\\Hudba\\song.mp3", 300);
     m_.files.AddSizedFile("C:\\Users\\eva\\Downloads\\setup.exe", 9);
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "Personal", "C:\\Users\\eva\\Documents");
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "My Pictures", "C:\\Users\\eva\\Documents\\Obrázky");
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "My Music", "D:\\Data\\Hudba");
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "My Video", "N:\\Videa");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "Personal", "C:\\Users\\eva\\Documents");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Pictures", "C:\\Users\\eva\\Documents\\Obrázky");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Music", "D:\\Data\\Hudba");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Video", "N:\\Videa");
     m_.files.AddSizedFile("N:\\Videa\\film.mkv", 1);
     const auto got = run();
     EXPECT_EQ(listing(got),
@@ -287,15 +287,15 @@ TEST_F(SpaceUsageTest, TimeOutAndDeniedEntries) {
     m_.files.AddSizedFile("C:\\Users\\eva\\Downloads\\a", 1);
     m_.files.AddSizedFile("C:\\Users\\eva\\Music\\b", 1);
     m_.files.AddSizedFile("C:\\Users\\eva\\Music2\\b", 1);
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "My Music", "C:\\Users\\eva\\Music");
-    m_.registry.SetString(winapi::HKeyCurrentUser, usf, "My Video", "C:\\Users\\eva\\Music2");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Music", "C:\\Users\\eva\\Music");
+    m_.registry.SetString(winapi::HKeyCurrentUser, kUsf, "My Video", "C:\\Users\\eva\\Music2");
     const auto t0 = Clock::now();
     // Start, user_temp, windows_temp and the minidumps in time; later targets too late.
     walkOptions opts;
     opts.now = steppingClock({t0, t0, t0, t0, t0 + std::chrono::seconds(21)});
     const auto got = run(opts);
     EXPECT_EQ(listing(got), "user_temp C:\\Users\\eva\\AppData\\Local\\Temp 5 1\n");
-    EXPECT_EQ(testing::entries(ctx_),
+    EXPECT_EQ(testutil::entries(ctx_),
               (std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: downloads, videos, music.",
                                         "disks.space_usage: Bez práv správce nelze změřit: windows_temp, crash_dumps."}));
 }
@@ -304,7 +304,7 @@ TEST_F(SpaceUsageTest, SectionDeadlineBoundsTheWalk) {
     m_.files.AddSizedFile("C:\\Users\\eva\\AppData\\Local\\Temp\\t.tmp", 5);
     ctx_ = Context("disks", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(run().empty());
-    EXPECT_EQ(testing::entries(ctx_),
+    EXPECT_EQ(testutil::entries(ctx_),
               std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: user_temp."});
 }
 

@@ -10,7 +10,7 @@ namespace vadrelo::collect {
 namespace {
 
 // Data kept only in cloud or archive storage: reading the size must not fetch it.
-constexpr uint32_t remoteDataMask = 0x1000 | 0x40000 | 0x400000;
+constexpr uint32_t kRemoteDataMask = 0x1000 | 0x40000 | 0x400000;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
                 pending.push_back(std::move(path));
                 return true;
             }
-            if (entry.Attrs & remoteDataMask) return true;
+            if (entry.Attrs & kRemoteDataMask) return true;
             if (entry.Size > 0)
                 r.bytes = entry.Size > std::numeric_limits<int64_t>::max() - r.bytes ? std::numeric_limits<int64_t>::max()
                                                                                      : r.bytes + entry.Size;

@@ -8,8 +8,8 @@
 namespace vadrelo::collect {
 namespace {
 
-using testing::entries;
-using testing::newContext;
+using testutil::entries;
+using testutil::newContext;
 
 using smbios::StructureBuilder;
 using winapi::HKeyLocalMachine;

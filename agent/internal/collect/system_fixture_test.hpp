@@ -19,7 +19,7 @@
 #include "winapi/fake/machine.hpp"
 #include "winapi/fake/regfile.hpp"
 
-namespace vadrelo::collect::testing {
+namespace vadrelo::collect::testutil {
 
 // The entries a section recorded, as "section: message".
 inline std::vector<std::string> entries(const Context& ctx) {
@@ -128,4 +128,4 @@ inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     if (!devices.empty()) loadDevices(nlohmann::json::parse(devices), m);
 }
 
-}  // namespace vadrelo::collect::testing
+}  // namespace vadrelo::collect::testutil

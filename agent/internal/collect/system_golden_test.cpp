@@ -23,7 +23,7 @@ struct GoldenCase {
 
 nlohmann::ordered_json systemBranch(const GoldenCase& c) {
     winapi::fake::FakeMachine m;
-    testing::LoadMachine(c.machine, m);
+    testutil::LoadMachine(c.machine, m);
     if (c.change) c.change(m);
     winapi::fake::FakeMachineScope scope(m);
     const environment e = gatherEnvironment();
@@ -43,9 +43,9 @@ class SystemGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(SystemGoldenTest, Branch) {
     const GoldenCase& c = GetParam();
-    const std::string path = testing::machineDir(c.machine) + "/golden/system" +
+    const std::string path = testutil::machineDir(c.machine) + "/golden/system" +
                              (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
-    testing::ExpectGolden(path, systemBranch(c));
+    testutil::ExpectGolden(path, systemBranch(c));
 }
 
 // Windows Server 2019 on the same hardware: a server whatever the build.

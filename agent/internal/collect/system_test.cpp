@@ -9,8 +9,8 @@
 namespace vadrelo::collect {
 namespace {
 
-using testing::entries;
-using testing::newContext;
+using testutil::entries;
+using testutil::newContext;
 
 using winapi::HKeyLocalMachine;
 using winapi::fake::FakeMachine;

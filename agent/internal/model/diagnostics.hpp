@@ -18,7 +18,7 @@ inline constexpr int CurrentSchemaVersion = 1;
 struct AgentInfo {
     std::string Version{};
     std::string Build{};
-    std::string Go{};
+    std::string Toolchain{};
     std::string Arch{};
     std::optional<bool> Elevated{};
 
@@ -26,7 +26,7 @@ struct AgentInfo {
     void fields(F&& f) {
         f(Version, "version", Always);
         f(Build, "build", Always, NoScrub, OneOf{sets::AgentBuild});
-        f(Go, "go", OmitEmpty, NoScrub);
+        f(Toolchain, "go", OmitEmpty, NoScrub);
         f(Arch, "arch", OmitEmpty, NoScrub, OneOf{sets::AgentArch});
         f(Elevated, "elevated", OmitAbsent);
     }

@@ -13,7 +13,7 @@ namespace {
 // A document made of the examples the document's description gives.
 Diagnostics exampleDocument() {
     Diagnostics d;
-    d.Agent = {.Version = "1.4.0", .Build = "modern", .Go = "gcc 12", .Arch = "386", .Elevated = false};
+    d.Agent = {.Version = "1.4.0", .Build = "modern", .Toolchain = "gcc 12", .Arch = "386", .Elevated = false};
     d.CollectedAt = "2024-05-01T08:30:00Z";
     d.DurationMs = 0;
     d.Locale = "cs";

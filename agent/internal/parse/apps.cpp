@@ -9,11 +9,11 @@ namespace {
 
 namespace ascii = base::ascii;
 
-constexpr std::array<std::string_view, 6> updateReleaseTypes = {
+constexpr std::array<std::string_view, 6> kUpdateReleaseTypes = {
     "hotfix", "update", "servicepack", "service pack", "update rollup", "security update",
 };
 
-constexpr std::array<std::string_view, 24> storeFrameworks = {
+constexpr std::array<std::string_view, 24> kStoreFrameworks = {
     "microsoft.vclibs",
     "microsoft.net.",
     "microsoft.ui.xaml",
@@ -40,14 +40,14 @@ constexpr std::array<std::string_view, 24> storeFrameworks = {
     "microsoft.avcencodervideoextension",
 };
 
-constexpr size_t kbDigits = 6;
+constexpr size_t kKbDigits = 6;
 
 }  // namespace
 
 bool isKB(std::string_view text) {
-    if (text.size() < 2 + kbDigits) return false;
+    if (text.size() < 2 + kKbDigits) return false;
     if (ascii::ToLower(text[0]) != 'k' || ascii::ToLower(text[1]) != 'b') return false;
-    for (size_t i = 2; i < 2 + kbDigits; ++i)
+    for (size_t i = 2; i < 2 + kKbDigits; ++i)
         if (!ascii::IsDigit(text[i])) return false;
     return true;
 }
@@ -56,7 +56,7 @@ bool IsUpdateEntry(std::string_view subkey, std::string_view displayName, std::s
                    std::string_view parentKeyName) {
     if (!ascii::Trim(parentKeyName).empty()) return true;
     const std::string type = ascii::Lower(ascii::Trim(releaseType));
-    for (std::string_view t : updateReleaseTypes)
+    for (std::string_view t : kUpdateReleaseTypes)
         if (type == t) return true;
     if (isKB(subkey)) return true;
     for (size_t at = displayName.find('('); at != std::string_view::npos; at = displayName.find('(', at + 1))
@@ -82,7 +82,7 @@ bool PackageFullName(std::string_view fullName, PackageName& out) {
 
 bool IsStoreFramework(std::string_view packageName) {
     const std::string name = ascii::Lower(packageName);
-    for (std::string_view prefix : storeFrameworks)
+    for (std::string_view prefix : kStoreFrameworks)
         if (name.starts_with(prefix)) return true;
     return false;
 }

@@ -12,7 +12,7 @@ namespace {
 using nlohmann::json;
 namespace ascii = base::ascii;
 
-constexpr std::array<std::string_view, 10> builtinChromeExtensions = {
+constexpr std::array<std::string_view, 10> kBuiltinChromeExtensions = {
     "nmmhkkegccagdldgiimedpiccmgmieda", "ahfgeienlihckogmohjhadlkjgocpleb", "mhjfbmdgcfjbbpaeojofohoefgiehjai",
     "pkedcjkdefgpdelpbcmbmeomcjbeemfm", "jmjflgjpcpepeafmmgdpfkogkghcpiha", "neajdppkdcdipfabeoofebfddakdcjhd",
     "nkeimhogjdpnpccoofpliimaahmaaome", "mfehgcgbbipciphmccgaenjidiccnmng", "gfdkimpbcpahaombhbimeihdjnejgicl",
@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, 10> builtinChromeExtensions = {
 };
 
 // Chromium's extension locations for component extensions.
-constexpr int64_t componentLocation = 5;
-constexpr int64_t externalComponentLocation = 10;
+constexpr int64_t kComponentLocation = 5;
+constexpr int64_t kExternalComponentLocation = 10;
 
 std::string_view withoutBOM(std::string_view s) {
     if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
@@ -72,7 +72,7 @@ std::map<std::string, ChromeExtensionState> ChromeExtensionStates(std::string_vi
         if (const auto n = integer(state); n && *n == 0) st.Enabled = false;
         if (s.is_object() && s.contains("disable_reasons") && !noReasons(s.at("disable_reasons"))) st.Enabled = false;
         if (const auto loc = integer(member(s, "location")))
-            st.Component = *loc == componentLocation || *loc == externalComponentLocation;
+            st.Component = *loc == kComponentLocation || *loc == kExternalComponentLocation;
         out[id] = st;
     }
     return out;
@@ -87,7 +87,7 @@ bool IsChromeExtensionID(std::string_view id) {
 
 bool IsBuiltinChromeExtension(std::string_view id) {
     const std::string lower = ascii::Lower(id);
-    for (std::string_view b : builtinChromeExtensions)
+    for (std::string_view b : kBuiltinChromeExtensions)
         if (lower == b) return true;
     return false;
 }

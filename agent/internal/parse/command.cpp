@@ -9,13 +9,13 @@
 namespace vadrelo::parse {
 namespace {
 
-constexpr std::array<std::string_view, 13> programExts = {
+constexpr std::array<std::string_view, 13> kProgramExts = {
     ".exe", ".com", ".bat", ".cmd", ".scr", ".dll", ".msi",
     ".vbs", ".js",  ".ps1", ".lnk", ".cpl", ".sys",
 };
 
-constexpr size_t maxPrefixCandidates = 12;
-constexpr size_t maxCandidates = 24;
+constexpr size_t kMaxPrefixCandidates = 12;
+constexpr size_t kMaxCandidates = 24;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -30,7 +30,7 @@ Command splitAtBlank(std::string_view line) {
 // program extension that closes the line or is followed by a blank or comma.
 size_t extensionEnd(std::string_view lowered) {
     size_t best = std::string_view::npos;
-    for (std::string_view ext : programExts) {
+    for (std::string_view ext : kProgramExts) {
         for (size_t at = lowered.find(ext); at != std::string_view::npos;
              at = lowered.find(ext, at + 1)) {
             size_t end = at + ext.size();
@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 bool hasProgramExt(std::string_view s) {
-    for (std::string_view ext : programExts) {
+    for (std::string_view ext : kProgramExts) {
         if (s.size() >= ext.size() && base::ascii::StartsWithFold(s.substr(s.size() - ext.size()), ext)) {
             return true;
         }
@@ -113,7 +113,7 @@ std::vector<std::string> ExeCandidates(std::string_view line) {
         // keeps the scan linear for long runs of blanks.
         size_t lastEnd = 0;      // end of the last prefix offered to the list
         size_t contentEnd = 0;   // end of the text before the current position, blanks excluded
-        for (size_t i = 0; i < line.size() && list.size() < maxPrefixCandidates; ++i) {
+        for (size_t i = 0; i < line.size() && list.size() < kMaxPrefixCandidates; ++i) {
             if (line[i] == ' ') {
                 if (contentEnd > lastEnd) {
                     list.add(line.substr(0, contentEnd));
@@ -129,7 +129,7 @@ std::vector<std::string> ExeCandidates(std::string_view line) {
     }
 
     size_t present = list.size();
-    for (size_t i = 0; i < present && list.size() < maxCandidates; ++i) {
+    for (size_t i = 0; i < present && list.size() < kMaxCandidates; ++i) {
         if (!hasProgramExt(list[i])) list.add(list[i] + ".exe");
     }
     return list.take();

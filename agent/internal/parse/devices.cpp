@@ -12,7 +12,7 @@
 namespace vadrelo::parse {
 namespace {
 
-constexpr std::array<std::string_view, 24> softwareEnumerators = {
+constexpr std::array<std::string_view, 24> kSoftwareEnumerators = {
     "ROOT",         "SWD",          "HTREE",     "STORAGE",    "SW",
     "UMB",          "ACPI_HAL",     "BTH",       "BTHENUM",    "BTHLE",
     "BTHLEDEVICE",  "BTHHFENUM",    "WPDBUSENUM", "TS_USB_HUB_ENUMERATOR", "TERMINPUT_BUS",
@@ -20,13 +20,13 @@ constexpr std::array<std::string_view, 24> softwareEnumerators = {
     "ISCSIPRT",     "COMPOSITEBUS", "UMBUS",     "NDIS_VIRTUALBUS",
 };
 
-constexpr std::array<std::string_view, 9> personalNameClasses = {
+constexpr std::array<std::string_view, 9> kPersonalNameClasses = {
     "bluetooth", "wpd", "printqueue", "printer", "audioendpoint", "volume", "volumesnapshot", "wsdprintdevice",
     "softwaredevice",
 };
 
 // Their instance parts are fixed numbers, never serial numbers.
-constexpr std::array<std::string_view, 6> stableInstanceEnumerators = {
+constexpr std::array<std::string_view, 6> kStableInstanceEnumerators = {
     "ACPI", "ROOT", "UEFI", "HTREE", "ACPI_HAL", "PCIIDE",
 };
 
@@ -61,11 +61,11 @@ std::string Enumerator(std::string_view instanceID) {
     return out;
 }
 
-bool IsSoftwareDevice(std::string_view instanceID) { return contains(softwareEnumerators, Enumerator(instanceID)); }
+bool IsSoftwareDevice(std::string_view instanceID) { return contains(kSoftwareEnumerators, Enumerator(instanceID)); }
 
 bool IsBluetoothDevice(std::string_view instanceID) { return Enumerator(instanceID).starts_with("BTH"); }
 
-bool HasPersonalName(std::string_view className) { return contains(personalNameClasses, base::ascii::Lower(className)); }
+bool HasPersonalName(std::string_view className) { return contains(kPersonalNameClasses, base::ascii::Lower(className)); }
 
 std::string MaskHex12(std::string_view s) {
     std::string out;
@@ -107,7 +107,7 @@ std::string ScrubInstanceID(std::string_view id) {
     const size_t last = masked.rfind('\\');
     if (last == std::string::npos || std::count(masked.begin(), masked.end(), '\\') < 2) return masked;
     const std::string_view part = std::string_view(masked).substr(last + 1);
-    if (part.size() > 4 && !contains(stableInstanceEnumerators, Enumerator(masked)) && !isGeneratedInstance(part))
+    if (part.size() > 4 && !contains(kStableInstanceEnumerators, Enumerator(masked)) && !isGeneratedInstance(part))
         return masked.substr(0, last);
     return masked;
 }

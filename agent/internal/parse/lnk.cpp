@@ -8,17 +8,17 @@
 namespace vadrelo::parse {
 namespace {
 
-constexpr size_t headerSize = 76;
+constexpr size_t kHeaderSize = 76;
 constexpr std::string_view linkCLSID("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
 
-constexpr uint32_t hasLinkTargetIDList = 0x01;
-constexpr uint32_t hasLinkInfo = 0x02;
-constexpr uint32_t hasArguments = 0x20;
-constexpr uint32_t isUnicode = 0x80;
+constexpr uint32_t kHasLinkTargetIDList = 0x01;
+constexpr uint32_t kHasLinkInfo = 0x02;
+constexpr uint32_t kHasArguments = 0x20;
+constexpr uint32_t kIsUnicode = 0x80;
 // The counted strings, in the order they follow each other.
-constexpr uint32_t stringFlags[] = {0x04, 0x08, 0x10, hasArguments, 0x40};
+constexpr uint32_t kStringFlags[] = {0x04, 0x08, 0x10, kHasArguments, 0x40};
 
-constexpr uint32_t volumeIDAndLocalBasePath = 0x01;
+constexpr uint32_t kVolumeIDAndLocalBasePath = 0x01;
 
 base::Error lnkError(const char* text) { return base::TextError(text); }
 
@@ -47,7 +47,7 @@ std::string ansi(std::string_view b) {
 std::string lnkLocalPath(std::string_view info) {
     const uint32_t headerLen = le32(info, 4).value_or(0);
     const uint32_t flags = le32(info, 8).value_or(0);
-    if ((flags & volumeIDAndLocalBasePath) == 0) return {};
+    if ((flags & kVolumeIDAndLocalBasePath) == 0) return {};
     if (headerLen > 35 && info.size() > 35) {
         const std::string base = UTF16LEToString(at(info, le32(info, 28).value_or(0)));
         if (!base.empty()) return base + UTF16LEToString(at(info, le32(info, 32).value_or(0)));
@@ -58,19 +58,19 @@ std::string lnkLocalPath(std::string_view info) {
 }
 
 base::Result<Shortcut> Lnk(std::string_view data) {
-    if (data.size() < headerSize || le32(data, 0) != headerSize) return lnkError("lnk: bad header");
+    if (data.size() < kHeaderSize || le32(data, 0) != kHeaderSize) return lnkError("lnk: bad header");
     if (data.substr(4, 16) != linkCLSID) return lnkError("lnk: bad class id");
     const uint32_t flags = *le32(data, 20);
-    size_t pos = headerSize;
+    size_t pos = kHeaderSize;
 
-    if (flags & hasLinkTargetIDList) {
+    if (flags & kHasLinkTargetIDList) {
         const auto idListSize = le16(data, pos);
         if (!idListSize) return lnkError("lnk: truncated id list");
         pos += 2 + *idListSize;
     }
 
     Shortcut sc;
-    if (flags & hasLinkInfo) {
+    if (flags & kHasLinkInfo) {
         const auto size = le32(data, pos);
         if (!size) return lnkError("lnk: truncated link info");
         if (*size <= 27 || *size > data.size() - pos) return lnkError("lnk: bad link info size");
@@ -78,15 +78,15 @@ base::Result<Shortcut> Lnk(std::string_view data) {
         pos += *size;
     }
 
-    const size_t unit = (flags & isUnicode) ? 2 : 1;
-    for (uint32_t flag : stringFlags) {
+    const size_t unit = (flags & kIsUnicode) ? 2 : 1;
+    for (uint32_t flag : kStringFlags) {
         if ((flags & flag) == 0) continue;
         const auto count = le16(data, pos);
         if (!count) break;
         pos += 2;
         const size_t len = size_t{*count} * unit;
         if (len > data.size() - pos) break;
-        if (flag == hasArguments) {
+        if (flag == kHasArguments) {
             const std::string_view raw = data.substr(pos, len);
             sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : ansi(raw);
         }

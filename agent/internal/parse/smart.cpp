@@ -5,12 +5,12 @@
 namespace vadrelo::parse {
 namespace {
 
-constexpr size_t tableStart = 2;
-constexpr size_t entrySize = 12;
-constexpr size_t entryCount = 30;
+constexpr size_t kTableStart = 2;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kEntryCount = 30;
 
 // A hundred years of running: larger counts are vendor garbage, not hours.
-constexpr uint32_t maxPlausibleHours = 876000;
+constexpr uint32_t kMaxPlausibleHours = 876000;
 
 uint32_t le32(std::span<const uint8_t> b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -38,10 +38,10 @@ int wearRank(uint8_t id) {
 
 std::vector<ataAttr> ataAttrs(std::span<const uint8_t> data) {
     std::vector<ataAttr> out;
-    for (size_t i = 0; i < entryCount; ++i) {
-        const size_t at = tableStart + entrySize * i;
-        if (data.size() < at + entrySize) break;
-        const auto entry = data.subspan(at, entrySize);
+    for (size_t i = 0; i < kEntryCount; ++i) {
+        const size_t at = kTableStart + kEntrySize * i;
+        if (data.size() < at + kEntrySize) break;
+        const auto entry = data.subspan(at, kEntrySize);
         if (entry[0] == 0) continue;
         out.push_back({entry[0], entry[3], entry.subspan(5, 6)});
     }
@@ -58,7 +58,7 @@ std::optional<ATASmart> ParseATAAttributes(std::span<const uint8_t> data, bool s
         switch (a.id) {
             case 5: s.ReallocatedSectors = raw32; break;
             case 9:
-                if (raw32 <= maxPlausibleHours) s.PowerOnHours = raw32;
+                if (raw32 <= kMaxPlausibleHours) s.PowerOnHours = raw32;
                 break;
             case 190:
                 if (!s.TemperatureC) s.TemperatureC = plausibleCelsius(a.raw[0]);
@@ -91,7 +91,7 @@ std::optional<NVMeHealth> ParseNVMeHealth(std::span<const uint8_t> page) {
     if (kelvin >= 224 && kelvin <= 422) h.TemperatureC = int(kelvin) - 273;
     h.PercentUsed = page[5];
     const uint32_t hours = le32(page, 128);
-    if (le32(page, 132) == 0 && hours <= maxPlausibleHours) h.PowerOnHours = hours;
+    if (le32(page, 132) == 0 && hours <= kMaxPlausibleHours) h.PowerOnHours = hours;
     return h;
 }
 

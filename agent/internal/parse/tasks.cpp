@@ -26,11 +26,11 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
 
 std::string trimmedText(pugi::xml_node n) { return std::string(base::ascii::Trim(n.text().get())); }
 
-constexpr size_t jobMinSize = 72;
-constexpr size_t jobNameOffsetAt = 20;
-constexpr size_t jobFlagsAt = 48;
-constexpr uint16_t jobMinNameOffset = 68;
-constexpr uint32_t jobDisabled = 0x4;
+constexpr size_t kJobMinSize = 72;
+constexpr size_t kJobNameOffsetAt = 20;
+constexpr size_t kJobFlagsAt = 48;
+constexpr uint16_t kJobMinNameOffset = 68;
+constexpr uint32_t kJobDisabled = 0x4;
 
 }  // namespace
 
@@ -81,11 +81,11 @@ JobString jobString(std::string_view data, size_t offset) {
 }
 
 base::Result<Task> JobFile(std::string_view data) {
-    if (data.size() < jobMinSize) return base::TextError("job file too short");
+    if (data.size() < kJobMinSize) return base::TextError("job file too short");
     Task task;
-    task.Enabled = (*le32(data, jobFlagsAt) & jobDisabled) == 0;
-    const uint16_t nameAt = *le16(data, jobNameOffsetAt);
-    if (nameAt < jobMinNameOffset || !le16(data, nameAt)) return base::TextError("job file: bad application name offset");
+    task.Enabled = (*le32(data, kJobFlagsAt) & kJobDisabled) == 0;
+    const uint16_t nameAt = *le16(data, kJobNameOffsetAt);
+    if (nameAt < kJobMinNameOffset || !le16(data, nameAt)) return base::TextError("job file: bad application name offset");
     const JobString name = jobString(data, nameAt);
     if (!name.Ok) return base::TextError("job file: bad application name");
     task.Command = name.Text;

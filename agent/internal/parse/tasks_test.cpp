@@ -18,7 +18,7 @@ std::string utf16le(std::string_view ascii, bool bom) {
     return b;
 }
 
-const char* const taskDoc = R"(<?xml version="1.0" encoding="UTF-16"?>
+const char* const kTaskDoc = R"(<?xml version="1.0" encoding="UTF-16"?>
 <Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
   <Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger><TimeTrigger/></Triggers>
   <Settings><Enabled> False </Enabled></Settings>
@@ -31,10 +31,10 @@ const char* const taskDoc = R"(<?xml version="1.0" encoding="UTF-16"?>
 TEST(TaskXML, EncodingsOfOneDefinition) {
     struct Case { const char* name; std::string data; };
     const Case cases[] = {
-        {"UTF-8", taskDoc},
-        {"UTF-8 with mark", "\xEF\xBB\xBF" + std::string(taskDoc)},
-        {"UTF-16LE with mark", utf16le(taskDoc, true)},
-        {"UTF-16LE without mark", utf16le(taskDoc, false)},
+        {"UTF-8", kTaskDoc},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + std::string(kTaskDoc)},
+        {"UTF-16LE with mark", utf16le(kTaskDoc, true)},
+        {"UTF-16LE without mark", utf16le(kTaskDoc, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

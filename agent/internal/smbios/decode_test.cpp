@@ -10,8 +10,8 @@ namespace vadrelo::smbios {
 namespace {
 
 using namespace std::string_literals;
-using testing::desktopTable;
-using testing::notebookTable;
+using testutil::desktopTable;
+using testutil::notebookTable;
 
 Info mustParse(std::string_view table) {
     Result r = ParseTable(table, 3, 3);

@@ -112,7 +112,7 @@ const std::map<int, std::string> kChassisNames{
 
 TEST(DmidecodeTest, AgreesOnIdentityAndMemory) {
     if (::access(kDmidecode, X_OK) != 0) GTEST_SKIP() << "dmidecode not installed";
-    const std::string tables[] = {testing::notebookTable(), testing::desktopTable()};
+    const std::string tables[] = {testutil::notebookTable(), testutil::desktopTable()};
     for (size_t k = 0; k < std::size(tables); ++k) {
         SCOPED_TRACE(k);
         const std::string& table = tables[k];

@@ -3,7 +3,7 @@
 
 #include "smbios/table_builder.hpp"
 
-namespace vadrelo::smbios::testing {
+namespace vadrelo::smbios::testutil {
 
 struct Slot {
     const char* locator;
@@ -69,4 +69,4 @@ inline std::string desktopTable() {
     return t;
 }
 
-}  // namespace vadrelo::smbios::testing
+}  // namespace vadrelo::smbios::testutil

@@ -14,10 +14,10 @@ namespace {
 
 HKEY hkey(std::uintptr_t h) { return reinterpret_cast<HKEY>(h); }
 
-constexpr int rawAttempts = 4;
-constexpr int expandCalls = 3;
-constexpr DWORD expandFirst = 1024;
-constexpr DWORD expandMax = 65536;
+constexpr int kRawAttempts = 4;
+constexpr int kExpandCalls = 3;
+constexpr DWORD kExpandFirst = 1024;
+constexpr DWORD kExpandMax = 65536;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
-    for (int attempt = 0; attempt < rawAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kRawAttempts; ++attempt) {
         if (size > MaxValueBytes) return std::nullopt;
         // Room for terminators the stored data may lack.
         std::vector<uint8_t> buf(size + 4);
@@ -100,8 +100,8 @@ std::string expand(std::string_view s) {
     auto fn = proc::ExpandEnvironmentStringsW.Get();
     if (fn == nullptr) return std::string(s);
     const std::wstring in = Wide(s);
-    std::vector<wchar_t> buf(expandFirst);
-    for (int call = 0; call < expandCalls; ++call) {
+    std::vector<wchar_t> buf(kExpandFirst);
+    for (int call = 0; call < kExpandCalls; ++call) {
         const DWORD n = fn(in.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) break;
         if (n <= buf.size()) {
@@ -109,7 +109,7 @@ std::string expand(std::string_view s) {
             while (len < buf.size() && buf[len] != 0) ++len;
             return Narrow(buf.data(), len);
         }
-        if (n > expandMax) break;
+        if (n > kExpandMax) break;
         buf.assign(n + 1, 0);
     }
     return std::string(s);

@@ -9,7 +9,7 @@ namespace {
 
 using svcimpl::Call;
 
-constexpr uint32_t base = 0x00A00000;
+constexpr uint32_t kBase = 0x00A00000;
 
 void put32(std::span<uint8_t> buf, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -20,7 +20,7 @@ void put32(std::span<uint8_t> buf, size_t at, uint32_t v) {
 uint32_t fill(std::span<uint8_t> buf, const std::vector<Service>& services) {
     size_t strings = services.size() * svcimpl::RecordSize;
     auto text = [&](const std::string& s) {
-        uint32_t ptr = base + static_cast<uint32_t>(strings);
+        uint32_t ptr = kBase + static_cast<uint32_t>(strings);
         for (char c : s) {
             buf[strings++] = static_cast<uint8_t>(c);
             buf[strings++] = 0;
@@ -55,7 +55,7 @@ struct answer {
 ServiceList enumerate(std::deque<answer> script, int* calls = nullptr) {
     return svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& b) {
         if (calls) ++*calls;
-        b = base;
+        b = kBase;
         if (script.empty()) return Call{true, 0, 0};
         answer a = script.front();
         script.pop_front();
@@ -123,7 +123,7 @@ TEST(ServiceEnumeration, NoRecordGrowsTheBufferToWhatIsNeeded) {
         auto got = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& b) {
             ++calls;
             sizes.push_back(buf.size());
-            b = base;
+            b = kBase;
             if (buf.size() < c.fitsFrom) return Call{false, ErrorMoreData, 0, static_cast<uint32_t>(c.needed)};
             return Call{true, 0, fill(buf, all), 0};
         });
@@ -138,7 +138,7 @@ TEST(ServiceEnumeration, StopsAfter200Calls) {
     int calls = 0;
     auto got = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& b) {
         ++calls;
-        b = base;
+        b = kBase;
         return Call{false, ErrorMoreData, fill(buf, batch("X" + std::to_string(calls) + "_", 1))};
     });
     EXPECT_EQ(calls, svcimpl::MaxCalls);
@@ -150,17 +150,17 @@ TEST(ServiceRecords, BadPointersAndCounts) {
     std::vector<uint8_t> buf(200, 0);
     auto text = [&](size_t at, const std::string& t) {
         for (size_t i = 0; i < t.size(); ++i) buf[at + 2 * i] = static_cast<uint8_t>(t[i]);
-        return base + static_cast<uint32_t>(at);
+        return kBase + static_cast<uint32_t>(at);
     };
     put32(buf, 0, text(176, "Good"));
     put32(buf, 4, text(186, "Ok"));
     put32(buf, 12, svcimpl::ServiceRunning);
-    put32(buf, 44, base + 5000);  // name outside the buffer: skipped
+    put32(buf, 44, kBase + 5000);  // name outside the buffer: skipped
     put32(buf, 88, text(192, "Two"));
-    put32(buf, 92, base - 2);  // display name before the buffer: empty
+    put32(buf, 92, kBase - 2);  // display name before the buffer: empty
     put32(buf, 132, 0);        // no name: skipped
     std::vector<Service> out;
-    svcimpl::Records(buf, base, 5, out);  // five claimed
+    svcimpl::Records(buf, kBase, 5, out);  // five claimed
     EXPECT_EQ(out, (std::vector<Service>{{"Good", "Ok", true}, {"Two", "", false}}));
 }
 

@@ -21,17 +21,17 @@ void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
 Error invalidData() { return SystemError(ErrorInvalidData); }
 
 // SENDCMDOUTPARAMS: the driver error byte and where the data begins.
-constexpr size_t outDriverError = 4;
-constexpr size_t outData = 16;
-constexpr size_t sectorSize = 512;
+constexpr size_t kOutDriverError = 4;
+constexpr size_t kOutData = 16;
+constexpr size_t kSectorSize = 512;
 
 // ATA SMART feature codes and the signature the command needs in the cylinder registers.
-constexpr uint8_t smartCommand = 0xB0;
-constexpr uint8_t smartReadData = 0xD0;
-constexpr uint8_t smartReturnStatus = 0xDA;
-constexpr uint8_t identifyDevice = 0xEC;
-constexpr uint8_t smartCylLow = 0x4F, smartCylHigh = 0xC2;
-constexpr uint8_t exceededCylLow = 0xF4, exceededCylHigh = 0x2C;
+constexpr uint8_t kSmartCommand = 0xB0;
+constexpr uint8_t kSmartReadData = 0xD0;
+constexpr uint8_t kSmartReturnStatus = 0xDA;
+constexpr uint8_t kIdentifyDevice = 0xEC;
+constexpr uint8_t kSmartCylLow = 0x4F, kSmartCylHigh = 0xC2;
+constexpr uint8_t kExceededCylLow = 0xF4, kExceededCylHigh = 0x2C;
 
 }  // namespace
 
@@ -177,33 +177,33 @@ bool Disk::SmartSupported() const {
 
 base::Result<std::vector<uint8_t>> Disk::smartRead(uint8_t features, uint8_t number, uint8_t cylLow,
                                                    uint8_t cylHigh, uint8_t command, size_t accepted) const {
-    const auto in = storagefmt::sendCmdIn(sectorSize, features, 1, number, cylLow, cylHigh, command, Index);
-    std::vector<uint8_t> buf(outData + sectorSize, 0);
+    const auto in = storagefmt::sendCmdIn(kSectorSize, features, 1, number, cylLow, cylHigh, command, Index);
+    std::vector<uint8_t> buf(kOutData + kSectorSize, 0);
     auto n = ioctl(SmartRcvDriveData, in, buf);
     if (!n) return n.error();
-    if (*n < accepted || buf[outDriverError] != 0) return invalidData();
-    return std::vector<uint8_t>(buf.begin() + outData, buf.end());
+    if (*n < accepted || buf[kOutDriverError] != 0) return invalidData();
+    return std::vector<uint8_t>(buf.begin() + kOutData, buf.end());
 }
 
 base::Result<std::vector<uint8_t>> Disk::SmartAttributes() const {
     // Enough for the revision word and all 30 attribute entries.
-    return smartRead(smartReadData, 1, smartCylLow, smartCylHigh, smartCommand, 378);
+    return smartRead(kSmartReadData, 1, kSmartCylLow, kSmartCylHigh, kSmartCommand, 378);
 }
 
 base::Result<std::vector<uint8_t>> Disk::Identify() const {
-    return smartRead(0, 1, 0, 0, identifyDevice, outData + sectorSize);
+    return smartRead(0, 1, 0, 0, kIdentifyDevice, kOutData + kSectorSize);
 }
 
 base::Result<bool> Disk::SmartStatus() const {
-    const auto in = storagefmt::sendCmdIn(0, smartReturnStatus, 1, 1, smartCylLow, smartCylHigh, smartCommand, Index);
+    const auto in = storagefmt::sendCmdIn(0, kSmartReturnStatus, 1, 1, kSmartCylLow, kSmartCylHigh, kSmartCommand, Index);
     std::vector<uint8_t> buf(24, 0);
     auto n = ioctl(SmartSendDriveCommand, in, buf);
     if (!n) return n.error();
-    if (*n < 24 || buf[outDriverError] != 0) return invalidData();
+    if (*n < 24 || buf[kOutDriverError] != 0) return invalidData();
     // The returned task file: cylinder low and high at 19 and 20.
     const uint8_t lo = buf[19], hi = buf[20];
-    if (lo == exceededCylLow && hi == exceededCylHigh) return true;
-    if (lo == smartCylLow && hi == smartCylHigh) return false;
+    if (lo == kExceededCylLow && hi == kExceededCylHigh) return true;
+    if (lo == kSmartCylLow && hi == kSmartCylHigh) return false;
     return invalidData();
 }
 

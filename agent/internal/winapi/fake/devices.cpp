@@ -32,7 +32,7 @@ FakeDevice& FakeDevice::SetList(uint32_t code, const std::vector<std::string>& i
 namespace devimpl {
 namespace {
 
-constexpr const char* kind = "device set";
+constexpr const char* kKind = "device set";
 
 std::atomic<std::uintptr_t>& nextHandle() {
     static std::atomic<std::uintptr_t> h{0x5000};
@@ -51,11 +51,11 @@ const fake::FakeDevice* deviceOf(uint32_t devInst) {
 base::Result<std::uintptr_t> open() {
     auto& m = fake::Installed();
     if (m.devices.openError) return *m.devices.openError;
-    m.handles.Opened(kind);
+    m.handles.Opened(kKind);
     return nextHandle().fetch_add(1);
 }
 
-void destroy(std::uintptr_t) { fake::Installed().handles.Closed(kind); }
+void destroy(std::uintptr_t) { fake::Installed().handles.Closed(kKind); }
 
 bool enumerate(std::uintptr_t, uint32_t index, devInfoData& data) {
     if (data.cbSize != 28 || index >= fake::Installed().devices.devices.size()) return false;

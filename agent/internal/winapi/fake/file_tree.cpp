@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t errorDirectory = 267;
+constexpr uint32_t kErrorDirectory = 267;
 
 bool under(const std::string& key, const std::string& dir) {
     return key.size() > dir.size() && key.compare(0, dir.size(), dir) == 0 && key[dir.size()] == '\\';
@@ -180,7 +180,7 @@ base::Status<> FileTree::List(std::string_view dir, bool native,
 
     const Node* n = find(key);
     if (n == nullptr) return SystemError(ErrorPathNotFound);
-    if ((n->Attrs & FileAttributeDirectory) == 0) return SystemError(errorDirectory);
+    if ((n->Attrs & FileAttributeDirectory) == 0) return SystemError(kErrorDirectory);
     std::string prefix = key + "\\";
     for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
         if (it->first.find('\\', prefix.size()) != std::string::npos) continue;

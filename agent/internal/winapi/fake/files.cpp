@@ -14,7 +14,7 @@ namespace {
 // Redirection is per thread on Windows, so it is here too.
 thread_local bool nativeFS = false;
 
-constexpr uint32_t errorReadFault = 30;
+constexpr uint32_t kErrorReadFault = 30;
 
 const fake::FileTree& tree() { return fake::Installed().files; }
 
@@ -96,7 +96,7 @@ base::Result<size_t> File::readImpl(Impl& impl, std::span<char> buffer, std::str
         return n;
     }
     impl.host.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (impl.host.bad()) return PathError("read", path, errorReadFault);
+    if (impl.host.bad()) return PathError("read", path, kErrorReadFault);
     size_t n = static_cast<size_t>(impl.host.gcount());
     impl.host.clear();  // a short read at the end sets failbit; later reads give 0
     return n;

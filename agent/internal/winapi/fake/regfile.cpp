@@ -13,8 +13,8 @@
 namespace vadrelo::winapi::fake {
 namespace {
 
-constexpr std::string_view header4 = "REGEDIT4";
-constexpr std::string_view header5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -240,9 +240,9 @@ base::Status<> ImportReg(FakeRegistry& registry, std::string_view bytes) {
     Parser p(registry);
     p.utf16File = isUTF16(bytes);
     const std::string_view first = base::ascii::TrimLeft(lines[i]);
-    if (first == header4) {
+    if (first == kHeader4) {
         p.regedit4 = true;
-    } else if (first != header5) {
+    } else if (first != kHeader5) {
         return base::TextError("line " + std::to_string(i + 1) + ": not a .reg file header");
     }
     for (++i; i < lines.size(); ++i) {
