@@ -5,6 +5,7 @@
 #include "collect/environment.hpp"
 #include "collect/apps.hpp"
 #include "collect/autostart.hpp"
+#include "collect/security.hpp"
 #include "collect/system.hpp"
 
 namespace vadrelo::collect {
@@ -20,7 +21,7 @@ std::vector<Section> platformSections() {
         {"disks", seconds(50), collectDisks},
         {"autostart", seconds(40), collectAutostart},
         {"applications", seconds(30), collectApplications},
-        {"security", seconds(50), nullptr},
+        {"security", seconds(50), collectSecurity},
     };
 }
 

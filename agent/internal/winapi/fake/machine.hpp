@@ -14,6 +14,7 @@
 #include "winapi/fake/storage.hpp"
 #include "winapi/fake/system.hpp"
 #include "winapi/fake/volumes.hpp"
+#include "winapi/fake/wmi.hpp"
 
 namespace vadrelo::winapi::fake {
 
@@ -38,6 +39,7 @@ struct FakeMachine {
     Drives drives;    // drive letters present (none unless a test adds them)
     Storage storage;  // physical drives
     DeviceManager devices;
+    Management management;  // WMI, the update agent, Security Center
 };
 
 }  // namespace vadrelo::winapi::fake

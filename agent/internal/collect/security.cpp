@@ -1,0 +1,86 @@
+#include "collect/security.hpp"
+
+#include "collect/browser_extensions.hpp"
+#include "collect/wmi_later.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+const char* const legacyNamespace = "root\\SecurityCenter";
+const char* const legacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
+const std::vector<std::string> legacyProperties = {"displayName", "onAccessScanningEnabled", "productUptoDate"};
+const char* const centerNamespace = "root\\SecurityCenter2";
+const char* const centerQuery = "SELECT displayName, productState FROM AntiVirusProduct";
+const std::vector<std::string> centerProperties = {"displayName", "productState"};
+const char* const defenderNamespace = "root\\Microsoft\\Windows\\Defender";
+const char* const defenderQuery =
+    "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
+    "MSFT_MpComputerStatus";
+const std::vector<std::string> defenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
+                                                     "AntivirusSignatureAge", "AMRunningMode"};
+constexpr uint32_t firstDefenderAntivirusBuild = 19041;
+
+}  // namespace
+
+ApplyFn collectSecurity(Context& ctx) { return collectSecurityOn(ctx, env()); }
+
+ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudgets& budgets) {
+    const bool xp = e.major < 6;
+    auto antivirus = xp ? wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties)
+                        : wmiLater(budgets.antivirus, centerNamespace, centerQuery, centerProperties);
+    std::function<Timed<winapi::WMIResult>()> defenderWMI;
+    if (e.atLeast(6, 2)) defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties);
+
+    model::Security s;
+    s.SecurityCenter = securityCenter();
+    s.Firewall = firewallState(e);
+    s.Defender = defenderRegistry(e);
+    s.UACEnabled = uacEnabled(e);
+    s.WindowsUpdate = windowsUpdateRegistry(e);
+    s.RemoteDesktopEnabled = remoteDesktopEnabled();
+    s.ProxyEnabled = proxyEnabled();
+    s.HostsFileCustomEntries = hostsEntries(ctx, e);
+
+    std::function<Timed<winapi::UpdateTimes>()> updateTimes;
+    if (s.WindowsUpdate.LastInstall.empty() || s.WindowsUpdate.LastCheck.empty())
+        updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); });
+
+    s.BrowserExtensions = browserExtensions(ctx, e);
+
+    if (defenderWMI) {
+        const auto d = defenderWMI();
+        if (d.ok) applyDefenderWMI(s.Defender, d.value.Rows, d.value.Err.has_value());
+    }
+    if (updateTimes) {
+        const auto t = updateTimes();
+        if (t.ok) fillUpdateTimes(s.WindowsUpdate, t.value);
+        if (s.WindowsUpdate.LastInstall.empty() && s.WindowsUpdate.LastCheck.empty() && e.major >= 10)
+            ctx.Fail("windows_update", "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.");
+    }
+
+    Timed<winapi::WMIResult> av = antivirus();
+    bool legacyRows = xp;
+    if (av.ok && av.value.Err && e.major == 6 && e.minor == 0) {
+        auto retry = timed(budgets.antivirus, [] { return winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties); });
+        if (retry.ok && !retry.value.Err) {
+            av = std::move(retry);
+            legacyRows = true;
+        }
+    }
+    if (!av.ok) {
+        ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.");
+    } else if (av.value.Err) {
+        if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.Err));
+    } else {
+        s.Antivirus = antivirusList(av.value.Rows, legacyRows);
+    }
+    if (s.Antivirus.empty() && s.Defender.Present && e.atLeast(6, 2)) {
+        model::Antivirus d;
+        d.Name = e.build < firstDefenderAntivirusBuild ? "Windows Defender" : "Microsoft Defender Antivirus";
+        d.Enabled = s.Defender.RealtimeEnabled;
+        s.Antivirus.push_back(std::move(d));
+    }
+    return [s = std::move(s)](model::Diagnostics& doc) mutable { doc.Security = std::move(s); };
+}
+
+}  // namespace vadrelo::collect

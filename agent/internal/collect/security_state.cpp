@@ -1,0 +1,225 @@
+// The registry half of the security state and the antivirus list.
+#include <chrono>
+#include <map>
+
+#include "base/ascii.hpp"
+#include "collect/local_paths.hpp"
+#include "collect/security.hpp"
+#include "parse/dates.hpp"
+#include "parse/security.hpp"
+#include "parse/unicode.hpp"
+#include "winapi/files.hpp"
+#include "winapi/registry.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+using winapi::HKeyLocalMachine;
+using winapi::ViewNative;
+
+constexpr uint64_t serviceDisabled = 4;
+constexpr int64_t maxSignatureAgeDays = 36500;
+constexpr size_t hostsLimit = 4194304;
+// Fifty years of 365 days, the oldest signature time still believed.
+constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
+
+std::optional<uint64_t> machineInt(std::string_view path, std::string_view name) {
+    return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).Int(name);
+}
+
+bool machineKeyExists(std::string_view path) { return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).IsOpen(); }
+
+bool serviceDisabledIn(std::string_view service) {
+    return machineInt(std::string("SYSTEM\\CurrentControlSet\\Services\\") + std::string(service), "Start") ==
+           std::optional<uint64_t>(serviceDisabled);
+}
+
+std::optional<bool> profileEnabled(std::string_view profile) {
+    const std::string name(profile);
+    auto v = machineInt("SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\" + name, "EnableFirewall");
+    if (!v) v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" + name,
+                           "EnableFirewall");
+    if (!v) return std::nullopt;
+    return *v != 0;
+}
+
+// Whole days since a FILETIME in the past, when it is a real time less than fifty years ago.
+std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
+    if (data.size() < 8) return std::nullopt;
+    uint64_t ft = 0;
+    for (int i = 7; i >= 0; --i) ft = (ft << 8) | data[static_cast<size_t>(i)];
+    const auto t = parse::FiletimeToTime(ft);
+    if (!t) return std::nullopt;
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const int64_t age = now - t->Unix;
+    if (age < 0 || age >= maxSignatureAge.count()) return std::nullopt;
+    return static_cast<int>(age / 86400);
+}
+
+}  // namespace
+
+std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& rows, bool legacy) {
+    std::vector<model::Antivirus> out;
+    std::map<std::string, size_t> byName;
+    for (const auto& row : rows) {
+        const auto text = winapi::TextValue(row, "displayName");
+        if (!text) continue;
+        model::Antivirus a;
+        a.Name = std::string(parse::unicode::Trim(*text));
+        if (a.Name.empty()) continue;
+        if (legacy) {
+            a.Enabled = winapi::BoolValue(row, "onAccessScanningEnabled");
+            a.UpToDate = winapi::BoolValue(row, "productUptoDate");
+        } else if (const auto state = winapi::IntValue(row, "productState")) {
+            const uint32_t low = static_cast<uint32_t>(*state) & 0xFFFF;
+            a.Enabled = ((low >> 12) & 0xF) == 1;
+            a.UpToDate = ((low >> 4) & 0xF) == 0;
+        }
+        const std::string key = parse::unicode::Lower(a.Name);
+        if (const auto it = byName.find(key); it != byName.end()) {
+            if (a.Enabled == std::optional<bool>(true)) out[it->second] = std::move(a);
+            continue;
+        }
+        if (out.size() >= maxAntivirus) break;
+        byName[key] = out.size();
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+std::optional<model::SecurityCenter> securityCenter() {
+    if (!winapi::SecurityCenterAvailable()) return std::nullopt;
+    const auto health = [](uint32_t provider) -> std::string {
+        const auto h = winapi::SecurityCenterHealth(provider);
+        if (!h.OK) return "unknown";
+        switch (h.Health) {
+            case 0: return "good";
+            case 1: return "not_monitored";
+            case 2: return "poor";
+            case 3: return "snoozed";
+            default: return "unknown";
+        }
+    };
+    return model::SecurityCenter{health(winapi::ProviderAntivirus), health(winapi::ProviderFirewall),
+                                 health(winapi::ProviderAutoUpdate)};
+}
+
+model::Firewall firewallState(const environment& e) {
+    model::Firewall f;
+    const bool vista = e.major >= 6;
+    f.DomainEnabled = profileEnabled("DomainProfile");
+    f.PrivateEnabled = profileEnabled("StandardProfile");
+    if (vista) f.PublicEnabled = profileEnabled("PublicProfile");
+    if (serviceDisabledIn(vista ? "MpsSvc" : "SharedAccess")) {
+        f.DomainEnabled = false;
+        f.PrivateEnabled = false;
+        if (vista) f.PublicEnabled = false;
+    }
+    return f;
+}
+
+model::Defender defenderRegistry(const environment&) {
+    model::Defender d;
+    d.Present = machineKeyExists("SYSTEM\\CurrentControlSet\\Services\\WinDefend");
+    if (!d.Present) return d;
+
+    const char* const off[][2] = {
+        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
+        {"SOFTWARE\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
+        {"SOFTWARE\\Microsoft\\Windows Defender", "PassiveMode"},
+        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
+        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
+    };
+    bool decided = false;
+    for (const auto& [path, name] : off) {
+        if (machineInt(path, name) == std::optional<uint64_t>(1)) {
+            d.RealtimeEnabled = false;
+            decided = true;
+            break;
+        }
+    }
+    if (!decided && serviceDisabledIn("WinDefend")) {
+        d.RealtimeEnabled = false;
+    } else if (!decided && machineKeyExists("SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection")) {
+        d.RealtimeEnabled = true;
+    }
+
+    const winapi::Key sig =
+        winapi::OpenKey(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates", ViewNative);
+    d.SignatureVersion = sig.Text("AVSignatureVersion");
+    if (d.SignatureVersion.empty()) d.SignatureVersion = sig.Text("ASSignatureVersion");
+    for (const char* name : {"SignaturesLastUpdated", "AVSignatureApplied", "ASSignatureApplied"}) {
+        const auto raw = sig.Raw(name);
+        if (!raw || raw->Type != winapi::RegBinary) continue;
+        if (const auto age = signatureAge(raw->Data)) {
+            d.SignatureAgeDays = *age;
+            break;
+        }
+    }
+    return d;
+}
+
+void applyDefenderWMI(model::Defender& defender, const std::vector<winapi::WMIRow>& rows, bool failed) {
+    if (failed || rows.empty()) return;
+    const winapi::WMIRow& row = rows.front();
+    defender.Present = true;
+    if (const auto rt = winapi::BoolValue(row, "RealTimeProtectionEnabled")) defender.RealtimeEnabled = *rt;
+    if (const auto mode = winapi::TextValue(row, "AMRunningMode")) {
+        const std::string lower = parse::unicode::Lower(*mode);
+        if (lower.find("passive") != std::string::npos || lower.find("not running") != std::string::npos)
+            defender.RealtimeEnabled = false;
+    }
+    if (const auto v = winapi::TextValue(row, "AntivirusSignatureVersion")) {
+        const std::string_view t = parse::unicode::Trim(*v);
+        if (!t.empty()) defender.SignatureVersion = std::string(t);
+    }
+    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < maxSignatureAgeDays)
+        defender.SignatureAgeDays = static_cast<int>(*age);
+}
+
+std::optional<bool> uacEnabled(const environment& e) {
+    if (e.major < 6) return std::nullopt;
+    const auto v = machineInt("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA");
+    if (!v) return std::nullopt;
+    return *v != 0;
+}
+
+std::optional<bool> remoteDesktopEnabled() {
+    for (const char* path : {"SOFTWARE\\Policies\\Microsoft\\Windows NT\\Terminal Services",
+                             "SYSTEM\\CurrentControlSet\\Control\\Terminal Server"})
+        if (const auto v = machineInt(path, "fDenyTSConnections")) return *v == 0;
+    return std::nullopt;
+}
+
+std::optional<bool> proxyEnabled() {
+    const winapi::Key k = winapi::OpenKey(winapi::HKeyCurrentUser,
+                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", ViewNative);
+    if (!k) return std::nullopt;
+    bool on = false;
+    if (const auto v = k.Int("ProxyEnable")) {
+        on = *v != 0;
+    } else if (const auto raw = k.Raw("ProxyEnable"); raw && raw->Type == winapi::RegBinary && !raw->Data.empty()) {
+        on = raw->Data[0] != 0;
+    }
+    return on || !k.Text("AutoConfigURL").empty();
+}
+
+std::optional<int> hostsEntries(Context& ctx, const environment& e) {
+    std::string dir = winapi::ExpandEnv(winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters",
+                                                        ViewNative)
+                                            .Text("DataBasePath"));
+    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
+    winapi::FileData f;
+    winapi::WithNativeFS([&] { f = readFileLimited(dir + "\\hosts", hostsLimit); });
+    if (f.Err) {
+        if (f.Err->Code == winapi::ErrorFileNotFound || f.Err->Code == winapi::ErrorPathNotFound) return 0;
+        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(f.Err));
+        return std::nullopt;
+    }
+    return parse::HostsCustomEntries(f.Bytes);
+}
+
+}  // namespace vadrelo::collect

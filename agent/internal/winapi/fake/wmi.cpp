@@ -1,0 +1,60 @@
+#include "winapi/fake/wmi.hpp"
+
+#include <thread>
+
+#include "base/ascii.hpp"
+#include "winapi/fake/install.hpp"
+
+namespace vadrelo::winapi {
+namespace fake {
+
+void Management::Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay) {
+    answers[base::ascii::Lower(ns)][std::string(query)] = {std::move(r), delay};
+}
+
+}  // namespace fake
+
+// The answer is copied before any delay, so a query abandoned by its caller never reads
+// the fake machine after the test has ended.
+WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties) {
+    fake::WMIAnswer answer;
+    {
+        const auto& m = fake::Installed().management;
+        const auto space = m.answers.find(base::ascii::Lower(ns));
+        if (space == m.answers.end()) {
+            answer.result.Err = COMError("WMI ConnectServer", fake::wbemInvalidNamespace);
+        } else if (const auto it = space->second.find(std::string(query)); it == space->second.end()) {
+            answer.result.Err = COMError("WMI ExecQuery", fake::wbemInvalidQuery);
+        } else {
+            answer = it->second;
+        }
+    }
+    if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+    WMIResult out;
+    out.Err = std::move(answer.result.Err);
+    for (auto& row : answer.result.Rows) {
+        if (out.Rows.size() == maxWMIRows) break;
+        WMIRow wanted;
+        for (const auto& p : properties)
+            if (const auto v = row.find(p); v != row.end()) wanted.emplace(p, v->second);
+        out.Rows.push_back(std::move(wanted));
+    }
+    return out;
+}
+
+UpdateTimes WindowsUpdateTimes() {
+    const UpdateTimes t = fake::Installed().management.updateTimes;
+    const auto delay = fake::Installed().management.updateDelay;
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    return t;
+}
+
+ProviderHealth SecurityCenterHealth(uint32_t provider) {
+    const auto& m = fake::Installed().management;
+    const auto it = m.health.find(provider);
+    return it == m.health.end() ? ProviderHealth{} : it->second;
+}
+
+bool SecurityCenterAvailable() { return fake::Installed().management.securityCenter; }
+
+}  // namespace vadrelo::winapi

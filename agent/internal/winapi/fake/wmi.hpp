@@ -1,0 +1,34 @@
+// The fake machine's management data: answers per namespace and query, update times and
+// Security Center health.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "winapi/wmi.hpp"
+
+namespace vadrelo::winapi::fake {
+
+struct WMIAnswer {
+    WMIResult result;
+    std::chrono::milliseconds delay{0};  // how long the query takes before it answers
+};
+
+struct Management {
+    // By lower-cased namespace and the query as asked; a namespace without any answer
+    // fails as Windows does with WBEM_E_INVALID_NAMESPACE.
+    std::map<std::string, std::map<std::string, WMIAnswer>> answers;
+    UpdateTimes updateTimes{0, 0, COMError("CLSIDFromProgID", 0x800401F3)};
+    std::chrono::milliseconds updateDelay{0};
+    bool securityCenter = false;  // wscapi.dll has the health function
+    std::map<uint32_t, ProviderHealth> health;
+
+    void Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay = {});
+};
+
+inline constexpr uint32_t wbemInvalidNamespace = 0x8004100E;
+inline constexpr uint32_t wbemInvalidQuery = 0x80041017;
+
+}  // namespace vadrelo::winapi::fake

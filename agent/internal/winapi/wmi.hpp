@@ -1,0 +1,62 @@
+// Windows management data: WMI queries, the Windows Update agent's last search and install
+// times through COM automation, and the Security Center health. Every call binds itself to
+// one thread and initialises COM there for its own duration; callers run them in tasks of
+// their own with a budget.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace vadrelo::winapi {
+
+// A property value: integers of every width, floats (dates as OLE automation days), texts
+// (at most 4096 UTF-16 units) and booleans. Other kinds are not in the row.
+using WMIValue = std::variant<int64_t, double, std::string, bool>;
+using WMIRow = std::map<std::string, WMIValue, std::less<>>;
+
+inline constexpr size_t maxWMIRows = 64;
+
+struct WMIResult {
+    std::vector<WMIRow> Rows;
+    std::optional<base::Error> Err;  // "step: 0xHRESULT"
+};
+
+// Rows of a WQL query in namespace ns with the wanted properties; at most 64.
+WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties);
+
+// OLE automation dates, 0 when unknown.
+struct UpdateTimes {
+    double LastSearchSuccess = 0;
+    double LastInstallationSuccess = 0;
+    std::optional<base::Error> Err;
+};
+UpdateTimes WindowsUpdateTimes();
+
+// Security Center providers and their health.
+inline constexpr uint32_t ProviderFirewall = 1;
+inline constexpr uint32_t ProviderAutoUpdate = 2;
+inline constexpr uint32_t ProviderAntivirus = 4;
+
+struct ProviderHealth {
+    uint32_t Health = 0;
+    bool OK = false;  // the call answered S_OK
+};
+ProviderHealth SecurityCenterHealth(uint32_t provider);
+bool SecurityCenterAvailable();
+
+// The error of a failed COM step: "step: 0x8004100E".
+base::Error COMError(std::string_view step, uint32_t hresult);
+
+// The value as an integer, a boolean or a text, when it is one.
+std::optional<int64_t> IntValue(const WMIRow& row, std::string_view name);
+std::optional<bool> BoolValue(const WMIRow& row, std::string_view name);
+std::optional<std::string> TextValue(const WMIRow& row, std::string_view name);
+
+}  // namespace vadrelo::winapi

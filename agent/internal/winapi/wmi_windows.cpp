@@ -1,0 +1,207 @@
+#include <windows.h>
+#include <oleauto.h>
+#include <wbemcli.h>
+
+#include <cmath>
+
+#include "winapi/com_windows.hpp"
+#include "winapi/dll.hpp"
+#include "winapi/wide.hpp"
+#include "winapi/wmi.hpp"
+
+namespace vadrelo::winapi {
+namespace {
+
+constexpr HRESULT changedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
+constexpr long connectUseMaxWait = 128;                             // WBEM_FLAG_CONNECT_USE_MAX_WAIT
+constexpr long returnImmediatelyForwardOnly = 48;
+constexpr long nextTimeoutMs = 8000;
+constexpr UINT maxTextUnits = 4096;
+constexpr DWORD authnWinNT = 10, authzNone = 0, authnLevelCall = 3, authnLevelDefault = 0, impImpersonate = 3;
+constexpr LCID systemDefaultLocale = 1024;
+
+const CLSID clsidWbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID iidWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID iidDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID iidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+base::Error missing(const char* name) { return base::TextError(std::string("Failed to find ") + name + " procedure"); }
+
+using coInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+using coInitializeSecurityFn = HRESULT(WINAPI*)(PSECURITY_DESCRIPTOR, LONG, SOLE_AUTHENTICATION_SERVICE*, void*,
+                                                DWORD, DWORD, void*, DWORD, void*);
+using coCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+using coSetProxyBlanketFn = HRESULT(WINAPI*)(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE,
+                                             DWORD);
+using clsidFromProgIDFn = HRESULT(WINAPI*)(LPCOLESTR, LPCLSID);
+
+// COM on this thread for one query.
+base::Result<ComApartment> comInit() {
+    const std::pair<Procedure*, const char*> needed[] = {
+        {&proc::CoInitializeEx, "CoInitializeEx"},       {&proc::CoUninitialize, "CoUninitialize"},
+        {&proc::CoCreateInstance, "CoCreateInstance"},   {&proc::CoSetProxyBlanket, "CoSetProxyBlanket"},
+        {&proc::CLSIDFromProgID, "CLSIDFromProgID"},     {&proc::SysAllocString, "SysAllocString"},
+        {&proc::SysFreeString, "SysFreeString"},         {&proc::VariantClear, "VariantClear"},
+    };
+    for (const auto& [p, name] : needed)
+        if (!p->Found()) return missing(name);
+    const HRESULT hr = proc::CoInitializeEx.As<coInitializeExFn>()(nullptr, COINIT_MULTITHREADED);
+    if (hr == changedMode) return ComApartment();
+    if (FAILED(hr)) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
+    ComApartment apartment(true);
+    if (auto security = proc::CoInitializeSecurity.As<coInitializeSecurityFn>())
+        security(nullptr, -1, nullptr, nullptr, authnLevelDefault, impImpersonate, nullptr, EOAC_NONE, nullptr);
+    return apartment;
+}
+
+void setProxyBlanket(IUnknown* object) {
+    proc::CoSetProxyBlanket.As<coSetProxyBlanketFn>()(object, authnWinNT, authzNone, nullptr, authnLevelCall,
+                                                      impImpersonate, nullptr, EOAC_NONE);
+}
+
+std::optional<WMIValue> convert(const VARIANT& v) {
+    switch (v.vt) {
+        case VT_I2: return WMIValue(int64_t{v.iVal});
+        case VT_I4: return WMIValue(int64_t{v.lVal});
+        case VT_INT: return WMIValue(int64_t{v.intVal});
+        case VT_UI1: return WMIValue(int64_t{v.bVal});
+        case VT_UI2: return WMIValue(int64_t{v.uiVal});
+        case VT_UI4: return WMIValue(int64_t{v.ulVal});
+        case VT_UINT: return WMIValue(int64_t{v.uintVal});
+        case VT_R8: return WMIValue(v.dblVal);
+        case VT_DATE: return WMIValue(static_cast<double>(v.date));
+        case VT_BOOL: return WMIValue(v.boolVal != VARIANT_FALSE);
+        case VT_BSTR: {
+            if (v.bstrVal == nullptr) return WMIValue(std::string());
+            // The length prefix counts bytes; a text is read up to its first NUL as well.
+            const UINT units = static_cast<UINT>(reinterpret_cast<const uint32_t*>(v.bstrVal)[-1] / 2);
+            return WMIValue(NarrowUntilNul(v.bstrVal, units < maxTextUnits ? units : maxTextUnits));
+        }
+        default: return std::nullopt;
+    }
+}
+
+// A property read through IDispatch.
+base::Status<> dispatchGet(IDispatch* object, const char* name, Variant& out) {
+    std::wstring wide = Wide(name);
+    LPOLESTR names[] = {wide.data()};
+    DISPID id = 0;
+    HRESULT hr = object->GetIDsOfNames(iidNull, names, 1, systemDefaultLocale, &id);
+    if (FAILED(hr)) return COMError(std::string("GetIDsOfNames ") + name, static_cast<uint32_t>(hr));
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    hr = object->Invoke(id, iidNull, systemDefaultLocale, DISPATCH_PROPERTYGET, &none, out.Receive(), nullptr, nullptr);
+    if (FAILED(hr)) return COMError(std::string("Invoke ") + name, static_cast<uint32_t>(hr));
+    return {};
+}
+
+double dateOf(IDispatch* object, const char* name) {
+    Variant v;
+    if (!dispatchGet(object, name, v).ok() || v.Get().vt != VT_DATE) return 0;
+    return v.Get().date;
+}
+
+}  // namespace
+
+WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties) {
+    WMIResult out;
+    auto apartment = comInit();
+    if (!apartment.ok()) {
+        out.Err = apartment.error();
+        return out;
+    }
+    ComPtr<IWbemLocator> locator;
+    HRESULT hr = proc::CoCreateInstance.As<coCreateInstanceFn>()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                                                  iidWbemLocator,
+                                                                  locator.ReceiveVoid());
+    if (FAILED(hr) || !locator) {
+        out.Err = COMError("WbemLocator", static_cast<uint32_t>(hr));
+        return out;
+    }
+    const Bstr space = MakeBstr(ns);
+    ComPtr<IWbemServices> services;
+    hr = locator.Get()->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
+                                      services.Receive());
+    if (FAILED(hr) || !services) {
+        out.Err = COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
+        return out;
+    }
+    setProxyBlanket(services.Get());
+
+    const Bstr language = MakeBstr("WQL");
+    const Bstr text = MakeBstr(query);
+    ComPtr<IEnumWbemClassObject> rows;
+    hr = services.Get()->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr, rows.Receive());
+    if (FAILED(hr) || !rows) {
+        out.Err = COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
+        return out;
+    }
+    setProxyBlanket(rows.Get());
+
+    std::vector<std::wstring> names;
+    for (const auto& p : properties) names.push_back(Wide(p));
+    while (out.Rows.size() < maxWMIRows) {
+        ComPtr<IWbemClassObject> object;
+        ULONG got = 0;
+        hr = rows.Get()->Next(nextTimeoutMs, 1, object.Receive(), &got);
+        if (FAILED(hr)) {
+            if (out.Rows.empty()) out.Err = COMError("WMI query", static_cast<uint32_t>(hr));
+            break;
+        }
+        if (hr != S_OK || got == 0 || !object) break;
+        WMIRow row;
+        for (size_t i = 0; i < names.size(); ++i) {
+            Variant v;
+            if (FAILED(object.Get()->Get(names[i].c_str(), 0, v.Receive(), nullptr, nullptr))) continue;
+            if (auto value = convert(v.Get())) row.emplace(properties[i], std::move(*value));
+        }
+        out.Rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+UpdateTimes WindowsUpdateTimes() {
+    UpdateTimes out;
+    auto apartment = comInit();
+    if (!apartment.ok()) {
+        out.Err = apartment.error();
+        return out;
+    }
+    CLSID clsid;
+    HRESULT hr = proc::CLSIDFromProgID.As<clsidFromProgIDFn>()(L"Microsoft.Update.AutoUpdate", &clsid);
+    if (FAILED(hr)) {
+        out.Err = COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
+        return out;
+    }
+    ComPtr<IDispatch> autoUpdate;
+    hr = proc::CoCreateInstance.As<coCreateInstanceFn>()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
+                                                          autoUpdate.ReceiveVoid());
+    if (FAILED(hr) || !autoUpdate) {
+        out.Err = COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
+        return out;
+    }
+    Variant results;
+    if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) {
+        out.Err = st.error();
+        return out;
+    }
+    if (results.Get().vt != VT_DISPATCH || results.Get().pdispVal == nullptr) {
+        out.Err = base::TextError("Results is not an object");
+        return out;
+    }
+    out.LastSearchSuccess = dateOf(results.Get().pdispVal, "LastSearchSuccessDate");
+    out.LastInstallationSuccess = dateOf(results.Get().pdispVal, "LastInstallationSuccessDate");
+    return out;
+}
+
+ProviderHealth SecurityCenterHealth(uint32_t provider) {
+    using healthFn = HRESULT(WINAPI*)(DWORD, DWORD*);
+    const auto f = proc::WscGetSecurityProviderHealth.As<healthFn>();
+    if (f == nullptr) return {};
+    DWORD health = 0;
+    const HRESULT hr = f(provider, &health);
+    return {static_cast<uint32_t>(health), hr == S_OK};
+}
+
+bool SecurityCenterAvailable() { return proc::WscGetSecurityProviderHealth.Found(); }
+
+}  // namespace vadrelo::winapi
