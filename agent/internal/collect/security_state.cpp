@@ -212,14 +212,15 @@ std::optional<int> hostsEntries(Context& ctx, const environment& e) {
                                             .Text("DataBasePath"));
     while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
-    winapi::FileData f;
-    winapi::WithNativeFS([&] { f = readFileLimited(dir + "\\hosts", hostsLimit); });
-    if (f.Err) {
-        if (f.Err->Code == winapi::ErrorFileNotFound || f.Err->Code == winapi::ErrorPathNotFound) return 0;
-        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(f.Err));
+    std::optional<base::Result<std::string>> f;
+    winapi::WithNativeFS([&] { f.emplace(readFileLimited(dir + "\\hosts", hostsLimit)); });
+    if (!f->ok()) {
+        const auto& err = f->error();
+        if (err.Code == winapi::ErrorFileNotFound || err.Code == winapi::ErrorPathNotFound) return 0;
+        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(err));
         return std::nullopt;
     }
-    return parse::HostsCustomEntries(f.Bytes);
+    return parse::HostsCustomEntries(f->value());
 }
 
 }  // namespace vadrelo::collect

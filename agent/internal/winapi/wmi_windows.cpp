@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/result.hpp"
 #include "winapi/com_windows.hpp"
 #include "winapi/dll.hpp"
 #include "winapi/wide.hpp"
