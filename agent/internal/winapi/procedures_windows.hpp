@@ -138,10 +138,19 @@ extern Procedure<HRESULT WINAPI(PCWSTR, PWSTR, UINT, void**)> SHLoadIndirectStri
 // ole32.dll
 extern Procedure<HRESULT WINAPI(LPVOID, DWORD)> CoInitializeEx;
 extern Procedure<void WINAPI()> CoUninitialize;
+extern Procedure<HRESULT WINAPI(PSECURITY_DESCRIPTOR, LONG, SOLE_AUTHENTICATION_SERVICE*, void*, DWORD, DWORD, void*,
+                                DWORD, void*)>
+    CoInitializeSecurity;
+extern Procedure<HRESULT WINAPI(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*)> CoCreateInstance;
+extern Procedure<HRESULT WINAPI(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE, DWORD)>
+    CoSetProxyBlanket;
+extern Procedure<HRESULT WINAPI(LPCOLESTR, LPCLSID)> CLSIDFromProgID;
 // oleaut32.dll
 extern Procedure<BSTR WINAPI(const OLECHAR*)> SysAllocString;
 extern Procedure<void WINAPI(BSTR)> SysFreeString;
 extern Procedure<HRESULT WINAPI(VARIANTARG*)> VariantClear;
+// wscapi.dll
+extern Procedure<HRESULT WINAPI(DWORD, DWORD*)> WscGetSecurityProviderHealth;
 // tbs.dll
 extern Procedure<UINT32 WINAPI(UINT32, PVOID)> Tbsi_GetDeviceInfo;
 }  // namespace proc

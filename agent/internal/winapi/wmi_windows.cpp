@@ -6,7 +6,7 @@
 
 #include "base/result.hpp"
 #include "winapi/com_windows.hpp"
-#include "winapi/dll.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/wide.hpp"
 #include "winapi/wmi.hpp"
 
@@ -28,17 +28,10 @@ const IID iidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 base::Error missing(const char* name) { return base::TextError(std::string("Failed to find ") + name + " procedure"); }
 
-using coInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-using coInitializeSecurityFn = HRESULT(WINAPI*)(PSECURITY_DESCRIPTOR, LONG, SOLE_AUTHENTICATION_SERVICE*, void*,
-                                                DWORD, DWORD, void*, DWORD, void*);
-using coCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
-using coSetProxyBlanketFn = HRESULT(WINAPI*)(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE,
-                                             DWORD);
-using clsidFromProgIDFn = HRESULT(WINAPI*)(LPCOLESTR, LPCLSID);
 
 // COM on this thread for one query.
 base::Result<ComApartment> comInit() {
-    const std::pair<Procedure*, const char*> needed[] = {
+    const std::pair<ProcedureAddress*, const char*> needed[] = {
         {&proc::CoInitializeEx, "CoInitializeEx"},       {&proc::CoUninitialize, "CoUninitialize"},
         {&proc::CoCreateInstance, "CoCreateInstance"},   {&proc::CoSetProxyBlanket, "CoSetProxyBlanket"},
         {&proc::CLSIDFromProgID, "CLSIDFromProgID"},     {&proc::SysAllocString, "SysAllocString"},
@@ -46,17 +39,17 @@ base::Result<ComApartment> comInit() {
     };
     for (const auto& [p, name] : needed)
         if (!p->Found()) return missing(name);
-    const HRESULT hr = proc::CoInitializeEx.As<coInitializeExFn>()(nullptr, COINIT_MULTITHREADED);
+    const HRESULT hr = proc::CoInitializeEx.Get()(nullptr, COINIT_MULTITHREADED);
     if (hr == changedMode) return ComApartment();
     if (FAILED(hr)) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
     ComApartment apartment(true);
-    if (auto security = proc::CoInitializeSecurity.As<coInitializeSecurityFn>())
+    if (auto security = proc::CoInitializeSecurity.Get())
         security(nullptr, -1, nullptr, nullptr, authnLevelDefault, impImpersonate, nullptr, EOAC_NONE, nullptr);
     return apartment;
 }
 
 void setProxyBlanket(IUnknown* object) {
-    proc::CoSetProxyBlanket.As<coSetProxyBlanketFn>()(object, authnWinNT, authzNone, nullptr, authnLevelCall,
+    proc::CoSetProxyBlanket.Get()(object, authnWinNT, authzNone, nullptr, authnLevelCall,
                                                       impImpersonate, nullptr, EOAC_NONE);
 }
 
@@ -111,7 +104,7 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         return out;
     }
     ComPtr<IWbemLocator> locator;
-    HRESULT hr = proc::CoCreateInstance.As<coCreateInstanceFn>()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+    HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                                                   iidWbemLocator,
                                                                   locator.ReceiveVoid());
     if (FAILED(hr) || !locator) {
@@ -168,13 +161,13 @@ UpdateTimes WindowsUpdateTimes() {
         return out;
     }
     CLSID clsid;
-    HRESULT hr = proc::CLSIDFromProgID.As<clsidFromProgIDFn>()(L"Microsoft.Update.AutoUpdate", &clsid);
+    HRESULT hr = proc::CLSIDFromProgID.Get()(L"Microsoft.Update.AutoUpdate", &clsid);
     if (FAILED(hr)) {
         out.Err = COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
         return out;
     }
     ComPtr<IDispatch> autoUpdate;
-    hr = proc::CoCreateInstance.As<coCreateInstanceFn>()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
+    hr = proc::CoCreateInstance.Get()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
                                                           autoUpdate.ReceiveVoid());
     if (FAILED(hr) || !autoUpdate) {
         out.Err = COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
@@ -195,8 +188,7 @@ UpdateTimes WindowsUpdateTimes() {
 }
 
 ProviderHealth SecurityCenterHealth(uint32_t provider) {
-    using healthFn = HRESULT(WINAPI*)(DWORD, DWORD*);
-    const auto f = proc::WscGetSecurityProviderHealth.As<healthFn>();
+    const auto f = proc::WscGetSecurityProviderHealth.Get();
     if (f == nullptr) return {};
     DWORD health = 0;
     const HRESULT hr = f(provider, &health);
