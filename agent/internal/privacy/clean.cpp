@@ -38,14 +38,19 @@ TextScan ScanText(std::string_view s) {
         }
         const auto b = static_cast<unsigned char>(d[i]);
         if (b < 0x80) {
-            if (!printable(b)) t.clean = false;
+            if (!printable(b)) return {false, false};  // a dirty text is cleaned and scanned anew
             ++i;
             continue;
         }
         ascii = false;
+        // Two bytes below U+0300, most letters of Latin scripts: valid, and nothing joins them.
+        if (b >= 0xC2 && b < 0xCC && i + 1 < n && (static_cast<unsigned char>(d[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const parse::unicode::Rune r = parse::unicode::Decode(s, i);
-        if (r.width == 1) t.clean = false;  // a byte that starts no valid sequence
-        if (b >= 0xCC && r.width > 1 && !t.mayCompose) t.mayCompose = parse::unicode::MayJoin(r.value);
+        if (r.width == 1) return {false, false};  // a byte that starts no valid sequence
+        if (b >= 0xCC && !t.mayCompose) t.mayCompose = parse::unicode::MayJoin(r.value);
         i += r.width;
     }
     // Only text beyond printable ASCII is trimmed.

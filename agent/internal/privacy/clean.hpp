@@ -9,7 +9,7 @@ namespace vadrelo::privacy {
 
 struct TextScan {
     bool clean = true;        // model::cleanText gives the text back unchanged
-    bool mayCompose = false;  // unicode::MayCompose of the text
+    bool mayCompose = false;  // parse::unicode::MayCompose of the text; told only when clean
 };
 
 TextScan ScanText(std::string_view s);
