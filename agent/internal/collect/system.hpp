@@ -8,6 +8,7 @@
 
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
+#include "cpuid/cpuid.hpp"
 #include "model/diagnostics.hpp"
 #include "smbios/smbios.hpp"
 #include "winapi/registry.hpp"
@@ -42,6 +43,9 @@ std::optional<bool> bootEnvironmentFromSetupLog(const environment& env);
 std::optional<bool> bootEnvironmentOfLine(std::string_view line);
 
 model::CPU collectCPU(Context& ctx, const environment& env);
+// Whether the processor runs 64-bit code: yes on a 64-bit Windows, else as the processor
+// answers; absent when it cannot tell.
+std::optional<bool> supports64Bit(bool is64BitWindows, cpuid::Answer processor);
 model::Memory collectMemory(Context& ctx, const std::optional<smbios::Info>& info);
 
 // Anonymous id of the Windows installation: SHA-256 over the prefixed, lower-cased

@@ -79,7 +79,7 @@ TEST(SystemFirmwareTest, IdentityFromSMBIOS) {
     EXPECT_EQ(f.Computer.IsVirtual, false);
     ASSERT_TRUE(f.Baseboard);
     EXPECT_EQ(f.Baseboard->Version, "x.x");  // the board is not judged
-    ASSERT_TRUE(f.BIOS.Vendor == "American Megatrends Inc.");
+    ASSERT_EQ(f.BIOS.Vendor, "American Megatrends Inc.");
     EXPECT_EQ(f.BIOS.Date, "10/11/2019");
     EXPECT_EQ(entries(ctx), std::vector<std::string>{});
 }

@@ -46,12 +46,16 @@ model::CPU collectCPU(Context& ctx, const environment& env) {
     cpu.PhysicalCores = winapi::PhysicalCores();
     if (cpu.LogicalCores > 0 && cpu.LogicalCores < cpu.PhysicalCores) cpu.PhysicalCores = cpu.LogicalCores;
 
-    if (env.is64) {
-        cpu.Supports64Bit = true;
-    } else if (const cpuid::Answer a = cpuid::LongMode(); a.known) {
-        cpu.Supports64Bit = a.supported;
-    }
+    // The processor is asked only where Windows cannot tell.
+    const cpuid::Answer processor = env.is64 ? cpuid::Answer{} : cpuid::LongMode();
+    cpu.Supports64Bit = supports64Bit(env.is64, processor);
     return cpu;
+}
+
+std::optional<bool> supports64Bit(bool is64BitWindows, cpuid::Answer processor) {
+    if (is64BitWindows) return true;
+    if (!processor.known) return std::nullopt;
+    return processor.supported;
 }
 
 model::Memory collectMemory(Context& ctx, const std::optional<smbios::Info>& info) {

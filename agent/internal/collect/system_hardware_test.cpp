@@ -58,11 +58,26 @@ TEST(SystemCPUTest, Processor) {
         EXPECT_EQ(cpu.MHz, c.wantMHz);
         EXPECT_EQ(cpu.LogicalCores, c.wantLogical);
         EXPECT_EQ(cpu.PhysicalCores, c.wantPhysical);
-#if defined(__x86_64__)
-        // 32-bit Windows on this 64-bit-capable processor: the processor itself says so.
-        EXPECT_EQ(cpu.Supports64Bit, true);
-#endif
         EXPECT_EQ(entries(ctx), std::vector<std::string>{});
+    }
+}
+
+TEST(SystemCPUTest, Supports64Bit) {
+    struct Case {
+        const char* name;
+        bool is64;
+        cpuid::Answer processor;
+        std::optional<bool> want;
+    } cases[] = {
+        {"64-bit Windows", true, {false, false}, true},
+        {"64-bit Windows, processor says no", true, {false, true}, true},
+        {"32-bit Windows on a 64-bit processor", false, {true, true}, true},
+        {"32-bit Windows on a 32-bit processor", false, {false, true}, false},
+        {"32-bit Windows, processor cannot tell", false, {true, false}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(supports64Bit(c.is64, c.processor), c.want);
     }
 }
 

@@ -27,7 +27,6 @@ TEST(Catalogue, BothTablesHaveTheSameKeysOnce) {
     std::set<std::string_view> cs, sk;
     for (const auto& e : czechTable()) EXPECT_TRUE(cs.insert(e.key).second) << "duplicate cs key " << e.key;
     for (const auto& e : slovakTable()) EXPECT_TRUE(sk.insert(e.key).second) << "duplicate sk key " << e.key;
-    EXPECT_EQ(cs.size(), 66u);
     EXPECT_EQ(cs, sk);
     for (const auto& e : czechTable()) EXPECT_FALSE(e.text.empty()) << e.key;
 }

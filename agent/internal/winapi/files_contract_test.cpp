@@ -200,7 +200,7 @@ TEST_F(Sandbox, FileReadsInPiecesToTheEnd) {
         std::optional<Error> readErr;
         const std::string got = readAll(f, chunk, &readErr);
         EXPECT_EQ(got.size(), data.size());
-        EXPECT_TRUE(got == data);
+        EXPECT_TRUE(got == data) << "the bytes read differ from those written";
         EXPECT_FALSE(readErr) << readErr->String();
         char more[4];
         auto again = f.Read(more);  // stays at the end
@@ -213,7 +213,7 @@ TEST_F(Sandbox, FileReadsInPiecesToTheEnd) {
     ASSERT_EQ(a.Read(head).value_or(0), 5u);
     File b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
-    EXPECT_TRUE(readAll(b, 4096) == data.substr(5));
+    EXPECT_TRUE(readAll(b, 4096) == data.substr(5)) << "the moved file did not go on after the first 5 bytes";
 }
 
 TEST_F(Sandbox, FileOpenFailuresLeaveItClosed) {

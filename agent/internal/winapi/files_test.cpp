@@ -32,20 +32,28 @@ TEST(LongPathPrefix, Table) {
     }
 }
 
+// The texts the program shows for failed calls, built over the fake's system messages.
 TEST(FileErrors, Texts) {
-    EXPECT_EQ(callError("OpenSCManager", ErrorAccessDenied).Text, "OpenSCManager: " + SystemMessage(ErrorAccessDenied));
-    EXPECT_EQ(callError("OpenSCManager", ErrorAccessDenied).Code, ErrorAccessDenied);
-    EXPECT_EQ(callError("EnumServicesStatusEx", 0).Text, "EnumServicesStatusEx failed");
-
-    Error open;
-    open.Text = "The system cannot find the file specified.";
-    open.Code = ErrorFileNotFound;
-    open.Op = "open";
-    open.Path = "C:\\x.lnk";
-    EXPECT_EQ(open.String(), "open C:\\x.lnk: The system cannot find the file specified.");
     Error plain;
     plain.Text = "file too large";
-    EXPECT_EQ(plain.String(), "file too large");
+    struct Case {
+        const char* name;
+        Error err;
+        uint32_t code;
+        const char* want;
+    } cases[] = {
+        {"failed call", callError("OpenSCManager", ErrorAccessDenied), 5, "OpenSCManager: Access is denied."},
+        {"call failed without a code", callError("EnumServicesStatusEx", 0), 0, "EnumServicesStatusEx failed"},
+        {"path error", PathError("open", "C:\\x.lnk", ErrorFileNotFound), 2,
+         "open C:\\x.lnk: The system cannot find the file specified."},
+        {"system error", SystemError(ErrorAccessDenied), 5, "Access is denied."},
+        {"plain text", plain, 0, "file too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.err.String(), c.want);
+        EXPECT_EQ(c.err.Code, c.code);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ protected:
         s.uiLanguage = 0x0409;
         s.locales = {{0x0405, {"cs", "CZ"}}, {0x041B, {"sk", "SK"}}, {0x0409, {"en", "US"}}};
         s.computerName = "FAKEPC";
+        s.uefi = true;
+        s.tpm = TPMInfo{2, true};
         s.windowsDirectory = "C:\\windows";
         s.systemDirectory = "C:\\windows\\system32";
         machine_->firmware.smbios = std::vector<uint8_t>{0, 2, 8, 0, 4, 0, 0, 0, 127, 4, 0, 0};
@@ -108,8 +110,20 @@ TEST_P(SystemContract, LocaleNames) {
 TEST_P(SystemContract, NamesAndDirectories) {
     EXPECT_FALSE(ComputerName().empty());
     UserDisplayName();  // may be empty; must not fail
-    FirmwareIsUEFI();
-    TPMVersion();
+    const std::optional<bool> uefi = FirmwareIsUEFI();
+    EXPECT_EQ(FirmwareIsUEFI(), uefi) << "the firmware type changed between two calls";
+    const std::optional<TPMInfo> tpm = TPMVersion();
+    if (tpm && tpm->Present) {
+        EXPECT_TRUE(tpm->Version == 1 || tpm->Version == 2) << "TPM version " << tpm->Version;
+    } else if (tpm) {
+        EXPECT_EQ(tpm->Version, 0u) << "a missing TPM has no version";
+    }
+#ifndef _WIN32
+    EXPECT_EQ(uefi, std::optional<bool>(true));
+    ASSERT_TRUE(tpm.has_value());
+    EXPECT_TRUE(tpm->Present);
+    EXPECT_EQ(tpm->Version, 2u);
+#endif
     const std::string windir = WindowsDirectory();
     ASSERT_GE(windir.size(), 3u);
     EXPECT_EQ(windir[1], ':');
