@@ -1,0 +1,370 @@
+#include "collect/security.hpp"
+
+#include <gtest/gtest.h>
+
+#include "winapi/fake/install.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+using namespace std::chrono_literals;
+using winapi::HKeyCurrentUser;
+using winapi::HKeyLocalMachine;
+using winapi::WMIRow;
+
+const char* const center2 = "root\\SecurityCenter2";
+const char* const centerQuery = "SELECT displayName, productState FROM AntiVirusProduct";
+const char* const legacy = "root\\SecurityCenter";
+const char* const legacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
+const char* const defenderNS = "root\\Microsoft\\Windows\\Defender";
+const char* const defenderQuery =
+    "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
+    "MSFT_MpComputerStatus";
+
+WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
+
+std::vector<std::string> texts(const Context& ctx) {
+    std::vector<std::string> out;
+    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
+    return out;
+}
+
+// A FILETIME `days` days before now, little-endian.
+std::vector<uint8_t> filetimeDaysAgo(int64_t days) {
+    const int64_t unix = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count() -
+                         days * 86400 - 3600;
+    uint64_t ft = static_cast<uint64_t>(unix + 11644473600LL) * 10000000ULL;
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(ft >> (8 * i)));
+    return out;
+}
+
+struct SecurityTest : ::testing::Test {
+    SecurityTest() {
+        e.major = 10;
+        e.build = 19045;
+        e.versionKnown = true;
+        e.version.Workstation = true;
+        e.sysdir = "C:\\Windows\\system32";
+        e.windir = "C:\\Windows";
+        m.drives['C'] = {winapi::DriveFixed};
+    }
+    model::Security run(Context& ctx, securityBudgets b = fast()) {
+        model::Diagnostics d;
+        collectSecurityOn(ctx, e, b)(d);
+        return d.Security;
+    }
+    static securityBudgets fast() { return {2000ms, 2000ms, 2000ms}; }
+    Context ctx{"security", Clock::now() + std::chrono::seconds(50)};
+    environment e;
+    winapi::fake::FakeMachine m;
+};
+
+TEST(Antivirus, ProductStates) {
+    struct Case { int64_t state; std::optional<bool> enabled, upToDate; };
+    const Case cases[] = {
+        {0x1100, true, true}, {0x0100, false, true}, {0x1110, true, false},
+        {0x61100, true, true},  // only the low 16 bits count
+        {0x2100, false, true}, {-1, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto got = antivirusList({product("AV", c.state)}, false);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].Enabled, c.enabled) << std::hex << c.state;
+        EXPECT_EQ(got[0].UpToDate, c.upToDate) << std::hex << c.state;
+    }
+    const auto noState = antivirusList({{{"displayName", std::string(" Plain ")}}}, false);
+    ASSERT_EQ(noState.size(), 1u);
+    EXPECT_EQ(noState[0].Name, "Plain");
+    EXPECT_FALSE(noState[0].Enabled.has_value());
+}
+
+TEST(Antivirus, MergeSkipAndCap) {
+    std::vector<WMIRow> rows = {product("Avast Antivirus", 0x0100), product("AVAST ANTIVIRUS", 0x1100),
+                                product("avast antivirus", 0x0100), {{"displayName", int64_t{5}}},
+                                {{"displayName", std::string("   ")}}, {{"productState", int64_t{0x1100}}}};
+    auto got = antivirusList(rows, false);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Name, "AVAST ANTIVIRUS");
+    EXPECT_EQ(got[0].Enabled, true);
+    rows.clear();
+    for (int i = 0; i < 20; ++i) rows.push_back(product("AV " + std::to_string(i), 0x1100));
+    EXPECT_EQ(antivirusList(rows, false).size(), maxAntivirus);
+
+    const auto old = antivirusList({{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", true},
+                                     {"productUptoDate", int64_t{1}}}},
+                                   true);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0].Enabled, true);
+    EXPECT_FALSE(old[0].UpToDate.has_value());  // not a boolean
+}
+
+TEST_F(SecurityTest, FirewallProfiles) {
+    const std::string std_ = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
+    auto& r = m.registry;
+    r.SetDWORD(HKeyLocalMachine, std_ + "DomainProfile", "EnableFirewall", 1);
+    r.SetDWORD(HKeyLocalMachine, std_ + "StandardProfile", "EnableFirewall", 1);
+    r.SetDWORD(HKeyLocalMachine, std_ + "PublicProfile", "EnableFirewall", 1);
+    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\StandardProfile", "EnableFirewall",
+               0);
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        const auto f = firewallState(e);
+        EXPECT_EQ(f.DomainEnabled, true);
+        EXPECT_EQ(f.PrivateEnabled, false);  // the policy wins
+        EXPECT_EQ(f.PublicEnabled, true);
+        environment xp = e;
+        xp.major = 5;
+        EXPECT_FALSE(firewallState(xp).PublicEnabled.has_value());
+    }
+    r.SetString(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\MpsSvc", "Start", "4");
+    winapi::fake::FakeMachineScope scope(m);
+    const auto off = firewallState(e);
+    EXPECT_EQ(off.DomainEnabled, false);
+    EXPECT_EQ(off.PrivateEnabled, false);
+    EXPECT_EQ(off.PublicEnabled, false);
+}
+
+TEST_F(SecurityTest, DefenderRealtimeRules) {
+    const std::string def = "SOFTWARE\\Microsoft\\Windows Defender";
+    struct Case { const char* path; const char* name; uint32_t value; std::optional<bool> want; };
+    const Case cases[] = {
+        {nullptr, nullptr, 0, std::nullopt},
+        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "Other", 0, true},
+        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender", "DisableAntiSpyware", 1, false},
+        {"SOFTWARE\\Microsoft\\Windows Defender", "PassiveMode", 1, false},
+        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring", 1, false},
+        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring", 0, true},
+        {"SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Start", 4, false},
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        mm.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+        if (c.path) mm.registry.SetDWORD(HKeyLocalMachine, c.path, c.name, c.value);
+        winapi::fake::FakeMachineScope scope(mm);
+        const auto d = defenderRegistry(e);
+        EXPECT_TRUE(d.Present);
+        EXPECT_EQ(d.RealtimeEnabled, c.want) << (c.name ? c.name : "none") << "=" << c.value;
+    }
+    winapi::fake::FakeMachineScope scope(m);
+    EXPECT_FALSE(defenderRegistry(e).Present);
+}
+
+TEST_F(SecurityTest, DefenderSignatures) {
+    const std::string sig = "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates";
+    auto& r = m.registry;
+    r.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+    r.SetString(HKeyLocalMachine, sig, "ASSignatureVersion", "1.403.1.0");
+    r.SetValue(HKeyLocalMachine, sig, "SignaturesLastUpdated", winapi::RegBinary, filetimeDaysAgo(-30));  // future
+    r.SetValue(HKeyLocalMachine, sig, "AVSignatureApplied", winapi::RegBinary, {1, 2, 3});                 // short
+    r.SetValue(HKeyLocalMachine, sig, "ASSignatureApplied", winapi::RegBinary, filetimeDaysAgo(3));
+    winapi::fake::FakeMachineScope scope(m);
+    const auto d = defenderRegistry(e);
+    EXPECT_EQ(d.SignatureVersion, "1.403.1.0");
+    EXPECT_EQ(d.SignatureAgeDays, 3);
+
+    model::Defender w = d;
+    applyDefenderWMI(w, {{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string(" 1.405.2.0 ")},
+                          {"AntivirusSignatureAge", int64_t{0}}, {"AMRunningMode", std::string("Passive mode")}}},
+                     false);
+    EXPECT_EQ(w.RealtimeEnabled, false);  // passive
+    EXPECT_EQ(w.SignatureVersion, "1.405.2.0");
+    EXPECT_EQ(w.SignatureAgeDays, 0);
+    model::Defender kept = d;
+    applyDefenderWMI(kept, {{{"AntivirusSignatureAge", int64_t{36500}}}}, false);
+    EXPECT_EQ(kept.SignatureAgeDays, 3);
+    applyDefenderWMI(kept, {{{"RealTimeProtectionEnabled", false}}}, true);  // a failed query changes nothing
+    EXPECT_NE(kept.RealtimeEnabled, std::optional<bool>(false));
+}
+
+TEST_F(SecurityTest, UACRemoteDesktopProxy) {
+    auto& r = m.registry;
+    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA", 1);
+    r.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Terminal Server", "fDenyTSConnections", 0);
+    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\Windows NT\\Terminal Services", "fDenyTSConnections", 1);
+    const char* inet = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    r.SetValue(HKeyCurrentUser, inet, "ProxyEnable", winapi::RegBinary, {0, 0, 0, 0});
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        EXPECT_EQ(uacEnabled(e), true);
+        environment xp = e;
+        xp.major = 5;
+        EXPECT_FALSE(uacEnabled(xp).has_value());
+        EXPECT_EQ(remoteDesktopEnabled(), false);  // the policy decides first
+        EXPECT_EQ(proxyEnabled(), false);
+    }
+    r.SetString(HKeyCurrentUser, inet, "AutoConfigURL", "http://wpad/wpad.dat");
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        EXPECT_EQ(proxyEnabled(), true);
+    }
+    winapi::fake::FakeMachine none;
+    winapi::fake::FakeMachineScope scope(none);
+    EXPECT_FALSE(uacEnabled(e).has_value());
+    EXPECT_FALSE(remoteDesktopEnabled().has_value());
+    EXPECT_FALSE(proxyEnabled().has_value());
+}
+
+TEST_F(SecurityTest, HostsFile) {
+    m.files.AddFile("C:\\Windows\\system32\\drivers\\etc\\hosts", "127.0.0.1 localhost\n0.0.0.0 ads.example\n");
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        EXPECT_EQ(hostsEntries(ctx, e), 1);
+    }
+    m.registry.SetString(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", "DataBasePath",
+                         "%SystemRoot%\\Other\\", winapi::RegExpandSZ);
+    m.environment["SystemRoot"] = "C:\\Windows";
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        EXPECT_EQ(hostsEntries(ctx, e), 0);  // the folder it names has no hosts file
+        EXPECT_TRUE(ctx.Errors().empty());
+    }
+    m.files.AddDir("C:\\Windows\\Other\\hosts");  // a folder in its place cannot be read
+    winapi::fake::FakeMachineScope scope(m);
+    EXPECT_FALSE(hostsEntries(ctx, e).has_value());
+    ASSERT_EQ(ctx.Errors().size(), 1u);
+    EXPECT_EQ(ctx.Errors()[0].Section, "security.hosts");
+    EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Soubor hosts nelze přečíst: ")) << ctx.Errors()[0].Message;
+}
+
+TEST_F(SecurityTest, WindowsUpdateModes) {
+    const std::string p = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
+    const std::string a = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";
+    struct Case { uint32_t major; std::vector<std::tuple<std::string, const char*, uint32_t>> values; const char* want; };
+    const Case cases[] = {
+        {10, {{p, "NoAutoUpdate", 1}, {p, "AUOptions", 4}}, "disabled"},
+        {10, {}, "automatic"},
+        {10, {{p, "AUOptions", 2}}, "notify"},
+        {10, {{"SYSTEM\\CurrentControlSet\\Services\\wuauserv", "Start", 4}}, "disabled"},
+        {6, {{a, "AUOptions", 3}}, "notify"},
+        {6, {{a, "AUOptions", 5}}, "unknown"},
+        {6, {{p, "AUOptions", 7}, {a, "AUOptions", 4}}, "automatic"},
+        {5, {}, "unknown"},
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        for (const auto& [key, name, v] : c.values) mm.registry.SetDWORD(HKeyLocalMachine, key, name, v);
+        winapi::fake::FakeMachineScope scope(mm);
+        environment env = e;
+        env.major = c.major;
+        EXPECT_EQ(windowsUpdateRegistry(env).AutoUpdate, c.want) << c.major << " " << c.values.size();
+    }
+    winapi::fake::FakeMachine mm;
+    mm.registry.SetString(HKeyLocalMachine, a + "\\Results\\Install", "LastSuccessTime", "2023-11-02 14:05:00");
+    mm.registry.SetString(HKeyLocalMachine, a + "\\Results\\Detect", "LastSuccessTime", "1601-01-01 00:00:00");
+    mm.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing\\RebootPending", "x", 1);
+    winapi::fake::FakeMachineScope scope(mm);
+    auto wu = windowsUpdateRegistry(e);
+    EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");
+    EXPECT_EQ(wu.LastCheck, "");
+    EXPECT_EQ(wu.PendingReboot, true);
+    fillUpdateTimes(wu, {45000.5, 44000, std::nullopt});
+    EXPECT_EQ(wu.LastCheck, "2023-03-15T12:00:00Z");
+    EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");  // the registry's time stays
+}
+
+TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
+    m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+    m.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "x", 0);
+    m.management.updateTimes = {45000, 45001, std::nullopt};
+    const std::string noNamespace =
+        "security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E";
+    struct Case {
+        const char* what;
+        uint32_t major, minor, build;
+        bool workstation;
+        void (*answers)(winapi::fake::Management&);
+        std::vector<std::string> errors;
+        std::vector<std::string> products;  // name=enabled
+    };
+    const Case cases[] = {
+        {"workstation without Security Center", 10, 0, 19045, true, nullptr, {noNamespace},
+         {"Microsoft Defender Antivirus=1"}},
+        {"server without Security Center", 10, 0, 17763, false, nullptr, {}, {"Windows Defender=1"}},
+        {"products listed", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(center2, centerQuery, {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
+         },
+         {}, {"ESET Security=1", "Windows Defender=0"}},
+        {"a query that does not answer in time", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) { w.Answer(center2, centerQuery, {{product("Late", 0x1100)}, {}}, 20000ms); },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {"Microsoft Defender Antivirus=1"}},
+        {"Vista asks the old namespace again", 6, 0, 6002, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(legacy, legacyQuery,
+                      {{{{"displayName", std::string("Norton")}, {"onAccessScanningEnabled", true},
+                         {"productUptoDate", false}}},
+                       {}});
+         },
+         {}, {"Norton=1"}},
+        {"XP reads the old namespace", 5, 1, 2600, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(legacy, legacyQuery, {{{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", false}}}, {}});
+         },
+         {}, {"AVG=0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        winapi::fake::FakeMachine mm;
+        mm.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+        mm.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "x", 0);
+        mm.management.updateTimes = {45000, 45001, std::nullopt};
+        if (c.answers) c.answers(mm.management);
+        winapi::fake::FakeMachineScope scope(mm);
+        environment env = e;
+        env.major = c.major;
+        env.minor = c.minor;
+        env.build = c.build;
+        env.version.Workstation = c.workstation;
+        Context cx("security", Clock::now() + std::chrono::seconds(50));
+        model::Diagnostics d;
+        collectSecurityOn(cx, env, {300ms, 300ms, 300ms})(d);
+        EXPECT_EQ(texts(cx), c.errors);
+        std::vector<std::string> got;
+        for (const auto& a : d.Security.Antivirus)
+            got.push_back(a.Name + "=" + (a.Enabled ? (*a.Enabled ? "1" : "0") : "-"));
+        EXPECT_EQ(got, c.products);
+    }
+}
+
+TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
+    m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+    m.management.Answer(defenderNS, defenderQuery,
+                        {{{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string("1.405.0.0")},
+                           {"AntivirusSignatureAge", int64_t{2}}, {"AMRunningMode", std::string("Normal")}}},
+                         {}});
+    m.management.updateTimes = {45000.5, 44927, std::nullopt};
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        const auto s = run(ctx);
+        EXPECT_TRUE(s.Defender.Present);
+        EXPECT_EQ(s.Defender.RealtimeEnabled, true);
+        EXPECT_EQ(s.Defender.SignatureVersion, "1.405.0.0");
+        EXPECT_EQ(s.Defender.SignatureAgeDays, 2);
+        EXPECT_EQ(s.WindowsUpdate.LastCheck, "2023-03-15T12:00:00Z");
+        EXPECT_EQ(s.WindowsUpdate.LastInstall, "2023-01-01T00:00:00Z");
+    }
+    // The update agent without an answer: one entry on Windows 10, none on Windows 7.
+    m.management.updateTimes = {0, 0, winapi::COMError("CLSIDFromProgID", 0x800401F3)};
+    for (uint32_t major : {10u, 6u}) {
+        winapi::fake::FakeMachineScope scope(m);
+        environment env = e;
+        env.major = major;
+        env.minor = major == 6 ? 1 : 0;
+        Context cx("security", Clock::now() + std::chrono::seconds(50));
+        model::Diagnostics d;
+        collectSecurityOn(cx, env, fast())(d);
+        const bool want = major == 10;
+        const auto errs = texts(cx);
+        EXPECT_EQ(std::count(errs.begin(), errs.end(),
+                             "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly."),
+                  want ? 1 : 0)
+            << major;
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::collect

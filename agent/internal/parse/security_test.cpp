@@ -1,0 +1,64 @@
+#include "parse/security.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace vadrelo::parse {
+namespace {
+
+TEST(WUTime, Grammar) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2023-11-02 14:05:00", "2023-11-02T14:05:00Z"},
+        {"  2024-03-05 07:08:09 ", "2024-03-05T07:08:09Z"},
+        {"1601-01-01 00:00:00", ""},
+        {"2101-01-01 00:00:00", ""},
+        {"2023-02-30 10:00:00", ""},
+        {"2023-11-02 24:00:00", ""},
+        {"2023-11-02T14:05:00", ""},
+        {"2023-11-02 14:05", ""},
+        {"2023-1-02 14:05:00", ""},
+        {"", ""},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(WUTime(in), want) << in;
+}
+
+TEST(OLEDate, Range) {
+    EXPECT_EQ(OLEDateToRFC3339(45000.5), "2023-03-15T12:00:00Z");
+    EXPECT_EQ(OLEDateToRFC3339(29221), "1980-01-01T00:00:00Z");
+    EXPECT_EQ(OLEDateToRFC3339(29220.99), "");
+    EXPECT_EQ(OLEDateToRFC3339(73415), "2100-12-31T00:00:00Z");
+    EXPECT_EQ(OLEDateToRFC3339(73415.5), "");
+    EXPECT_EQ(OLEDateToRFC3339(73416), "");
+    EXPECT_EQ(OLEDateToRFC3339(0), "");
+    EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::quiet_NaN()), "");
+    EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::infinity()), "");
+}
+
+// UTF-16LE behind a byte-order mark, as Notepad may save the file.
+std::string utf16(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(Hosts, CustomEntries) {
+    const std::pair<std::string, int> cases[] = {
+        {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n", 0},
+        {"127.0.0.1 localhost LOCALHOST\n\n   \n# 10.0.0.1 commented\n", 0},
+        {"0.0.0.0 ads.example.com\n", 1},
+        {"127.0.0.1 localhost my-pc\n", 1},
+        {"10.0.0.5\tnas nas.local # office\n192.168.1.1 router\n", 2},
+        {"justone\n", 0},
+        {utf16("1.1.1.1 x\n127.0.0.1 localhost\n"), 1},
+        {"1.2.3.4 " + std::string(4 << 20, 'a'), 1},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(HostsCustomEntries(text), want) << text.substr(0, 60);
+}
+
+}  // namespace
+}  // namespace vadrelo::parse
