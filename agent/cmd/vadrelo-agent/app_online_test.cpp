@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using winapi::fake::ConsoleFacts;
-using winapi::fake::ScopedBrowser;
 using winapi::fake::ScopedConsole;
 
 const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
@@ -129,7 +128,7 @@ protected:
 TEST_F(Online, FullRunOpensTheReportInTheBrowser) {
     Service svc({});
     ScopedConsole sc;
-    ScopedBrowser browser;
+    machine_.browser = winapi::fake::Browser(true);
     EXPECT_EQ(run(svc, {"-out", "C:\\Out\\r.json"}), 0);
     const std::string out = sc.record().out;
     const std::string lead = "Kód této kontroly: ";
@@ -143,8 +142,8 @@ TEST_F(Online, FullRunOpensTheReportInTheBrowser) {
     EXPECT_TRUE(has(out, "Výsledky kontroly jsou uložené v souboru C:\\Out\\r.json\r\n")) << out;
     EXPECT_TRUE(has(out, "Odesílám výsledky ke zpracování…\r\nPíšeme pro vás zprávu. Obvykle to trvá do jedné minuty… .")) << out;
     EXPECT_TRUE(has(out, "  ZPRÁVA O VAŠEM POČÍTAČI\r\n")) << out;
-    ASSERT_EQ(browser.opened().size(), 1u);
-    const std::string url = browser.opened()[0];
+    ASSERT_EQ(machine_.browser.Opened().size(), 1u);
+    const std::string url = machine_.browser.Opened()[0];
     EXPECT_EQ(url.rfind(svc.url() + "/", 0), 0u) << url;
     EXPECT_TRUE(has(out, "\r\n\r\nCelou zprávu si můžete přečíst i na této adrese (třeba v mobilu):\r\n  " + url +
                              "\r\nZprávu jsme vám otevřeli také v internetovém prohlížeči.\r\n"))
@@ -167,12 +166,12 @@ TEST_F(Online, BrowserStaysClosed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedConsole sc;
-        ScopedBrowser browser(c.opens);
+        machine_.browser = winapi::fake::Browser(c.opens);
         EXPECT_EQ(run(svc, c.args, c.canOpen), 0);
         const std::string out = sc.record().out;
         EXPECT_TRUE(has(out, "Celou zprávu si můžete přečíst i na této adrese")) << out;
         EXPECT_FALSE(has(out, "otevřeli také")) << out;
-        EXPECT_EQ(browser.opened().size(), c.canOpen && c.args.empty() ? 1u : 0u);
+        EXPECT_EQ(machine_.browser.Opened().size(), c.canOpen && c.args.empty() ? 1u : 0u);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "collect/system_fixture_test.hpp"
 #include "model/json.hpp"
 #include "winapi/fake/install.hpp"
-#include "winapi/fake/shell.hpp"
 
 namespace vadrelo::collect {
 namespace {
@@ -28,8 +27,8 @@ nlohmann::ordered_json disksBranch(const GoldenCase& c) {
     const std::string disks = testutil::readFixture(testutil::machineDir(c.machine) + "/disks.json");
     EXPECT_FALSE(disks.empty()) << c.machine << "/disks.json";
     if (!disks.empty()) testutil::loadDisks(nlohmann::json::parse(disks), m);
+    m.elevation = {c.elevated, true};
     winapi::fake::FakeMachineScope scope(m);
-    winapi::fake::ScopedElevation elevation({c.elevated, true});
     const environment e = gatherEnvironment();
     Context ctx("disks", Clock::now() + std::chrono::seconds(50));
     const ApplyFn apply = collectDisksOn(ctx, e);

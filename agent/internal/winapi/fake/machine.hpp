@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "winapi/fake/devices.hpp"
+#include "winapi/fake/browser.hpp"
 #include "winapi/fake/files.hpp"
 #include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
@@ -15,6 +16,7 @@
 #include "winapi/fake/system.hpp"
 #include "winapi/fake/volumes.hpp"
 #include "winapi/fake/wmi.hpp"
+#include "winapi/shell.hpp"
 
 namespace vadrelo::winapi::fake {
 
@@ -32,6 +34,8 @@ struct FakeMachine {
     Environment environment;
     ProcessCalls calls;
     OpenHandles handles;  // every fake handle handed out and not yet closed
+    Elevation elevation{false, true};  // not elevated, and that is known
+    Browser browser;
 
     // Facilities of other owners are added below this line.
     FileTree files;
