@@ -96,8 +96,8 @@ int runOffline(app& a) {
         const std::string json = offlineJSON(doc);
         // Standard output that cannot take the whole document (a full disk behind "> file")
         // is a failed save like any other.
-        if (auto err = winapi::WriteStream(winapi::Stream::Output, json)) {
-            a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(err->String(), 300)));
+        if (const auto written = winapi::WriteStream(winapi::Stream::Output, json); !written.ok()) {
+            a.p.Line(Color::Bad, t(a, "err.save", ui::OneLine(written.error().String(), 300)));
             return 3;
         }
     } else if (!save(a, doc)) {

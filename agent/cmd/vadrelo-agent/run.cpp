@@ -66,7 +66,7 @@ int runWith(const collect::Preflight& pre, const std::vector<std::string>& args,
             const std::function<int(app&)>& guided) {
     std::string lang = i18n::Normalize(pre.Locale);
     if (versionRequested(args)) {
-        winapi::WriteStream(winapi::Stream::Output, versionLine() + "\n");
+        (void)winapi::WriteStream(winapi::Stream::Output, versionLine() + "\n");
         return ExitOK;
     }
     const parsedFlags parsed = parseFlags(args, lang);

@@ -51,7 +51,8 @@ public:
             s += ch;
         }
         if (con_ && con_->Write(s)) return;
-        winapi::WriteStream(file_, s);
+        // Nowhere is left to tell of a failed message; the document's own write is checked.
+        (void)winapi::WriteStream(file_, s);
     }
 
 private:

@@ -60,9 +60,9 @@ void Console::ReadLine() const {
     if (inIsCon) raw::readLine(in);
 }
 
-std::optional<Error> WriteStream(Stream stream, std::string_view bytes) {
+base::Status<> WriteStream(Stream stream, std::string_view bytes) {
     const std::uint32_t code = raw::writeStream(stream, bytes);
-    if (code == 0) return std::nullopt;
+    if (code == 0) return {};
     return PathError("write", stream == Stream::Output ? "standard output" : "standard error", code);
 }
 

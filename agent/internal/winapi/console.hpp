@@ -40,7 +40,7 @@ enum class Stream { Output, Error };
 // UTF-8 text to standard output or error: as text when that handle is a console (the
 // console would read bytes in its code page), as the bytes themselves when it is redirected.
 // A write that failed or fell short is a "write" error on "standard output" or "standard error".
-std::optional<Error> WriteStream(Stream stream, std::string_view bytes);
+base::Status<> WriteStream(Stream stream, std::string_view bytes);
 
 inline constexpr std::size_t kConsoleChunk = 4000;
 

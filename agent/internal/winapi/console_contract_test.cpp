@@ -28,8 +28,8 @@ TEST(ConsoleContract, OperationsWithoutConsoleAreInert) {
 }
 
 TEST(ConsoleContract, PlainWritesSucceed) {
-    EXPECT_FALSE(WriteStream(Stream::Error, ""));
-    EXPECT_FALSE(WriteStream(Stream::Output, ""));
+    EXPECT_TRUE(WriteStream(Stream::Error, "").ok());
+    EXPECT_TRUE(WriteStream(Stream::Output, "").ok());
 }
 
 TEST(ShellContract, ElevationIsKnown) { EXPECT_TRUE(IsElevated().known); }
