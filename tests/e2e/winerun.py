@@ -10,6 +10,7 @@ Used as a module by tests/e2e/test_*.py and as a command by ctest:
 """
 import collections
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,6 +21,16 @@ AGENT = os.environ.get("VADRELO_AGENT_EXE") or os.path.join(BUILD_DIR, "agent", 
 PREFIX_ROOT = os.path.join(BUILD_DIR, "wine")
 
 Result = collections.namedtuple("Result", "stdout stderr code")
+
+# Wine's own diagnostics (ntdll and the loader write them whatever WINEDEBUG says), such as
+# "wine: Read access denied for device ..." when a program asks for the label of Z:. Each is
+# one write of a whole line, and the program may be halfway through a line of its own then.
+_WINE_NOISE = re.compile(rb"wine: [^\n]*\n")
+
+
+def strip_wine_noise(data):
+    """Standard error as the program wrote it, without the lines Wine itself added."""
+    return _WINE_NOISE.sub(b"", data) if data else data
 
 
 def wine_env(prefix, arch="win64", extra=None):
@@ -147,7 +158,7 @@ def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
         end_prefix(prefix)
         raise AssertionError("%s %s did not end within %ss\n--- stdout ---\n%s\n--- stderr ---\n%s"
                              % (os.path.basename(exe), args, timeout, _text(exc.stdout), _text(exc.stderr)))
-    return Result(r.stdout, r.stderr, r.returncode)
+    return Result(r.stdout, strip_wine_noise(r.stderr), r.returncode)
 
 
 def _text(data):
