@@ -3,6 +3,7 @@
 //   system.json      system facts and environment variables
 //   smbios.hex       the raw SMBIOS table the firmware-table call returns (optional)
 //   machine.tsv      files, drives and services (optional; machine_table_test.hpp)
+//   wmi.json         WMI answers, update agent times, Security Center health (optional)
 //   devices.json     the Plug and Play devices in enumeration order (optional)
 #pragma once
 
@@ -114,6 +115,38 @@ inline void loadDevices(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
     }
 }
 
+// wmi.json: namespace -> query -> {"rows": [...], "error": "step: 0x..."}, and optionally
+// "update_times" and "security_center" (provider health codes).
+inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
+    auto& w = m.management;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "update_times") {
+            w.updateTimes = {value.at("last_search"), value.at("last_install"), std::nullopt};
+        } else if (key == "security_center") {
+            w.securityCenter = true;
+            w.health[winapi::ProviderAntivirus] = {value.at("antivirus"), true};
+            w.health[winapi::ProviderFirewall] = {value.at("firewall"), true};
+            w.health[winapi::ProviderAutoUpdate] = {value.at("auto_update"), true};
+        } else {
+            for (const auto& [query, answer] : value.items()) {
+                winapi::WMIResult r;
+                for (const auto& row : answer.value("rows", nlohmann::json::array())) {
+                    winapi::WMIRow out;
+                    for (const auto& [prop, v] : row.items()) {
+                        if (v.is_boolean()) out.emplace(prop, v.get<bool>());
+                        else if (v.is_number_integer()) out.emplace(prop, v.get<int64_t>());
+                        else if (v.is_number()) out.emplace(prop, v.get<double>());
+                        else if (v.is_string()) out.emplace(prop, v.get<std::string>());
+                    }
+                    r.Rows.push_back(std::move(out));
+                }
+                if (answer.contains("error")) r.Err = base::TextError(answer.at("error"));
+                w.Answer(key, query, std::move(r));
+            }
+        }
+    }
+}
+
 inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     const std::string dir = machineDir(name);
     if (auto imported = winapi::fake::ImportRegDir(m.registry, dir + "/registry"); !imported.ok())
@@ -126,6 +159,8 @@ inline void LoadMachine(const std::string& name, winapi::fake::FakeMachine& m) {
     LoadMachineTable(dir, m);
     const std::string devices = readFixture(dir + "/devices.json");
     if (!devices.empty()) loadDevices(nlohmann::json::parse(devices), m);
+    const std::string wmi = readFixture(dir + "/wmi.json");
+    if (!wmi.empty()) loadManagement(nlohmann::json::parse(wmi), m);
 }
 
 }  // namespace vadrelo::collect::testutil
