@@ -9,7 +9,6 @@
 namespace vadrelo::main {
 namespace {
 
-using winapi::fake::ScopedConsole;
 
 collect::Preflight preflight() {
     collect::Preflight p;
@@ -35,9 +34,10 @@ protected:
 };
 
 TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
-    ScopedConsole sc;
+    machine_.console.Attach();
+    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 0);
-    auto r = sc.record();
+    auto r = sc.Record();
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.rfind("{\n  \"schema_version\": 1,\n", 0), 0u) << r.out.substr(0, 80);
     EXPECT_EQ(r.out.back(), '\n');
@@ -55,9 +55,10 @@ TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
 }
 
 TEST_F(Offline, SavedFileAndDebugDetails) {
-    ScopedConsole sc;
+    machine_.console.Attach();
+    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline", "-debug", "-out", "C:\\Out\\výsledek.json"}, runOffline), 0);
-    auto r = sc.record();
+    auto r = sc.Record();
     auto saved = machine_.files.Read("C:\\Out\\výsledek.json", 1 << 20, true);
     ASSERT_TRUE(saved.ok()) << saved.error().String();
     EXPECT_EQ(saved->rfind("{\n  \"schema_version\": 1,\n", 0), 0u);
@@ -69,9 +70,10 @@ TEST_F(Offline, SavedFileAndDebugDetails) {
 }
 
 TEST_F(Offline, MissingFolderIsExitCode3) {
-    ScopedConsole sc;
+    machine_.console.Attach();
+    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline", "-out", "C:\\Missing\\x.json"}, runOffline), 3);
-    auto r = sc.record();
+    auto r = sc.Record();
     // The message is wrapped to the console width; joined again it is the whole text.
     std::string joined;
     for (size_t at = 0; at < r.out.size(); ++at) {
@@ -92,9 +94,10 @@ TEST_F(Offline, MissingFolderIsExitCode3) {
 TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
     winapi::fake::ConsoleFacts facts;
     facts.outputWritesFail = true;
-    ScopedConsole sc(facts);
+    machine_.console.Attach(facts);
+    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 3);
-    auto r = sc.record();
+    auto r = sc.Record();
     std::string joined = r.err;  // wrapped to the width; joined again it is the whole text
     for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n", at)) joined.replace(at, 2, " ");
     EXPECT_NE(joined.find("Soubor se nepodařilo uložit: write standard output: There is not enough space on the disk."),

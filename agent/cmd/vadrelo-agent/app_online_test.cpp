@@ -12,7 +12,7 @@
 #include "app.hpp"
 #include "run.hpp"
 #include "winapi/fake/browser.hpp"
-#include "winapi/fake/console.hpp"
+#include "winapi/fake/console_machine.hpp"
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::main {
@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using winapi::fake::ConsoleFacts;
-using winapi::fake::ScopedConsole;
 
 const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
 
@@ -127,10 +126,11 @@ protected:
 
 TEST_F(Online, FullRunOpensTheReportInTheBrowser) {
     Service svc({});
-    ScopedConsole sc;
+    machine_.console.Attach();
+    auto& sc = machine_.console;
     machine_.browser = winapi::fake::Browser(true);
     EXPECT_EQ(run(svc, {"-out", "C:\\Out\\r.json"}), 0);
-    const std::string out = sc.record().out;
+    const std::string out = sc.Record().out;
     const std::string lead = "Kód této kontroly: ";
     size_t at = out.find(lead);
     ASSERT_NE(at, std::string::npos) << out;
@@ -165,10 +165,11 @@ TEST_F(Online, BrowserStaysClosed) {
     Service svc({});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedConsole sc;
+        machine_.console.Attach();
+        auto& sc = machine_.console;
         machine_.browser = winapi::fake::Browser(c.opens);
         EXPECT_EQ(run(svc, c.args, c.canOpen), 0);
-        const std::string out = sc.record().out;
+        const std::string out = sc.Record().out;
         EXPECT_TRUE(has(out, "Celou zprávu si můžete přečíst i na této adrese")) << out;
         EXPECT_FALSE(has(out, "otevřeli také")) << out;
         EXPECT_EQ(machine_.browser.Opened().size(), c.canOpen && c.args.empty() ? 1u : 0u);
@@ -210,9 +211,10 @@ TEST_F(Online, Failures) {
         Service svc(c.switches);
         ConsoleFacts facts;
         facts.outIsConsole = true;
-        ScopedConsole sc(facts);
+        machine_.console.Attach(facts);
+        auto& sc = machine_.console;
         EXPECT_EQ(run(svc, c.args), c.code);
-        const std::string screen = sc.record().screen;
+        const std::string screen = sc.Record().screen;
         EXPECT_TRUE(has(screen, c.colored)) << screen;
         EXPECT_TRUE(has(flat(plain(screen)), c.want)) << screen;
         EXPECT_EQ(has(screen, "Celou zprávu"), c.address) << screen;
@@ -221,15 +223,16 @@ TEST_F(Online, Failures) {
 
 TEST_F(Online, DebugShowsTheServer) {
     Service svc({});
-    ScopedConsole sc;
+    machine_.console.Attach();
+    auto& sc = machine_.console;
     EXPECT_EQ(run(svc, {"-debug", "-no-browser"}), 0);
-    EXPECT_TRUE(has(sc.record().out, "\r\n" + svc.url() + "\r\nPřipojuji se ke službě…\r\n")) << sc.record().out;
+    EXPECT_TRUE(has(sc.Record().out, "\r\n" + svc.url() + "\r\nPřipojuji se ke službě…\r\n")) << sc.Record().out;
 }
 
 TEST(OnlineServer, InvalidAddressStopsBeforeAnything) {
-    ScopedConsole sc;
+    winapi::fake::ConsoleMachine sc;
     EXPECT_EQ(runWith(preflight(), {"-server", "https://user@svc.example"}, runOnline), 2);
-    EXPECT_EQ(flat(sc.record().out),
+    EXPECT_EQ(flat(sc.Record().out),
               "Adresa služby „https://user@svc.example“ není platná. Má začínat http:// nebo https://. ");
 }
 

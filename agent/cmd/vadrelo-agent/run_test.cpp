@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "version.hpp"
-#include "winapi/fake/console.hpp"
+#include "winapi/fake/console_machine.hpp"
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::main {
 namespace {
 
 using winapi::fake::ConsoleFacts;
-using winapi::fake::ScopedConsole;
+using winapi::fake::ConsoleMachine;
 
 collect::Preflight preflight(std::string family = "11", std::string locale = "cs") {
     collect::Preflight p;
@@ -68,10 +68,10 @@ const char* kUsageCs =
 TEST(Run, VersionRequestPrintsOnlyTheVersionLine) {
     for (const auto& args : {std::vector<std::string>{"-version"}, {"-x", "foo", "--version"}}) {
         SCOPED_TRACE(args.back());
-        ScopedConsole sc(doubleClicked());
+        ConsoleMachine sc(doubleClicked());
         Seen seen;
         EXPECT_EQ(runWith(preflight(), args, recorder(seen)), 0);
-        const auto r = sc.record();
+        const auto r = sc.Record();
         EXPECT_EQ(r.out, versionLine() + "\n");
         EXPECT_EQ(r.screen, "");
         EXPECT_EQ(r.lineReads, 0);  // no wait for Enter
@@ -80,12 +80,12 @@ TEST(Run, VersionRequestPrintsOnlyTheVersionLine) {
 }
 
 TEST(Run, VersionWithValueIsAnOrdinaryFlag) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Seen seen;
     EXPECT_EQ(runWith(preflight(), {"-version=true"}, recorder(seen, 0)), 0);
     EXPECT_TRUE(seen.called);
     EXPECT_TRUE(seen.opts.version);
-    EXPECT_EQ(sc.record().out, "run\r\n");
+    EXPECT_EQ(sc.Record().out, "run\r\n");
 }
 
 TEST(Run, CommandLineMistakes) {
@@ -107,11 +107,11 @@ TEST(Run, CommandLineMistakes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        ScopedConsole sc;
+        ConsoleMachine sc;
         Seen seen;
         EXPECT_EQ(runWith(preflight("11", c.locale), c.args, recorder(seen)), c.code);
         EXPECT_FALSE(seen.called);
-        const auto out = sc.record().out;
+        const auto out = sc.Record().out;
         EXPECT_EQ(out.substr(0, c.out.size()), c.out);
         if (c.out.find("Použití") != std::string::npos) {
             EXPECT_EQ(out, c.out);
@@ -134,7 +134,7 @@ TEST(Run, LanguageChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + " locale " + c.locale);
-        ScopedConsole sc;
+        ConsoleMachine sc;
         Seen seen;
         EXPECT_EQ(runWith(preflight("10", c.locale), c.args, recorder(seen)), 0);
         EXPECT_EQ(seen.lang, c.want);
@@ -149,7 +149,7 @@ TEST(Run, SimplePunctuationBeforeWindows10) {
                  {"server", true}, {"unknown", true}, {"", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
-        ScopedConsole sc;
+        ConsoleMachine sc;
         Seen seen;
         runWith(preflight(c.family), {}, recorder(seen));
         EXPECT_EQ(seen.simple, c.simple);
@@ -168,16 +168,16 @@ TEST(Run, PrinterUsesStderrOnlyWhenTheDocumentGoesToStdout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        ScopedConsole sc;
+        ConsoleMachine sc;
         Seen seen;
         runWith(preflight(), c.args, recorder(seen));
-        EXPECT_EQ(sc.record().err, c.toStderr ? "run\r\n" : "");
-        EXPECT_EQ(sc.record().out, c.toStderr ? "" : "run\r\n");
+        EXPECT_EQ(sc.Record().err, c.toStderr ? "run\r\n" : "");
+        EXPECT_EQ(sc.Record().out, c.toStderr ? "" : "run\r\n");
     }
-    ScopedConsole sc;  // a parse error never sends the listing to stderr
+    ConsoleMachine sc;  // a parse error never sends the listing to stderr
     Seen seen;
     EXPECT_EQ(runWith(preflight(), {"-offline", "-x"}, recorder(seen)), 2);
-    EXPECT_EQ(sc.record().err, "");
+    EXPECT_EQ(sc.Record().err, "");
 }
 
 TEST(Run, FailureHandlerReportsAndExitsOne) {
@@ -191,9 +191,9 @@ TEST(Run, FailureHandlerReportsAndExitsOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedConsole sc;
+        ConsoleMachine sc;
         EXPECT_EQ(runWith(preflight("11", "sk"), {}, c.guided), 1);
-        EXPECT_EQ(sc.record().out,
+        EXPECT_EQ(sc.Record().out,
                   "\r\nProgram narazil na nečakanú chybu. Skúste ho, prosím, spustiť znova.\r\n"
                   "Podrobnosť pre technika: " + c.detail + "\r\n");
     }
@@ -214,9 +214,9 @@ TEST(Run, OwnedWindowWaitsForEnterOnEveryExit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + " code " + std::to_string(c.code));
-        ScopedConsole sc(doubleClicked());
+        ConsoleMachine sc(doubleClicked());
         EXPECT_EQ(runWith(preflight(), c.args, c.guided), c.code);
-        const auto r = sc.record();
+        const auto r = sc.Record();
         EXPECT_EQ(r.lineReads, 1);
         EXPECT_NE(r.screen.find("Stiskněte klávesu Enter a okno se zavře."), std::string::npos) << r.screen;
     }
@@ -225,20 +225,21 @@ TEST(Run, OwnedWindowWaitsForEnterOnEveryExit) {
 TEST(Run, CommandPromptDoesNotWait) {
     ConsoleFacts f = doubleClicked();
     f.attachedProcesses = 2;
-    ScopedConsole sc(f);
+    ConsoleMachine sc(f);
     EXPECT_EQ(runWith(preflight(), {"-x"}, [](app&) { return 0; }), 2);
-    EXPECT_EQ(sc.record().lineReads, 0);
-    EXPECT_EQ(sc.record().screen.find("Stiskněte"), std::string::npos);
+    EXPECT_EQ(sc.Record().lineReads, 0);
+    EXPECT_EQ(sc.Record().screen.find("Stiskněte"), std::string::npos);
 }
 
 TEST(Run, WholeProgramTakesTheLanguageFromThePreflight) {
     winapi::fake::FakeMachine machine;
     machine.system.uiLanguage = 0x041B;  // Slovak
+    machine.console.Attach();
     winapi::fake::FakeMachineScope installed(machine);
-    ScopedConsole sc;
+    auto& sc = machine.console;
     EXPECT_EQ(run({"-x"}), 2);
-    EXPECT_EQ(sc.record().out.rfind("Podrobnosť pre technika: flag provided but not defined: -x\r\n", 0), 0u)
-        << sc.record().out;
+    EXPECT_EQ(sc.Record().out.rfind("Podrobnosť pre technika: flag provided but not defined: -x\r\n", 0), 0u)
+        << sc.Record().out;
 }
 
 }  // namespace

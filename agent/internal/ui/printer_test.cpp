@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "winapi/fake/console.hpp"
+#include "winapi/fake/console_machine.hpp"
 
 namespace vadrelo::ui {
 namespace {
 
 using winapi::fake::ConsoleFacts;
-using winapi::fake::ScopedConsole;
+using winapi::fake::ConsoleMachine;
 
 ConsoleFacts console(int width = 80, std::uint16_t attrs = 0x07) {
     ConsoleFacts f;
@@ -38,19 +38,19 @@ TEST(Printer, WidthRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedConsole sc(c.facts);
+        ConsoleMachine sc(c.facts);
         EXPECT_EQ(New(c.jsonToStdout).Width, c.want);
     }
 }
 
 TEST(Printer, RedirectedOutputIsPlainWithCrLf) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Printer p = New(false);
     p.Line(Color::Bad, "chyba\ndruhá");
     p.Print(Color::Good, "ok");
     p.Blank();
     p.SetTitle("titulek");
-    const auto r = sc.record();
+    const auto r = sc.Record();
     EXPECT_EQ(r.out, "chyba\r\ndruhá\r\nok\r\n");
     EXPECT_EQ(r.screen, "");
     EXPECT_EQ(r.title, "");
@@ -58,31 +58,31 @@ TEST(Printer, RedirectedOutputIsPlainWithCrLf) {
 }
 
 TEST(Printer, ColoursKeepTheBackground) {
-    ScopedConsole sc(console(80, 0x1F));
+    ConsoleMachine sc(console(80, 0x1F));
     Printer p = New(false);
     p.Print(Color::Bad, "a");
     p.Print(Color::Dim, "b");
     p.Print(Color::Plain, "c");
     p.Print(Color::Strong, "");
     p.Line(Color::Accent, "d");
-    EXPECT_EQ(sc.record().screen, "{1C}a{1F}{18}b{1F}c{1B}d{1F}\r\n");
-    EXPECT_EQ(sc.record().out, "");
+    EXPECT_EQ(sc.Record().screen, "{1C}a{1F}{18}b{1F}c{1B}d{1F}\r\n");
+    EXPECT_EQ(sc.Record().out, "");
 }
 
 TEST(Printer, ColourOfTheBackgroundIsNotSet) {
-    ScopedConsole sc(console(80, 0xC0));  // bright red background
+    ConsoleMachine sc(console(80, 0xC0));  // bright red background
     Printer p = New(false);
     p.Print(Color::Bad, "x");
     p.Print(Color::Good, "y");
-    EXPECT_EQ(sc.record().screen, "x{C0}{CA}y{C0}");
+    EXPECT_EQ(sc.Record().screen, "x{C0}{CA}y{C0}");
 }
 
 TEST(Printer, DocumentOnStdoutSendsTextToStderrWithoutColours) {
-    ScopedConsole sc(console(50));
+    ConsoleMachine sc(console(50));
     Printer p = New(true);
     p.Line(Color::Bad, "zpráva");
     p.SetTitle("t");
-    const auto r = sc.record();
+    const auto r = sc.Record();
     EXPECT_EQ(r.err, "zpráva\r\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.screen, "");
@@ -90,49 +90,49 @@ TEST(Printer, DocumentOnStdoutSendsTextToStderrWithoutColours) {
 }
 
 TEST(Printer, HangingIndentsContinuationLines) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Printer p = New(false);
     p.Width = 40;
     p.Hanging(Color::Strong, "    - ", Color::Plain,
               "Tento text je dost dlouhý na to, aby se musel zalomit do několika řádků.");
-    EXPECT_EQ(sc.record().out,
+    EXPECT_EQ(sc.Record().out,
               "    - Tento text je dost dlouhý na to,\r\n"  // 34 columns after the prefix
               "      aby se musel zalomit do několika\r\n"
               "      řádků.\r\n");
 }
 
 TEST(Printer, IndentedAndEmptyTexts) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Printer p = New(false);
     p.Width = 40;
     p.Indented(Color::Plain, 6, "");
     p.Hanging(Color::Plain, "1. ", Color::Plain, "");
     p.Indented(Color::Plain, 2, "a\n\nb");
-    EXPECT_EQ(sc.record().out, "      \r\n1. \r\n  a\r\n  \r\n  b\r\n");
+    EXPECT_EQ(sc.Record().out, "      \r\n1. \r\n  a\r\n  \r\n  b\r\n");
 }
 
 TEST(Printer, SimpleReplacesTypography) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Printer p = New(false);
     p.Simple = true;
     p.Hanging(Color::Plain, "• ", Color::Plain, "„Připojuji se“… – hned");
     p.Simple = false;
     p.Line(Color::Plain, "„ok“…");
-    EXPECT_EQ(sc.record().out, "* \"Připojuji se\"... - hned\r\n„ok“…\r\n");
+    EXPECT_EQ(sc.Record().out, "* \"Připojuji se\"... - hned\r\n„ok“…\r\n");
 }
 
 TEST(Printer, Rule) {
-    ScopedConsole sc;
+    ConsoleMachine sc;
     Printer p = New(false);
     p.Width = 42;
     p.Rule(Color::Dim);
-    EXPECT_EQ(sc.record().out, std::string(42, '=') + "\r\n");
+    EXPECT_EQ(sc.Record().out, std::string(42, '=') + "\r\n");
 }
 
 TEST(Printer, TitleOnConsole) {
-    ScopedConsole sc(console());
+    ConsoleMachine sc(console());
     New(false).SetTitle("Vadrelo – kontrola počítače");
-    EXPECT_EQ(sc.record().title, "Vadrelo – kontrola počítače");
+    EXPECT_EQ(sc.Record().title, "Vadrelo – kontrola počítače");
 }
 
 TEST(Printer, OwnsWindow) {
@@ -153,7 +153,7 @@ TEST(Printer, OwnsWindow) {
         f.outIsConsole = c.outIsConsole;
         f.processListFound = c.listFound;
         f.attachedProcesses = c.processes;
-        ScopedConsole sc(f);
+        ConsoleMachine sc(f);
         EXPECT_EQ(New(false).OwnsWindow(), c.want);
         EXPECT_EQ(New(true).OwnsWindow(), c.want);  // asks the console afresh
     }
@@ -162,9 +162,9 @@ TEST(Printer, OwnsWindow) {
 TEST(Printer, WaitEnterReadsOneLineFromConsoleInput) {
     ConsoleFacts f = console(80, 0x07);
     f.input = "\r\nrest\r\n";
-    ScopedConsole sc(f);
+    ConsoleMachine sc(f);
     New(false).WaitEnter("Stiskněte Enter.");
-    const auto r = sc.record();
+    const auto r = sc.Record();
     EXPECT_EQ(r.screen, "\r\n{08}Stiskněte Enter.{07}\r\n");
     EXPECT_EQ(r.discards, 1);
     EXPECT_EQ(r.lineReads, 1);
@@ -174,10 +174,10 @@ TEST(Printer, WaitEnterReadsOneLineFromConsoleInput) {
 TEST(Printer, WaitEnterReturnsAtOnceWithoutConsoleInput) {
     ConsoleFacts f = console();
     f.inIsConsole = false;
-    ScopedConsole sc(f);
+    ConsoleMachine sc(f);
     New(false).WaitEnter("x");
-    EXPECT_EQ(sc.record().lineReads, 0);
-    EXPECT_EQ(sc.record().discards, 0);
+    EXPECT_EQ(sc.Record().lineReads, 0);
+    EXPECT_EQ(sc.Record().discards, 0);
 }
 
 }  // namespace

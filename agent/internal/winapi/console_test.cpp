@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "winapi/console.hpp"
-#include "winapi/fake/console.hpp"
+#include "winapi/fake/console_machine.hpp"
 
 namespace vadrelo::winapi {
 namespace {
@@ -53,7 +53,7 @@ fake::ConsoleFacts onConsole(std::uint16_t attrs) {
 }
 
 TEST(Console, OpenReadsAttributesAndWidth) {
-    fake::ScopedConsole sc(onConsole(0x1E));
+    fake::ConsoleMachine sc(onConsole(0x1E));
     const Console c = OpenConsole();
     EXPECT_TRUE(c.outIsCon);
     EXPECT_TRUE(c.inIsCon);
@@ -65,23 +65,23 @@ TEST(Console, OpenReadsAttributesAndWidth) {
 TEST(Console, ColoursNeedKnownAttributes) {
     fake::ConsoleFacts f = onConsole(0x07);
     f.screenInfo = false;
-    fake::ScopedConsole sc(f);
+    fake::ConsoleMachine sc(f);
     const Console c = OpenConsole();
     c.SetColor(12);
     c.ResetColor();
     EXPECT_TRUE(c.Write("x"));
-    EXPECT_EQ(sc.record().screen, "x");
+    EXPECT_EQ(sc.Record().screen, "x");
     EXPECT_EQ(c.width, 0);
 }
 
 TEST(Console, SetColorKeepsBackgroundAndSkipsInvisibleText) {
-    fake::ScopedConsole sc(onConsole(0x2F));  // green background
+    fake::ConsoleMachine sc(onConsole(0x2F));  // green background
     const Console c = OpenConsole();
     c.SetColor(12);
     c.SetColor(2);     // green on green: left alone
     c.SetColor(0x1A);  // only the low nibble counts
     c.ResetColor();
-    EXPECT_EQ(sc.record().screen, "{2C}{2A}{2F}");
+    EXPECT_EQ(sc.Record().screen, "{2C}{2A}{2F}");
 }
 
 }  // namespace

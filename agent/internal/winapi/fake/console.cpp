@@ -1,66 +1,30 @@
 #include "winapi/fake/console.hpp"
 
 #include <cstdio>
-#include <mutex>
+#include <utility>
 
 #include "winapi/console_raw.hpp"
+#include "winapi/fake/install.hpp"
 
 namespace vadrelo::winapi::fake {
-
-struct ScopedConsole::State {
-    ConsoleFacts facts;
-    ConsoleRecord record;
-};
 
 namespace {
 
 constexpr std::uintptr_t kOut = 0x11;
 constexpr std::uintptr_t kIn = 0x22;
 
-std::mutex& lock() {
-    static std::mutex m;
-    return m;
-}
-
-// The installed console; null when none is.
-std::shared_ptr<ScopedConsole::State>& current() {
-    static std::shared_ptr<ScopedConsole::State> s;
-    return s;
-}
-
 template <class F>
 auto withState(F&& f) {
-    std::lock_guard<std::mutex> guard(lock());
-    return f(current().get());
+    return Installed().console.With(std::forward<F>(f));
 }
 
 }  // namespace
-
-ScopedConsole::ScopedConsole(ConsoleFacts facts) : state_(std::make_shared<State>()) {
-    state_->facts = std::move(facts);
-    std::lock_guard<std::mutex> guard(lock());
-    previous_ = current();
-    current() = state_;
-}
-
-ScopedConsole::~ScopedConsole() {
-    std::lock_guard<std::mutex> guard(lock());
-    current() = previous_;
-}
-
-ConsoleRecord ScopedConsole::record() const {
-    std::lock_guard<std::mutex> guard(lock());
-    ConsoleRecord r = state_->record;
-    r.input = state_->facts.input;
-    return r;
-}
 
 }  // namespace vadrelo::winapi::fake
 
 namespace vadrelo::winapi::raw {
 
-using fake::ScopedConsole;
-using State = ScopedConsole::State;
+using State = fake::Console::State;
 
 std::uintptr_t stdOutput() { return fake::kOut; }
 std::uintptr_t stdInput() { return fake::kIn; }

@@ -1,11 +1,12 @@
 // Fake console for native tests: the console a test describes, and a record of what the
-// program did with it. Without an installed console, output is not a console and plain
-// writes go to the real standard output and error.
+// program did with it.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vadrelo::winapi::fake {
 
@@ -31,21 +32,53 @@ struct ConsoleRecord {
     std::string input;  // input left unread
 };
 
-// Installs a console for its lifetime (scopes nest; the innermost one is active).
-class ScopedConsole {
+// The fake machine's console and standard streams. Until a test attaches it, output is not
+// a console and plain writes go to the real standard output and error.
+class Console {
 public:
-    explicit ScopedConsole(ConsoleFacts facts = {});
-    ~ScopedConsole();
-    ScopedConsole(const ScopedConsole&) = delete;
-    ScopedConsole& operator=(const ScopedConsole&) = delete;
+    struct State {
+        ConsoleFacts facts;
+        ConsoleRecord record;
+    };
 
-    ConsoleRecord record() const;
+    Console() = default;
+    // Machines are built and then moved into place before the program runs.
+    Console(Console&& other) noexcept : state_(other.take()) {}
+    Console& operator=(Console&& other) noexcept {
+        auto taken = other.take();
+        std::lock_guard lock(mu_);
+        state_ = std::move(taken);
+        return *this;
+    }
 
-    struct State;
+    // The console the test describes, with an empty record.
+    void Attach(ConsoleFacts facts = {}) {
+        std::lock_guard lock(mu_);
+        state_ = State{std::move(facts), {}};
+    }
+    // What the program did with it so far; empty when nothing is attached.
+    ConsoleRecord Record() const {
+        std::lock_guard lock(mu_);
+        if (!state_) return {};
+        ConsoleRecord r = state_->record;
+        r.input = state_->facts.input;
+        return r;
+    }
+    // Runs f with the attached state, or with null, under the console's lock.
+    template <class F>
+    auto With(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(state_ ? &*state_ : nullptr);
+    }
 
 private:
-    std::shared_ptr<State> state_;
-    std::shared_ptr<State> previous_;
+    std::optional<State> take() {
+        std::lock_guard lock(mu_);
+        return std::exchange(state_, std::nullopt);
+    }
+
+    mutable std::mutex mu_;
+    std::optional<State> state_;
 };
 
 }  // namespace vadrelo::winapi::fake

@@ -8,6 +8,7 @@
 
 #include "winapi/fake/devices.hpp"
 #include "winapi/fake/browser.hpp"
+#include "winapi/fake/console.hpp"
 #include "winapi/fake/files.hpp"
 #include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
@@ -36,6 +37,7 @@ struct FakeMachine {
     OpenHandles handles;  // every fake handle handed out and not yet closed
     Elevation elevation{false, true};  // not elevated, and that is known
     Browser browser;
+    Console console;
 
     // Facilities of other owners are added below this line.
     FileTree files;
