@@ -1,5 +1,6 @@
 // Answers of the storage device controls come from drivers: the descriptor and the NVMe
 // protocol answer are read only inside the bytes returned, whatever their offsets say.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c < 0x20 || c > 0x7E) vadrelo::fuzz::fail("storage: model outside printable ASCII");
     }
     if (auto log = nvmeLog(buf, claimed)) {
-        if (log->size() < 144 || log->size() + 48 > buf.size()) vadrelo::fuzz::fail("storage: log bounds");
+        if (log->size() < 144 || log->size() + 48 > std::min(claimed, buf.size()))
+            vadrelo::fuzz::fail("storage: log outside the bytes returned");
     }
     return 0;
 }

@@ -103,8 +103,9 @@ base::Result<std::vector<uint8_t>> nvmeLog(std::span<const uint8_t> buf, size_t 
     const uint64_t offset = le32(buf, 24);
     const uint64_t length = le32(buf, 28);
     if (offset < 40 || length < 144) return invalidData();
+    // Only what the driver returned is its answer; the rest of the buffer is still the request.
     const uint64_t end = 8 + offset + length;
-    if (end > buf.size()) return invalidData();
+    if (end > n) return invalidData();
     return std::vector<uint8_t>(buf.begin() + ptrdiff_t(8 + offset), buf.begin() + ptrdiff_t(end));
 }
 

@@ -246,6 +246,8 @@ TEST_F(DiskTest, NVMeHealthLog) {
         {"overflowing length", ans::NVMeAnswer(page, 40, 0xFFFFFFF8), false},
         {"overflowing offset", ans::NVMeAnswer(page, 0xFFFFFFF0, 200), false},
         {"47 bytes back", cut(ans::NVMeAnswer(page), 47), false},
+        {"page past the bytes returned", cut(ans::NVMeAnswer(page, 40, 512), 300), false},
+        {"shorter page within the bytes returned", cut(ans::NVMeAnswer(page, 40, 200), 248), true, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
