@@ -24,8 +24,8 @@ struct AgentInfo {
 
     template <class F>
     void fields(F&& f) {
-        f(Version, "version", Always);
-        f(Build, "build", Always, NoScrub, OneOf{sets::AgentBuild});
+        f(Version, "version", Always, Fallback{"0"});
+        f(Build, "build", Always, NoScrub, OneOf{sets::AgentBuild}, Fallback{"dev"});
         f(Toolchain, "go", OmitEmpty, NoScrub);
         f(Arch, "arch", OmitEmpty, NoScrub, OneOf{sets::AgentArch});
         f(Elevated, "elevated", OmitAbsent);
@@ -38,7 +38,7 @@ struct ErrorEntry {
 
     template <class F>
     void fields(F&& f) {
-        f(Section, "section", Always, Max{64}, NoScrub, NonEmpty);
+        f(Section, "section", Always, Max{64}, NoScrub, NonEmpty, Fallback{"agent"});
         f(Message, "message", Always, Max{500}, NonEmpty);
     }
 };
@@ -59,16 +59,16 @@ struct OS {
 
     template <class F>
     void fields(F&& f) {
-        f(Family, "family", Always, NoScrub, OneOf{sets::OSFamily});
+        f(Family, "family", Always, NoScrub, OneOf{sets::OSFamily}, Fallback{"unknown"});
         f(ProductName, "product_name", OmitEmpty);
-        f(Version, "version", Always, NoScrub, Matches{OSVersionPattern});
+        f(Version, "version", Always, NoScrub, Matches{OSVersionPattern}, Fallback{"0.0.0"});
         f(Major, "major", OmitAbsent);
         f(Minor, "minor", OmitAbsent);
         f(Build, "build", OmitAbsent);
         f(ServicePack, "service_pack", OmitEmpty);
         f(DisplayVersion, "display_version", OmitEmpty);
         f(EditionID, "edition_id", OmitEmpty);
-        f(Arch, "arch", Always, NoScrub, OneOf{sets::OSArch});
+        f(Arch, "arch", Always, NoScrub, OneOf{sets::OSArch}, Fallback{"x86"});
         f(InstallDate, "install_date", OmitEmpty, NoScrub, Formatted{Format::DateTime});
         f(UILanguage, "ui_language", OmitEmpty, NoScrub);
     }
@@ -90,7 +90,7 @@ struct Computer {
         f(Family, "family", OmitEmpty);
         f(SKU, "sku", OmitEmpty);
         f(Serial, "serial", OmitEmpty);
-        f(Chassis, "chassis", Always, NoScrub, OneOf{sets::Chassis});
+        f(Chassis, "chassis", Always, NoScrub, OneOf{sets::Chassis}, Fallback{"unknown"});
         f(IsVirtual, "is_virtual", OmitAbsent);
     }
 };
@@ -140,7 +140,7 @@ struct CPU {
 
     template <class F>
     void fields(F&& f) {
-        f(Name, "name", Always);
+        f(Name, "name", Always, Fallback{"unknown"});
         f(Vendor, "vendor", OmitEmpty);
         f(Identifier, "identifier", OmitEmpty);
         f(MHz, "mhz", OmitEmpty, NonNegative);
@@ -243,7 +243,7 @@ struct Device {
         f(InstanceID, "instance_id", OmitEmpty);
         f(HardwareIDs, "hardware_ids", Always, Cap{32}, NonEmpty);
         f(CompatibleIDs, "compatible_ids", OmitEmpty, Cap{32}, NonEmpty);
-        f(Status, "status", Always, NoScrub, OneOf{sets::DeviceStatus});
+        f(Status, "status", Always, NoScrub, OneOf{sets::DeviceStatus}, Fallback{"unknown"});
         f(ProblemCode, "problem_code", OmitEmpty, NonNegative);
         f(Driver, "driver", OmitAbsent);
     }
@@ -263,7 +263,7 @@ struct Volume {
         f(Mount, "mount", Always, NoScrub, Matches{VolumeMountPattern});
         f(Label, "label", OmitEmpty);
         f(Filesystem, "filesystem", OmitEmpty);
-        f(Kind, "kind", Always, NoScrub, OneOf{sets::VolumeKind});
+        f(Kind, "kind", Always, NoScrub, OneOf{sets::VolumeKind}, Fallback{"unknown"});
         f(TotalBytes, "total_bytes", OmitAbsent, NonNegative);
         f(FreeBytes, "free_bytes", OmitAbsent, NonNegative);
         f(IsSystem, "is_system", OmitAbsent);
@@ -280,7 +280,7 @@ struct Smart {
 
     template <class F>
     void fields(F&& f) {
-        f(Status, "status", Always, NoScrub, OneOf{sets::SmartStatus});
+        f(Status, "status", Always, NoScrub, OneOf{sets::SmartStatus}, Fallback{"unknown"});
         f(TemperatureC, "temperature_c", OmitAbsent);
         f(PowerOnHours, "power_on_hours", OmitAbsent, NonNegative);
         f(ReallocatedSectors, "reallocated_sectors", OmitAbsent, NonNegative);
@@ -301,8 +301,8 @@ struct PhysicalDisk {
     void fields(F&& f) {
         f(Index, "index", Always, NonNegative);
         f(Model, "model", OmitEmpty);
-        f(Bus, "bus", OmitEmpty, NoScrub, OneOf{sets::DiskBus});
-        f(Media, "media", OmitEmpty, NoScrub, OneOf{sets::DiskMedia});
+        f(Bus, "bus", OmitEmpty, NoScrub, OneOf{sets::DiskBus}, Fallback{"unknown"});
+        f(Media, "media", OmitEmpty, NoScrub, OneOf{sets::DiskMedia}, Fallback{"unknown"});
         f(SizeBytes, "size_bytes", OmitAbsent, NonNegative);
         f(Smart, "smart", Always);
     }
@@ -317,7 +317,7 @@ struct SpaceUsage {
 
     template <class F>
     void fields(F&& f) {
-        f(ID, "id", Always, NoScrub, OneOf{sets::SpaceUsageID});
+        f(ID, "id", Always, NoScrub, OneOf{sets::SpaceUsageID}, Fallback{"other"});
         f(Path, "path", OmitEmpty);
         f(Bytes, "bytes", Always, NonNegative);
         f(Files, "files", OmitAbsent, NonNegative);
@@ -354,8 +354,8 @@ struct AutostartEntry {
     void fields(F&& f) {
         f(Name, "name", Always, NonEmpty);
         f(Command, "command", OmitEmpty, Max{2048});
-        f(Source, "source", Always, NoScrub, OneOf{sets::AutostartSource});
-        f(Scope, "scope", Always, NoScrub, OneOf{sets::AutostartScope});
+        f(Source, "source", Always, NoScrub, OneOf{sets::AutostartSource}, Fallback{"other"});
+        f(Scope, "scope", Always, NoScrub, OneOf{sets::AutostartScope}, Fallback{"machine"});
         f(Location, "location", OmitEmpty);
         f(Enabled, "enabled", OmitAbsent);
         f(Publisher, "publisher", OmitEmpty);
@@ -382,7 +382,7 @@ struct Application {
         f(Publisher, "publisher", OmitEmpty);
         f(InstallDate, "install_date", OmitEmpty, NoScrub, Matches{ISODatePattern}, Formatted{Format::Date});
         f(SizeKB, "size_kb", OmitEmpty, NonNegative);
-        f(Scope, "scope", Always, NoScrub, OneOf{sets::ApplicationScope});
+        f(Scope, "scope", Always, NoScrub, OneOf{sets::ApplicationScope}, Fallback{"machine"});
         f(HasUninstaller, "has_uninstaller", OmitAbsent);
         f(Kind, "kind", OmitEmpty, NoScrub, OneOf{sets::ApplicationKind});
     }
@@ -408,9 +408,9 @@ struct SecurityCenter {
 
     template <class F>
     void fields(F&& f) {
-        f(Antivirus, "antivirus", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth});
-        f(Firewall, "firewall", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth});
-        f(AutoUpdate, "auto_update", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth});
+        f(Antivirus, "antivirus", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth}, Fallback{"unknown"});
+        f(Firewall, "firewall", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth}, Fallback{"unknown"});
+        f(AutoUpdate, "auto_update", OmitEmpty, NoScrub, OneOf{sets::SecurityCenterHealth}, Fallback{"unknown"});
     }
 };
 
@@ -450,7 +450,7 @@ struct WindowsUpdate {
 
     template <class F>
     void fields(F&& f) {
-        f(AutoUpdate, "auto_update", OmitEmpty, NoScrub, OneOf{sets::WindowsUpdateMode});
+        f(AutoUpdate, "auto_update", OmitEmpty, NoScrub, OneOf{sets::WindowsUpdateMode}, Fallback{"unknown"});
         f(LastInstall, "last_install", OmitEmpty, NoScrub, Formatted{Format::DateTime});
         f(LastCheck, "last_check", OmitEmpty, NoScrub, Formatted{Format::DateTime});
         f(PendingReboot, "pending_reboot", OmitAbsent);
@@ -466,7 +466,7 @@ struct BrowserExtension {
 
     template <class F>
     void fields(F&& f) {
-        f(Browser, "browser", Always, NoScrub, OneOf{sets::Browser});
+        f(Browser, "browser", Always, NoScrub, OneOf{sets::Browser}, Fallback{"other"});
         f(ID, "id", Always, NonEmpty);
         f(Name, "name", OmitEmpty);
         f(Version, "version", OmitEmpty);
@@ -522,7 +522,7 @@ struct Diagnostics {
         f(Agent, "agent", Always);
         f(CollectedAt, "collected_at", Always, NoScrub, Formatted{Format::DateTime});
         f(DurationMs, "duration_ms", Always, NonNegative);
-        f(Locale, "locale", Always, NoScrub, OneOf{sets::Locale});
+        f(Locale, "locale", Always, NoScrub, OneOf{sets::Locale}, Fallback{"cs"});
         f(MachineID, "machine_id", OmitEmpty, NoScrub, Matches{MachineIDPattern});
         f(System, "system", Always);
         f(Devices, "devices", Always, Cap{2000});

@@ -58,6 +58,9 @@ struct Formatted {
 struct Exactly {
     int value;
 };  // a number the sanitiser always sets
+struct Fallback {
+    std::string_view text;
+};  // what the sanitiser puts in place of a text outside its set, pattern or form, or of an empty one that is written anyway
 
 inline constexpr int DefaultMax = 512;
 
@@ -73,6 +76,7 @@ struct Field {
     std::string_view pattern;
     Format format = Format::None;
     std::optional<int> exactly;
+    std::string_view fallback;
 
     // The text limit that applies: the declared one, else 512.
     int Max() const { return max > 0 ? max : DefaultMax; }
@@ -88,6 +92,7 @@ inline void apply(Field& d, OneOf o) { d.values = o.set; }
 inline void apply(Field& d, Matches m) { d.pattern = m.pattern; }
 inline void apply(Field& d, Formatted f) { d.format = f.format; }
 inline void apply(Field& d, Exactly e) { d.exactly = e.value; }
+inline void apply(Field& d, Fallback f) { d.fallback = f.text; }
 }  // namespace detail
 
 template <class... A>

@@ -1,8 +1,8 @@
 #include "model/sanitize.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
+#include <type_traits>
 
 #include "model/walk.hpp"
 #include "parse/rfc3339.hpp"
@@ -10,164 +10,99 @@
 namespace vadrelo::model {
 namespace {
 
-template <class T>
-void atLeastZero(T& v) {
-    if (v < 0) v = 0;
+// A text the declaration constrains beyond its length: a value set, a pattern or a date form.
+bool constrained(const Field& f) { return !f.values.empty() || !f.pattern.empty() || f.format != Format::None; }
+
+bool matchesPattern(std::string_view pattern, std::string_view s) {
+    if (pattern == MachineIDPattern) return MatchesMachineID(s);
+    if (pattern == OSVersionPattern) return MatchesOSVersion(s);
+    if (pattern == ISODatePattern) return MatchesISODate(s);
+    if (pattern == VolumeMountPattern) return MatchesVolumeMount(s);
+    return true;
+}
+
+bool valid(const Field& f, std::string_view s) {
+    if (!f.values.empty() && !InEnum(s, f.values)) return false;
+    if (!f.pattern.empty() && !matchesPattern(f.pattern, s)) return false;
+    if (f.format == Format::Date) return ValidISODate(s);
+    if (f.format == Format::DateTime) return ValidDateTime(s);
+    return true;
+}
+
+// Whether the record holding the text may stay: false when a text it cannot do without is
+// empty or fails its declaration and has no fallback.
+bool sanitizeValue(std::string& s, const Field& f) {
+    // An empty text that is left out of the document is not judged.
+    if (s.empty() && f.omit == Omit::Empty) return true;
+    if (constrained(f) ? valid(f, s) : !s.empty()) return true;
+    s = std::string(f.fallback);
+    if (f.nonEmpty && s.empty()) return false;
+    // A required text with nothing valid to fall back to takes its record with it.
+    return !(constrained(f) && f.omit == Omit::Never && f.fallback.empty());
 }
 
 template <class T>
-void negativeAbsent(std::optional<T>& v) {
-    if (v && *v < 0) v.reset();
+bool sanitizeValue(T& v, const Field& f);
+
+template <class R>
+bool sanitizeRecord(R& rec) {
+    bool keep = true;
+    forEachField(rec, [&keep](auto& member, const Field& f) { keep = sanitizeValue(member, f) && keep; });
+    return keep;
 }
 
-// A non-empty value outside the set becomes fallback (or empty when fallback is empty).
-void nonEmptyEnum(std::string& v, ValueSet set, std::string_view fallback) {
-    if (!v.empty()) v = enumOr(v, set, fallback);
-}
-
+// Lists keep, in collected order, the first cap elements that may stay.
 template <class T>
-void cut(std::vector<T>& list, std::size_t n) {
-    if (list.size() > n) list.resize(n);
-}
-
-// A new list of at most n elements, keeping those that pass keep(), in collected order.
-template <class T, class Keep>
-void keepFirst(std::vector<T>& list, std::size_t n, Keep keep) {
+void sanitizeList(std::vector<T>& list, const Field& f) {
+    const std::size_t cap = f.cap > 0 ? static_cast<std::size_t>(f.cap) : list.size();
     std::vector<T> out;
-    out.reserve(std::min(list.size(), n));
+    out.reserve(std::min(list.size(), cap));
     for (T& e : list) {
-        if (out.size() == n) break;
-        if (keep(e)) out.push_back(std::move(e));
+        if (out.size() == cap) break;
+        bool keep;
+        if constexpr (std::is_same_v<T, std::string>) {
+            keep = !f.nonEmpty || !e.empty();
+        } else {
+            keep = sanitizeValue(e, Field{});
+        }
+        if (keep) out.push_back(std::move(e));
     }
     list = std::move(out);
 }
 
-bool hasName(const auto& e) { return !e.Name.empty(); }
-
-void sanitizeAgent(AgentInfo& a) {
-    a.Build = enumOr(a.Build, sets::AgentBuild, "dev");
-    if (!InEnum(a.Arch, sets::AgentArch)) a.Arch.clear();
-    if (a.Version.empty()) a.Version = "0";
-}
-
-void sanitizeSystem(System& s) {
-    OS& os = s.OS;
-    os.Family = enumOr(os.Family, sets::OSFamily, "unknown");
-    if (!MatchesOSVersion(os.Version)) os.Version = "0.0.0";
-    os.Arch = enumOr(os.Arch, sets::OSArch, "x86");
-    if (!os.InstallDate.empty() && !ValidDateTime(os.InstallDate)) os.InstallDate.clear();
-
-    s.Computer.Chassis = enumOr(s.Computer.Chassis, sets::Chassis, "unknown");
-
-    CPU& cpu = s.CPU;
-    if (cpu.Name.empty()) cpu.Name = "unknown";
-    atLeastZero(cpu.MHz);
-    atLeastZero(cpu.PhysicalCores);
-    atLeastZero(cpu.LogicalCores);
-
-    Memory& m = s.Memory;
-    atLeastZero(m.TotalMB);
-    negativeAbsent(m.AvailableMB);
-    negativeAbsent(m.MaxCapacityMB);
-    negativeAbsent(m.SlotsTotal);
-    cut(m.Modules, 64);
-    for (MemoryModule& mod : m.Modules) {
-        atLeastZero(mod.SizeMB);
-        atLeastZero(mod.SpeedMHz);
+template <class T>
+bool sanitizeValue(T& v, const Field& f) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (f.exactly) v = static_cast<T>(*f.exactly);
+        if constexpr (!std::is_same_v<T, bool>) {
+            if (f.nonNegative && v < 0) v = 0;
+        }
+    } else if constexpr (IsOptional<T>::value) {
+        using Inner = typename T::value_type;
+        if constexpr (std::is_same_v<Inner, bool>) {
+            // Nothing to bound.
+        } else if constexpr (std::is_arithmetic_v<Inner>) {
+            if (v && f.nonNegative && *v < 0) v.reset();  // a negative count reads as unknown
+        } else if (v) {
+            sanitizeValue(*v, f);
+        }
+    } else if constexpr (IsList<T>::value) {
+        sanitizeList(v, f);
+    } else if constexpr (Record<T>) {
+        return sanitizeRecord(v);
     }
-
-    negativeAbsent(s.UptimeSeconds);
+    return true;
 }
 
-void sanitizeDevice(Device& d) {
-    d.Status = enumOr(d.Status, sets::DeviceStatus, "unknown");
-    d.HardwareIDs = capStrings(d.HardwareIDs, 32);
-    d.CompatibleIDs = capStrings(d.CompatibleIDs, 32);
-    atLeastZero(d.ProblemCode);
-    if (d.Driver) {
-        Driver& drv = *d.Driver;
-        if (!drv.Date.empty() && !ValidISODate(drv.Date)) drv.Date.clear();
+// The one rule the declarations cannot carry: a driver without any fact is no driver.
+void dropEmptyDrivers(std::vector<Device>& devices) {
+    for (Device& d : devices) {
+        if (!d.Driver) continue;
+        const Driver& drv = *d.Driver;
         if (drv.Provider.empty() && drv.Version.empty() && drv.Date.empty() && drv.Inf.empty() &&
             drv.Description.empty()) {
             d.Driver.reset();
         }
-    }
-}
-
-void sanitizeDisks(Disks& disks) {
-    keepFirst(disks.Volumes, 64, [](const Volume& v) { return MatchesVolumeMount(v.Mount); });
-    for (Volume& v : disks.Volumes) {
-        v.Kind = enumOr(v.Kind, sets::VolumeKind, "unknown");
-        negativeAbsent(v.TotalBytes);
-        negativeAbsent(v.FreeBytes);
-    }
-
-    cut(disks.Physical, 64);
-    for (PhysicalDisk& p : disks.Physical) {
-        atLeastZero(p.Index);
-        nonEmptyEnum(p.Bus, sets::DiskBus, "unknown");
-        nonEmptyEnum(p.Media, sets::DiskMedia, "unknown");
-        negativeAbsent(p.SizeBytes);
-        Smart& sm = p.Smart;
-        sm.Status = enumOr(sm.Status, sets::SmartStatus, "unknown");
-        negativeAbsent(sm.PowerOnHours);
-        negativeAbsent(sm.ReallocatedSectors);
-        negativeAbsent(sm.PendingSectors);
-        negativeAbsent(sm.WearPercentUsed);
-    }
-
-    cut(disks.SpaceUsage, 64);
-    for (SpaceUsage& u : disks.SpaceUsage) {
-        u.ID = enumOr(u.ID, sets::SpaceUsageID, "other");
-        atLeastZero(u.Bytes);
-        negativeAbsent(u.Files);
-    }
-}
-
-void sanitizeAutostart(std::vector<AutostartEntry>& list) {
-    keepFirst(list, 3000, hasName<AutostartEntry>);
-    for (AutostartEntry& e : list) {
-        e.Source = enumOr(e.Source, sets::AutostartSource, "other");
-        e.Scope = enumOr(e.Scope, sets::AutostartScope, "machine");
-        nonEmptyEnum(e.ServiceStart, sets::ServiceStart, "");
-    }
-}
-
-void sanitizeApplications(std::vector<Application>& list) {
-    keepFirst(list, 5000, hasName<Application>);
-    for (Application& a : list) {
-        a.Scope = enumOr(a.Scope, sets::ApplicationScope, "machine");
-        nonEmptyEnum(a.Kind, sets::ApplicationKind, "");
-        if (!a.InstallDate.empty() && !ValidISODate(a.InstallDate)) a.InstallDate.clear();
-        atLeastZero(a.SizeKB);
-    }
-}
-
-void sanitizeSecurity(Security& s) {
-    keepFirst(s.Antivirus, 16, hasName<Antivirus>);
-    if (s.SecurityCenter) {
-        SecurityCenter& sc = *s.SecurityCenter;
-        nonEmptyEnum(sc.Antivirus, sets::SecurityCenterHealth, "unknown");
-        nonEmptyEnum(sc.Firewall, sets::SecurityCenterHealth, "unknown");
-        nonEmptyEnum(sc.AutoUpdate, sets::SecurityCenterHealth, "unknown");
-    }
-    negativeAbsent(s.Defender.SignatureAgeDays);
-
-    WindowsUpdate& wu = s.WindowsUpdate;
-    nonEmptyEnum(wu.AutoUpdate, sets::WindowsUpdateMode, "unknown");
-    if (!wu.LastInstall.empty() && !ValidDateTime(wu.LastInstall)) wu.LastInstall.clear();
-    if (!wu.LastCheck.empty() && !ValidDateTime(wu.LastCheck)) wu.LastCheck.clear();
-
-    keepFirst(s.BrowserExtensions, 1000, [](const BrowserExtension& e) { return !e.ID.empty(); });
-    for (BrowserExtension& e : s.BrowserExtensions) e.Browser = enumOr(e.Browser, sets::Browser, "other");
-
-    negativeAbsent(s.HostsFileCustomEntries);
-}
-
-void sanitizeErrors(std::vector<ErrorEntry>& list) {
-    keepFirst(list, 200, [](const ErrorEntry& e) { return !e.Message.empty(); });
-    for (ErrorEntry& e : list) {
-        if (e.Section.empty()) e.Section = "agent";
     }
 }
 
@@ -182,33 +117,13 @@ std::string sanitizeText(const Field& field, const std::string& text) {
     return out.size() < cleaned.size() ? cleanText(out) : out;
 }
 
-std::vector<std::string> capStrings(const std::vector<std::string>& list, std::size_t n) {
-    std::vector<std::string> out;
-    for (const std::string& s : list) {
-        if (out.size() == n) break;
-        if (!s.empty()) out.push_back(s);
-    }
-    return out;
-}
-
 void Sanitize(Diagnostics& doc) { Sanitize(doc, std::chrono::system_clock::now()); }
 
 void Sanitize(Diagnostics& doc, std::chrono::system_clock::time_point now) {
-    doc.SchemaVersion = CurrentSchemaVersion;
     WalkStrings(doc, sanitizeText);
-    sanitizeAgent(doc.Agent);
+    sanitizeRecord(doc);
     if (!ValidDateTime(doc.CollectedAt)) doc.CollectedAt = parse::FormatRFC3339(now);
-    atLeastZero(doc.DurationMs);
-    doc.Locale = enumOr(doc.Locale, sets::Locale, "cs");
-    if (!MatchesMachineID(doc.MachineID)) doc.MachineID.clear();
-    sanitizeSystem(doc.System);
-    cut(doc.Devices, 2000);
-    for (Device& d : doc.Devices) sanitizeDevice(d);
-    sanitizeDisks(doc.Disks);
-    sanitizeAutostart(doc.Autostart);
-    sanitizeApplications(doc.Applications);
-    sanitizeSecurity(doc.Security);
-    sanitizeErrors(doc.Errors);
+    dropEmptyDrivers(doc.Devices);
 }
 
 }  // namespace vadrelo::model

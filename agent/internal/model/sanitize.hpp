@@ -1,6 +1,7 @@
 // Sanitize: the last step before the document leaves the machine. Cleans and bounds every
 // text, forces enumerated fields into their value sets, validates identifiers and dates,
-// clamps negative numbers, bounds lists and drops entries without their key field.
+// clamps negative numbers, bounds lists and drops entries without their key field, each
+// step as the field declarations of diagnostics.hpp state it.
 #pragma once
 
 #include <chrono>
@@ -22,8 +23,5 @@ void Sanitize(Diagnostics& doc, std::chrono::system_clock::time_point now);
 
 // The per-text step: cleaned, then cut to the field's limit.
 std::string sanitizeText(const Field& field, const std::string& text);
-
-// The non-empty texts of list in order, at most n of them.
-std::vector<std::string> capStrings(const std::vector<std::string>& list, std::size_t n);
 
 }  // namespace vadrelo::model

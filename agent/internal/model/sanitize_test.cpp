@@ -1,6 +1,8 @@
 #include "model/sanitize.hpp"
 
 #include <functional>
+#include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,42 @@ TEST(Sanitize, ListsAndEntries) {
          }},
     });
 }
+
+// Every declared fallback is itself a valid value, and a required field with a value set has
+// one: otherwise the sanitiser would write a value the schema rejects.
+template <class T>
+void checkDeclarations(const std::string& path);
+
+template <class M>
+void checkField(const Field& f, const std::string& path) {
+    if constexpr (std::is_same_v<M, std::string>) {
+        if (!f.values.empty()) {
+            if (f.omit == Omit::Never) {
+                EXPECT_FALSE(f.fallback.empty()) << path << " has no fallback";
+            }
+            if (!f.fallback.empty()) {
+                EXPECT_TRUE(InEnum(f.fallback, f.values)) << path << ": " << f.fallback;
+            }
+        }
+        if (f.pattern == OSVersionPattern) {
+            EXPECT_TRUE(MatchesOSVersion(f.fallback)) << path << ": " << f.fallback;
+        }
+    } else if constexpr (IsOptional<M>::value || IsList<M>::value) {
+        checkField<typename M::value_type>(f, path);
+    } else if constexpr (Record<M>) {
+        checkDeclarations<M>(path);
+    }
+}
+
+template <class T>
+void checkDeclarations(const std::string& path) {
+    T rec{};
+    forEachField(rec, [&path](auto& member, const Field& f) {
+        checkField<std::remove_cvref_t<decltype(member)>>(f, path + "." + std::string(f.Key));
+    });
+}
+
+TEST(Sanitize, DeclaredFallbacksAreValid) { checkDeclarations<Diagnostics>("document"); }
 
 TEST(Sanitize, SchemaVersionIsOne) {
     Diagnostics d;
