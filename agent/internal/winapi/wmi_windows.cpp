@@ -40,9 +40,10 @@ base::Result<ComApartment> comInit() {
     for (const auto& [p, name] : needed)
         if (!p->Found()) return missing(name);
     const HRESULT hr = proc::CoInitializeEx.Get()(nullptr, COINIT_MULTITHREADED);
-    if (hr == changedMode) return ComApartment();
-    if (FAILED(hr)) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
-    ComApartment apartment(true);
+    // A thread already in another apartment keeps it, and whoever set it up undoes it.
+    if (FAILED(hr) && hr != changedMode) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
+    ComApartment apartment(hr != changedMode);
+    // Process-wide and refused once set; the query works either way.
     if (auto security = proc::CoInitializeSecurity.Get())
         security(nullptr, -1, nullptr, nullptr, authnLevelDefault, impImpersonate, nullptr, EOAC_NONE, nullptr);
     return apartment;
