@@ -26,10 +26,11 @@ ApplyFn collectSecurity(Context& ctx) { return collectSecurityOn(ctx, env()); }
 
 ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudgets& budgets) {
     const bool xp = e.major < 6;
-    auto antivirus = xp ? wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties)
-                        : wmiLater(budgets.antivirus, centerNamespace, centerQuery, centerProperties);
+    auto antivirus = xp ? wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties, budgets.start)
+                        : wmiLater(budgets.antivirus, centerNamespace, centerQuery, centerProperties, budgets.start);
     std::function<Timed<winapi::WMIResult>()> defenderWMI;
-    if (e.atLeast(6, 2)) defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties);
+    if (e.atLeast(6, 2))
+        defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties, budgets.start);
 
     model::Security s;
     s.SecurityCenter = securityCenter();
@@ -43,7 +44,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
 
     std::function<Timed<winapi::UpdateTimes>()> updateTimes;
     if (s.WindowsUpdate.LastInstall.empty() || s.WindowsUpdate.LastCheck.empty())
-        updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); });
+        updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); }, budgets.start);
 
     s.BrowserExtensions = browserExtensions(ctx, e);
 
@@ -61,7 +62,9 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     Timed<winapi::WMIResult> av = antivirus();
     bool legacyRows = xp;
     if (av.ok && av.value.Err && e.major == 6 && e.minor == 0) {
-        auto retry = timed(budgets.antivirus, [] { return winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties); });
+        auto retry = timed(
+            budgets.antivirus, [] { return winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties); },
+            budgets.start);
         if (retry.ok && !retry.value.Err) {
             av = std::move(retry);
             legacyRows = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread.hpp"
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
 #include "model/diagnostics.hpp"
@@ -22,6 +23,8 @@ struct securityBudgets {
     std::chrono::milliseconds antivirus{15000};
     std::chrono::milliseconds defender{12000};
     std::chrono::milliseconds updateTimes{12000};
+    // Where the background queries run (tests wait for the abandoned ones to end).
+    base::ThreadStarter start = base::StartDetached;
 };
 
 // The same over a given environment and budgets (tests).

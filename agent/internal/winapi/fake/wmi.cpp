@@ -9,7 +9,7 @@ namespace vadrelo::winapi {
 namespace fake {
 
 void Management::Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay) {
-    answers[base::ascii::Lower(ns)][std::string(query)] = {std::move(r), delay};
+    answers[base::ascii::Lower(ns)][std::string(query)] = {std::move(r), delay, {}};
 }
 
 }  // namespace fake
@@ -30,6 +30,7 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         }
     }
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+    if (answer.wait) answer.wait();
     WMIResult out;
     out.Err = std::move(answer.result.Err);
     for (auto& row : answer.result.Rows) {
@@ -43,9 +44,12 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
 }
 
 UpdateTimes WindowsUpdateTimes() {
-    const UpdateTimes t = fake::Installed().management.updateTimes;
-    const auto delay = fake::Installed().management.updateDelay;
+    const auto& m = fake::Installed().management;
+    const UpdateTimes t = m.updateTimes;
+    const auto delay = m.updateDelay;
+    const auto wait = m.updateWait;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (wait) wait();
     return t;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ namespace vadrelo::winapi::fake {
 struct WMIAnswer {
     WMIResult result;
     std::chrono::milliseconds delay{0};  // how long the query takes before it answers
+    // Called after the delay, on the query's thread; a test blocks in it for a query that
+    // hangs until the test lets it go. It must own what it uses: it may run after the test.
+    std::function<void()> wait;
 };
 
 struct Management {
@@ -22,6 +26,7 @@ struct Management {
     std::map<std::string, std::map<std::string, WMIAnswer>> answers;
     UpdateTimes updateTimes{0, 0, COMError("CLSIDFromProgID", 0x800401F3)};
     std::chrono::milliseconds updateDelay{0};
+    std::function<void()> updateWait;  // as WMIAnswer::wait
     bool securityCenter = false;  // wscapi.dll has the health function
     std::map<uint32_t, ProviderHealth> health;
 

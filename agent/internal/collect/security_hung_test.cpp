@@ -1,0 +1,228 @@
+// Background queries of the security section that hang: each ends at its own budget, the
+// section finishes with what the registry and the other queries gave, and an abandoned
+// query that answers after the section is gone touches nothing that was freed (run under
+// AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.hpp"
+#include "collect/security.hpp"
+#include "model/diagnostics.hpp"
+#include "winapi/fake/install.hpp"
+
+namespace vadrelo::collect {
+namespace {
+
+using namespace std::chrono_literals;
+using winapi::WMIResult;
+
+// Holds the queries back until the test lets them go.
+class gate {
+public:
+    void Wait() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+    void Open() {
+        std::lock_guard lock(mu_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+// Background tasks the section started and that have not ended yet, their captured state
+// destroyed included. The thread starter is a plain function, hence one count for the
+// program.
+struct taskCount {
+    std::mutex mu;
+    std::condition_variable cv;
+    int running = 0;
+};
+taskCount& tasks() {
+    static taskCount& t = *new taskCount;
+    return t;
+}
+
+bool countedStart(std::function<void()> fn) {
+    {
+        std::lock_guard lock(tasks().mu);
+        ++tasks().running;
+    }
+    const bool started = base::StartDetached([fn = std::move(fn)]() mutable {
+        {
+            auto run = std::move(fn);
+            run();
+        }
+        std::lock_guard lock(tasks().mu);
+        --tasks().running;
+        tasks().cv.notify_all();
+    });
+    if (!started) {
+        std::lock_guard lock(tasks().mu);
+        --tasks().running;
+    }
+    return started;
+}
+
+int running() {
+    std::lock_guard lock(tasks().mu);
+    return tasks().running;
+}
+
+bool allEnded(std::chrono::seconds within) {
+    std::unique_lock lock(tasks().mu);
+    return tasks().cv.wait_for(lock, within, [] { return tasks().running == 0; });
+}
+
+environment windows(uint32_t major, uint32_t minor, uint32_t build) {
+    environment e;
+    e.version = winapi::OSVersion{major, minor, build, "", true};
+    e.versionKnown = true;
+    e.major = major;
+    e.minor = minor;
+    e.build = build;
+    e.windir = "C:\\Windows";
+    e.sysdir = "C:\\Windows\\System32";
+    e.systemDrive = "C:";
+    return e;
+}
+
+const char* const kCenter2 = "root\\SecurityCenter2";
+const char* const kCenter = "root\\SecurityCenter";
+const char* const kDefender = "root\\Microsoft\\Windows\\Defender";
+const char* const kCenter2Query = "SELECT displayName, productState FROM AntiVirusProduct";
+const char* const kLegacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
+const char* const kDefenderQuery =
+    "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
+    "MSFT_MpComputerStatus";
+
+constexpr std::chrono::milliseconds kHung = 200ms;
+constexpr std::chrono::milliseconds kAnswers = 30s;
+
+const char* const kNoAnswer = "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
+const char* const kNoUpdateTimes = "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
+
+struct query {
+    const char* ns;
+    const char* text;
+    bool hangs;
+    WMIResult answer;  // when it does not hang
+};
+
+struct hungCase {
+    const char* name;
+    environment env;
+    std::vector<query> queries;
+    bool updateAgentHangs;
+    std::vector<model::ErrorEntry> errors;
+    std::vector<std::string> antivirus;  // names
+    std::optional<bool> defenderRealtime;
+};
+
+WMIResult defenderRow() {
+    return {{{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string("Normal")}}}, std::nullopt};
+}
+
+TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
+    const hungCase cases[] = {
+        {"windows 10, every query hangs",
+         windows(10, 0, 19045),
+         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, true, {}}},
+         true,
+         {{"security.windows_update", kNoUpdateTimes}, {"security.antivirus", kNoAnswer}},
+         {},
+         std::nullopt},
+        {"windows 10, antivirus hangs and Defender answers",
+         windows(10, 0, 19045),
+         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, false, defenderRow()}},
+         true,
+         {{"security.windows_update", kNoUpdateTimes}, {"security.antivirus", kNoAnswer}},
+         {"Microsoft Defender Antivirus"},
+         true},
+        {"windows 7, antivirus and update agent hang",
+         windows(6, 1, 7601),
+         {{kCenter2, kCenter2Query, true, {}}},
+         true,
+         {{"security.antivirus", kNoAnswer}},
+         {},
+         std::nullopt},
+        {"vista, the second try in the old namespace hangs",
+         windows(6, 0, 6002),
+         {{kCenter, kLegacyQuery, true, {}}},
+         false,
+         {{"security.antivirus", "Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"}},
+         {},
+         std::nullopt},
+        {"xp, antivirus hangs",
+         windows(5, 1, 2600),
+         {{kCenter, kLegacyQuery, true, {}}},
+         false,
+         {{"security.antivirus", kNoAnswer}},
+         {},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hold = std::make_shared<gate>();
+        const auto blocked = [hold] { hold->Wait(); };
+        winapi::fake::FakeMachine machine;
+        for (const auto& q : c.queries) {
+            machine.management.Answer(q.ns, q.text, q.answer);
+            if (q.hangs) machine.management.answers[base::ascii::Lower(q.ns)][q.text].wait = blocked;
+        }
+        if (c.updateAgentHangs) machine.management.updateWait = blocked;
+
+        ApplyFn apply;
+        std::vector<model::ErrorEntry> errors;
+        int stillRunning = 0;
+        {
+            winapi::fake::FakeMachineScope scope(machine);
+            // Short for what hangs; what answers has all the time it needs, so that a
+            // loaded machine cannot turn an answer into a time-out.
+            const auto budget = [](bool hangs) { return hangs ? kHung : kAnswers; };
+            bool defenderHangs = false;
+            for (const auto& q : c.queries) defenderHangs |= q.ns == kDefender && q.hangs;
+            const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), countedStart};
+            Context ctx("security", Clock::now() + 50s);
+            apply = collectSecurityOn(ctx, c.env, budgets);
+            errors = ctx.Errors();
+            stillRunning = running();
+        }
+        // The section did not wait for what hangs.
+        EXPECT_GT(stillRunning, 0);
+
+        ASSERT_TRUE(apply);
+        model::Diagnostics doc;
+        apply(doc);
+        ASSERT_EQ(errors.size(), c.errors.size());
+        for (size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].Section, c.errors[i].Section) << i;
+            EXPECT_EQ(errors[i].Message, c.errors[i].Message) << i;
+        }
+        std::vector<std::string> names;
+        for (const auto& a : doc.Security.Antivirus) names.push_back(a.Name);
+        EXPECT_EQ(names, c.antivirus);
+        EXPECT_EQ(doc.Security.Defender.RealtimeEnabled, c.defenderRealtime);
+        EXPECT_EQ(doc.Security.HostsFileCustomEntries, std::optional<int>(0));
+
+        // The abandoned queries answer now, into state that only they still hold.
+        hold->Open();
+        EXPECT_TRUE(allEnded(60s)) << running() << " background tasks never ended";
+    }
+}
+
+}  // namespace
+}  // namespace vadrelo::collect
