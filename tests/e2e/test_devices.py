@@ -88,8 +88,11 @@ class DevicesUnderWine(unittest.TestCase):
             env = winerun.wine_env(prefix, arch)
             subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True)
             # Wine's own services start with the first program and outlive it under a
-            # persistent server; started here, they hold no pipe of a captured run.
-            subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=120, check=False,
+            # persistent server; started here, they hold no pipe of a captured run. The first
+            # program that asks for the desktop window has Wine register its display adapter and
+            # monitor anew (their keys are empty meanwhile); done here, the probe and the agent
+            # both see the settled tree rather than the agent racing its own registration.
+            subprocess.run(["wine", "rundll32", "user32.dll,GetDesktopWindow"], env=env, timeout=120, check=False,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 devices = probe(prefix)
