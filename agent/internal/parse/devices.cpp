@@ -55,10 +55,7 @@ std::optional<int> nonNegative(std::string_view s) {
 }  // namespace
 
 std::string Enumerator(std::string_view instanceID) {
-    std::string out(instanceID.substr(0, instanceID.find('\\')));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+    return base::ascii::Upper(instanceID.substr(0, instanceID.find('\\')));
 }
 
 bool IsSoftwareDevice(std::string_view instanceID) { return contains(kSoftwareEnumerators, Enumerator(instanceID)); }
