@@ -51,7 +51,9 @@ TEST(ScanTextTest, AgreesWithCleaningAndComposing) {
         SCOPED_TRACE(testing::PrintToString(in));
         const TextScan scan = ScanText(in);
         ASSERT_EQ(scan.clean, model::cleanText(in) == in);
-        if (scan.clean) ASSERT_EQ(scan.mayCompose, parse::unicode::MayCompose(in));
+        if (scan.clean) {
+            ASSERT_EQ(scan.mayCompose, parse::unicode::MayCompose(in));
+        }
     }
 }
 
