@@ -1,6 +1,10 @@
 #include "winapi/wmi.hpp"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "parse/utf16.hpp"
 
 namespace vadrelo::winapi {
 namespace {
@@ -13,7 +17,34 @@ std::optional<T> value(const WMIRow& row, std::string_view name) {
     return std::nullopt;
 }
 
+template <class T>
+T payloadAs(uint64_t payload) {
+    T v;
+    std::memcpy(&v, &payload, sizeof v);  // the low bytes, as the VARIANT's union holds them
+    return v;
+}
+
 }  // namespace
+
+std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16string_view text) {
+    switch (vt) {
+        case VarI2: return WMIValue(int64_t{payloadAs<int16_t>(payload)});
+        case VarI4:
+        case VarInt: return WMIValue(int64_t{payloadAs<int32_t>(payload)});
+        case VarUI1: return WMIValue(int64_t{payloadAs<uint8_t>(payload)});
+        case VarUI2: return WMIValue(int64_t{payloadAs<uint16_t>(payload)});
+        case VarUI4:
+        case VarUInt: return WMIValue(int64_t{payloadAs<uint32_t>(payload)});
+        case VarR8:
+        case VarDate: return WMIValue(payloadAs<double>(payload));
+        case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
+        case VarBSTR: {
+            text = text.substr(0, std::min(text.find(u'\0'), maxWMITextUnits));
+            return WMIValue(parse::FromUTF16(text));
+        }
+        default: return std::nullopt;
+    }
+}
 
 base::Error COMError(std::string_view step, uint32_t hresult) {
     char code[16];

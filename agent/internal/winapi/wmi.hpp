@@ -51,6 +51,16 @@ struct ProviderHealth {
 ProviderHealth SecurityCenterHealth(uint32_t provider);
 bool SecurityCenterAvailable();
 
+// VARIANT types the rows keep.
+inline constexpr uint16_t VarI2 = 2, VarI4 = 3, VarR8 = 5, VarDate = 7, VarBSTR = 8, VarBool = 11, VarUI1 = 17,
+                          VarUI2 = 18, VarUI4 = 19, VarInt = 22, VarUInt = 23;
+inline constexpr size_t maxWMITextUnits = 4096;
+
+// The value of a VARIANT of type vt, given its 8 payload bytes as one little-endian number
+// and, for a string, its UTF-16 units (up to the first NUL, at most 4096 are used); absent for
+// every other type.
+std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16string_view text);
+
 // The error of a failed COM step: "step: 0x8004100E".
 base::Error COMError(std::string_view step, uint32_t hresult);
 

@@ -2,7 +2,9 @@
 #include <oleauto.h>
 #include <wbemcli.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/result.hpp"
 #include "winapi/com_windows.hpp"
@@ -17,7 +19,6 @@ constexpr HRESULT changedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHAN
 constexpr long connectUseMaxWait = 128;                             // WBEM_FLAG_CONNECT_USE_MAX_WAIT
 constexpr long returnImmediatelyForwardOnly = 48;
 constexpr long nextTimeoutMs = 8000;
-constexpr UINT maxTextUnits = 4096;
 constexpr DWORD authnWinNT = 10, authzNone = 0, authnLevelCall = 3, authnLevelDefault = 0, impImpersonate = 3;
 constexpr LCID systemDefaultLocale = 1024;
 
@@ -54,26 +55,21 @@ void setProxyBlanket(IUnknown* object) {
                                                       impImpersonate, nullptr, EOAC_NONE);
 }
 
+static_assert(VT_I2 == VarI2 && VT_I4 == VarI4 && VT_R8 == VarR8 && VT_DATE == VarDate && VT_BSTR == VarBSTR &&
+              VT_BOOL == VarBool && VT_UI1 == VarUI1 && VT_UI2 == VarUI2 && VT_UI4 == VarUI4 && VT_INT == VarInt &&
+              VT_UINT == VarUInt);
+
 std::optional<WMIValue> convert(const VARIANT& v) {
-    switch (v.vt) {
-        case VT_I2: return WMIValue(int64_t{v.iVal});
-        case VT_I4: return WMIValue(int64_t{v.lVal});
-        case VT_INT: return WMIValue(int64_t{v.intVal});
-        case VT_UI1: return WMIValue(int64_t{v.bVal});
-        case VT_UI2: return WMIValue(int64_t{v.uiVal});
-        case VT_UI4: return WMIValue(int64_t{v.ulVal});
-        case VT_UINT: return WMIValue(int64_t{v.uintVal});
-        case VT_R8: return WMIValue(v.dblVal);
-        case VT_DATE: return WMIValue(static_cast<double>(v.date));
-        case VT_BOOL: return WMIValue(v.boolVal != VARIANT_FALSE);
-        case VT_BSTR: {
-            if (v.bstrVal == nullptr) return WMIValue(std::string());
-            // The length prefix counts bytes; a text is read up to its first NUL as well.
-            const UINT units = static_cast<UINT>(reinterpret_cast<const uint32_t*>(v.bstrVal)[-1] / 2);
-            return WMIValue(NarrowUntilNul(v.bstrVal, units < maxTextUnits ? units : maxTextUnits));
-        }
-        default: return std::nullopt;
+    uint64_t payload = 0;
+    static_assert(sizeof v.llVal == sizeof payload);
+    std::memcpy(&payload, &v.llVal, sizeof payload);
+    std::u16string_view text;
+    if (v.vt == VT_BSTR && v.bstrVal != nullptr) {
+        // The length prefix counts bytes.
+        const size_t units = reinterpret_cast<const uint32_t*>(v.bstrVal)[-1] / 2;
+        text = std::u16string_view(reinterpret_cast<const char16_t*>(v.bstrVal), std::min(units, maxWMITextUnits));
     }
+    return VariantValue(v.vt, payload, text);
 }
 
 // A property read through IDispatch.
