@@ -1,45 +1,18 @@
 // The whole security branch of every fixture machine against golden JSON.
-// VADRELO_UPDATE_GOLDEN=1 rewrites the golden files from the current output.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
+#include "collect/golden_test.hpp"
 #include "collect/security.hpp"
-#include "collect/system_fixture_test.hpp"
-#include "model/json.hpp"
-#include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
 namespace {
 
-struct GoldenCase {
-    const char* machine;
-    const char* variant;  // golden file: security.json, or security-<variant>.json
-    void (*change)(winapi::fake::FakeMachine&);
-};
-
-nlohmann::ordered_json securityBranch(const GoldenCase& c) {
-    winapi::fake::FakeMachine m;
-    testutil::LoadMachine(c.machine, m);
-    if (c.change) c.change(m);
-    winapi::fake::FakeMachineScope scope(m);
-    const environment e = gatherEnvironment();
-    Context ctx("security", Clock::now() + std::chrono::seconds(50));
-    model::Diagnostics doc;
-    collectSecurityOn(ctx, e)(doc);
-    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(model::ToJSON(doc, true));
-    nlohmann::ordered_json errors = nlohmann::ordered_json::array();
-    for (const auto& err : ctx.Errors()) errors.push_back({{"section", err.Section}, {"message", err.Message}});
-    return {{"security", j.at("security")}, {"errors", errors}};
-}
+using testutil::GoldenCase;
 
 class SecurityGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(SecurityGoldenTest, Branch) {
-    const GoldenCase& c = GetParam();
-    const std::string path = testutil::machineDir(c.machine) + "/golden/security" +
-                             (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
-    testutil::ExpectGolden(path, securityBranch(c));
+    const auto collect = [](Context& ctx, const environment& e) { return collectSecurityOn(ctx, e); };
+    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "security"),
+                           testutil::goldenBranch(GetParam(), "security", std::chrono::seconds(50), collect, "security"));
 }
 
 // The update service switched off: Windows 10 then updates nothing, whatever else is set.
@@ -54,17 +27,11 @@ void server2019(winapi::fake::FakeMachine& m) {
     m.management.securityCenter = false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, SecurityGoldenTest,
-                         ::testing::Values(GoldenCase{"winxp-x86", "", nullptr}, GoldenCase{"win7-x86", "", nullptr},
-                                           GoldenCase{"win10-x64", "", nullptr}, GoldenCase{"win11-x64", "", nullptr},
-                                           GoldenCase{"win10-x64", "update-service-disabled", updateServiceDisabled},
+INSTANTIATE_TEST_SUITE_P(Machines, SecurityGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);
+INSTANTIATE_TEST_SUITE_P(Variants, SecurityGoldenTest,
+                         ::testing::Values(GoldenCase{"win10-x64", "update-service-disabled", updateServiceDisabled},
                                            GoldenCase{"win10-x64", "server", server2019}),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.machine) + "_" + info.param.variant;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         testutil::goldenCaseName);
 
 }  // namespace
 }  // namespace vadrelo::collect
