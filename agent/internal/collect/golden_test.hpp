@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "collect/collect.hpp"
@@ -24,6 +25,9 @@ struct GoldenCase {
     const char* variant = "";
     std::function<void(winapi::fake::FakeMachine&)> change = nullptr;
 };
+
+// What a failing case prints.
+inline void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.machine << (*c.variant ? " " : "") << c.variant; }
 
 inline std::string goldenPath(const GoldenCase& c, const std::string& name) {
     return machineDir(c.machine) + "/golden/" + name + (*c.variant ? std::string("-") + c.variant : std::string()) +
