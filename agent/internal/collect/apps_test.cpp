@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
@@ -16,12 +17,6 @@ const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Un
 const std::string kUninstall32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::string kPackages =
     "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages\\";
-
-std::vector<std::string> texts(const Context& ctx) {
-    std::vector<std::string> out;
-    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
-    return out;
-}
 
 std::vector<model::Application> run(Context& ctx, const environment& e) {
     model::Diagnostics d;
@@ -132,13 +127,13 @@ TEST_F(AppsTest, ErrorsOfTheSection) {
     {
         winapi::fake::FakeMachineScope scope(m);
         EXPECT_TRUE(run(ctx, e).empty());
-        EXPECT_EQ(texts(ctx), std::vector<std::string>{"applications: Seznam nainstalovaných programů nelze přečíst."});
+        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"applications: Seznam nainstalovaných programů nelze přečíst."});
     }
     app(HKeyLocalMachine, kUninstall, "A", "A");
     winapi::fake::FakeMachineScope scope(m);
     Context spent("applications", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(run(spent, e).empty());
-    EXPECT_EQ(texts(spent), std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
+    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
 }
 
 TEST_F(AppsTest, AtMost5000) {

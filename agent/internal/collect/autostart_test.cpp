@@ -6,6 +6,7 @@
 
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
+#include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 #include "winapi/volume.hpp"
 
@@ -20,12 +21,6 @@ const char* const kApprovedRun = "Software\\Microsoft\\Windows\\CurrentVersion\\
 const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char* const kStartupDir = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
 const char* const services = "SYSTEM\\CurrentControlSet\\Services";
-
-std::vector<std::string> texts(const Context& ctx) {
-    std::vector<std::string> out;
-    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
-    return out;
-}
 
 struct AutostartTest : ::testing::Test {
     AutostartTest() {
@@ -251,7 +246,7 @@ TEST_F(AutostartTest, Services) {
             managerUp ? std::vector<std::string>{}
                       : std::vector<std::string>{"autostart.services: Stav služeb nelze zjistit: " +
                                                  winapi::SystemError(winapi::ErrorAccessDenied).Text};
-        EXPECT_EQ(texts(c), wantErrors);
+        EXPECT_EQ(testutil::entries(c), wantErrors);
     }
 }
 
@@ -269,7 +264,7 @@ TEST_F(AutostartTest, ServicesKeyMissingAndBudgetSpent) {
     Context spent("autostart", Clock::now() - std::chrono::seconds(1));
     fileChecker fc(e);
     EXPECT_TRUE(autostartServices(spent, e, fc).empty());
-    EXPECT_EQ(texts(spent), std::vector<std::string>{"autostart.services: Časový limit vypršel, seznam služeb není úplný."});
+    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"autostart.services: Časový limit vypršel, seznam služeb není úplný."});
 }
 
 std::string taskXML(const std::string& command) {
@@ -302,7 +297,7 @@ TEST_F(AutostartTest, TaskWalk) {
         "\\Top=C:\\top.exe",                 "\\Vendor\\Microsoft\\Inner=inner.exe",
     };
     EXPECT_EQ(got, want);
-    EXPECT_EQ(texts(ctx),
+    EXPECT_EQ(testutil::entries(ctx),
               std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
 }
 

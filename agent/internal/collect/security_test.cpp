@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
@@ -22,12 +23,6 @@ const char* const defenderQuery =
     "MSFT_MpComputerStatus";
 
 WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
-
-std::vector<std::string> texts(const Context& ctx) {
-    std::vector<std::string> out;
-    for (const auto& e : ctx.Errors()) out.push_back(e.Section + ": " + e.Message);
-    return out;
-}
 
 // A FILETIME `days` days before now, little-endian.
 std::vector<uint8_t> filetimeDaysAgo(int64_t days) {
@@ -322,7 +317,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         Context cx("security", Clock::now() + std::chrono::seconds(50));
         model::Diagnostics d;
         collectSecurityOn(cx, env, {300ms, 300ms, 300ms})(d);
-        EXPECT_EQ(texts(cx), c.errors);
+        EXPECT_EQ(testutil::entries(cx), c.errors);
         std::vector<std::string> got;
         for (const auto& a : d.Security.Antivirus)
             got.push_back(a.Name + "=" + (a.Enabled ? (*a.Enabled ? "1" : "0") : "-"));
@@ -358,7 +353,7 @@ TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
         model::Diagnostics d;
         collectSecurityOn(cx, env, fast())(d);
         const bool want = major == 10;
-        const auto errs = texts(cx);
+        const auto errs = testutil::entries(cx);
         EXPECT_EQ(std::count(errs.begin(), errs.end(),
                              "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly."),
                   want ? 1 : 0)
