@@ -72,20 +72,6 @@ SEED = r"""Windows Registry Editor Version 5.00
 """
 
 
-def reg_tree(prefix, key, view):
-    """`reg query /s` of one view: {subkey path: {lower-cased value name: data}}."""
-    r = winerun.wine(prefix, "reg", "query", key, "/s", *view, native=True, check=False)
-    tree, current = {}, None
-    for line in r.stdout.decode("utf-8", "replace").splitlines():
-        if line.startswith("HKEY_"):
-            current = tree.setdefault(line.strip(), {})
-            continue
-        parts = line.strip().split(None, 2)
-        if current is not None and len(parts) >= 2 and parts[1].startswith("REG_"):
-            current[parts[0].lower()] = parts[2] if len(parts) == 3 else ""
-    return tree
-
-
 def is_kb(text):
     return len(text) >= 8 and text[:2].lower() == "kb" and text[2:8].isdigit()
 
@@ -100,7 +86,8 @@ def listed_names(prefix, root, view):
     names in ASCII only."""
     key = root + "\\" + UNINSTALL
     names = set()
-    for path, values in reg_tree(prefix, key, view).items():
+    for path, typed in winerun.reg_query_tree(prefix, key, *view).items():
+        values = {name: data for name, (_, data) in typed.items()}
         sub = path[len(key) + 1:]
         if not sub or "\\" in sub:
             continue

@@ -80,24 +80,10 @@ def company_name(path):
     return data[at:end].decode("utf-16-le")
 
 
-def reg_query_tree(prefix, key):
-    """`reg query /s` of the native view: {subkey path: {value name: (type, data)}}."""
-    r = winerun.wine(prefix, "reg", "query", key, "/s", native=True, check=False)
-    tree, current = {}, None
-    for line in r.stdout.decode("utf-8", "replace").splitlines():
-        if line.startswith("HKEY_"):
-            current = tree.setdefault(line.strip(), {})
-            continue
-        parts = line.strip().split(None, 2)
-        if current is not None and len(parts) >= 2 and parts[1].startswith("REG_"):
-            current[parts[0].lower()] = (parts[1], parts[2] if len(parts) == 3 else "")
-    return tree
-
-
 def automatic_services(prefix):
     """Key names of the Win32 services the registry marks as started automatically."""
     names = set()
-    for path, values in reg_query_tree(prefix, SERVICES).items():
+    for path, values in winerun.reg_query_tree(prefix, SERVICES).items():
         rest = path[len(SERVICES) + 1:]
         if not rest or "\\" in rest:
             continue

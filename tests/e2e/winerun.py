@@ -135,6 +135,21 @@ def reg_import(prefix, path):
     return wine(prefix, "reg", "import", to_windows_path(path), native=True)
 
 
+def reg_query_tree(prefix, key, *view):
+    """`reg query /s` of a key in the native view, or the view of `view` ("/reg:32"):
+    {subkey path: {lower-cased value name: (type, data)}}."""
+    r = wine(prefix, "reg", "query", key, "/s", *view, native=True, check=False)
+    tree, current = {}, None
+    for line in r.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("HKEY_"):
+            current = tree.setdefault(line.strip(), {})
+            continue
+        parts = line.strip().split(None, 2)
+        if current is not None and len(parts) >= 2 and parts[1].startswith("REG_"):
+            current[parts[0].lower()] = (parts[1], parts[2] if len(parts) == 3 else "")
+    return tree
+
+
 def to_windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
