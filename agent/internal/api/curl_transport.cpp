@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "base/scoped.hpp"
@@ -49,22 +50,30 @@ struct Transfer {
     bool truncated = false;
     Phases phases;
     std::optional<std::string> overrun;
+    bool outOfMemory = false;  // a callback could not allocate and stopped the transfer
 };
 
-size_t onBody(char* data, size_t size, size_t n, void* p) {
+// The callbacks run inside curl and mbedTLS, which are C: an exception must not leave them.
+
+size_t onBody(char* data, size_t size, size_t n, void* p) noexcept {
     auto* t = static_cast<Transfer*>(p);
     size_t len = size * n;
     size_t room = t->limit - t->body.size();
-    if (len > room) {
-        t->body.append(data, room);
-        t->truncated = true;
-        return 0;  // stops the transfer; the rest is not read
+    try {
+        if (len > room) {
+            t->body.append(data, room);
+            t->truncated = true;
+            return 0;  // stops the transfer; the rest is not read
+        }
+        t->body.append(data, len);
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
     }
-    t->body.append(data, len);
     return len;
 }
 
-size_t onHeader(char* data, size_t size, size_t n, void* p) {
+size_t onHeader(char* data, size_t size, size_t n, void* p) noexcept {
     auto* t = static_cast<Transfer*>(p);
     size_t len = size * n;
     if (len == 2 && data[0] == '\r' && data[1] == '\n') t->phases.headersDone = true;
@@ -73,7 +82,7 @@ size_t onHeader(char* data, size_t size, size_t n, void* p) {
 
 // curl calls this often while data moves and about once a second while it waits, in every
 // phase; the handshake's start is marked by the TLS set-up hook.
-int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow) {
+int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow) noexcept {
     auto* t = static_cast<Transfer*>(p);
     const Clock::time_point now = Clock::now();
     Phases& ph = t->phases;
@@ -83,7 +92,12 @@ int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t u
             ph.ready = ph.start + std::chrono::microseconds(ready);
     }
     if (ph.ready && !ph.sent && upNow >= upTotal) ph.sent = std::max(now, *ph.ready);
-    t->overrun = Overrun(ph, now, *t->limits);
+    try {
+        t->overrun = Overrun(ph, now, *t->limits);
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 1;
+    }
     return t->overrun ? 1 : 0;
 }
 
@@ -178,6 +192,7 @@ public:
 private:
     // The certificate check's own kind survives; everything else is a network failure.
     Error failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
+        if (t.outOfMemory) return MakeError(KindNetwork, "out of memory");
         if (verifyError_) return MakeError(verifyError_->kind, "tls: failed to verify certificate: " + verifyError_->message);
         if (t.overrun) return MakeError(KindNetwork, *t.overrun);
         if (rc == CURLE_OPERATION_TIMEDOUT)
@@ -187,7 +202,7 @@ private:
 
     // Called once the connection is open (through a proxy's tunnel, if any), just before
     // the handshake.
-    static CURLcode onSslContext(CURL*, void* sslConfig, void* p) {
+    static CURLcode onSslContext(CURL*, void* sslConfig, void* p) noexcept {
         auto* self = static_cast<CurlTransport*>(p);
         if (self->current_ && !self->current_->phases.handshake) self->current_->phases.handshake = Clock::now();
         auto* conf = static_cast<mbedtls_ssl_config*>(sslConfig);
@@ -198,18 +213,25 @@ private:
 
     // mbedTLS calls this for every certificate of the chain it built, the server's own
     // (depth 0, with the others it sent linked behind it) last: the whole check runs there.
-    static int onVerify(void* p, mbedtls_x509_crt* crt, int depth, uint32_t* flags) {
+    static int onVerify(void* p, mbedtls_x509_crt* crt, int depth, uint32_t* flags) noexcept {
         auto* self = static_cast<CurlTransport*>(p);
         if (depth > 0) {
             *flags = 0;
             return 0;
         }
-        std::vector<std::string> raw;
-        for (const mbedtls_x509_crt* c = crt; c != nullptr && c->raw.p != nullptr; c = c->next)
-            raw.emplace_back(reinterpret_cast<const char*>(c->raw.p), c->raw.len);
-        Status verified = verifyChain(raw, self->o_.host, self->trust_);
-        if (!verified.ok()) self->verifyError_ = verified.error();
-        *flags = verified.ok() ? 0 : MBEDTLS_X509_BADCERT_NOT_TRUSTED;
+        *flags = MBEDTLS_X509_BADCERT_NOT_TRUSTED;
+        try {
+            std::vector<std::string> raw;
+            for (const mbedtls_x509_crt* c = crt; c != nullptr && c->raw.p != nullptr; c = c->next)
+                raw.emplace_back(reinterpret_cast<const char*>(c->raw.p), c->raw.len);
+            Status verified = verifyChain(raw, self->o_.host, self->trust_);
+            if (verified.ok())
+                *flags = 0;
+            else
+                self->verifyError_ = verified.error();
+        } catch (const std::bad_alloc&) {
+            if (self->current_) self->current_->outOfMemory = true;
+        }
         return 0;
     }
 
