@@ -9,7 +9,8 @@ wineserver already up; the first run of each program only warms the caches and i
 Wall time is measured around `wine PROGRAM`; peak memory is the largest resident size of the
 Wine processes the run started (GNU time's maximum resident set size). The sections' own
 durations come from the program's -debug progress lines. The size split sums, per archive,
-the loaded sections the linker map places in the program (the figure to follow towards 1.5 MB).
+the loaded sections the linker map places in the program (the release program must stay within
+1,500,000 bytes, which tests/release checks).
 """
 import argparse
 import collections
@@ -137,7 +138,7 @@ def main():
     for name, values in sections.items():
         print("  %-36s %6d   (min %d, max %d)" % (name, statistics.median(values), min(values), max(values)))
 
-    print("program size: %d bytes (%s)" % (os.path.getsize(args.exe), args.exe))
+    print("program size: %d bytes, the limit is 1500000 (%s)" % (os.path.getsize(args.exe), args.exe))
     if os.path.exists(map_path):
         totals = size_split(map_path)
         whole = sum(totals.values())
