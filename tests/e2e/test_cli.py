@@ -215,7 +215,9 @@ class ConsoleWindow(unittest.TestCase):
         self.assertNotIn(b"Kontrola", raw)
 
     def test_shared_console_does_not_wait(self):
-        out, code = run_on_console(["-lang", "en"], via_cmd=True, timeout=30)
+        # cmd and the console can take half a minute to start on a loaded machine; a program
+        # that waits for Enter still never ends within the limit.
+        out, code = run_on_console(["-lang", "en"], via_cmd=True, timeout=120)
         self.assertEqual(code, 2, out)
         self.assertNotIn(PROMPT_CS, out)
 
