@@ -5,7 +5,6 @@ A 64-bit prefix set to Windows 10 is seeded with uninstall entries in the 64-bit
 Store package key; a 32-bit prefix set to Windows XP with entries of its one view. The
 document must list the programs as the registry holds them, Wine's own entries included,
 and leave out the updates and the system component."""
-import json
 import os
 import shutil
 import tempfile
@@ -117,11 +116,7 @@ class ApplicationsUnderWine(unittest.TestCase):
                 f.write(text)
             winerun.reg_import(prefix, seed)
             out = os.path.join(cls.tmp, name + ".json")
-            r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=120)
-            doc = None
-            if os.path.exists(out):
-                with open(out, encoding="utf-8") as f:
-                    doc = json.load(f)
+            r, doc = winerun.run_offline(out, prefix=prefix, timeout=120)
             cls.runs[name] = (prefix, r, doc)
 
     @classmethod

@@ -5,7 +5,6 @@ disabled in Task Manager's StartupApproved), a Startup folder with a shortcut wr
 and task definitions under the Tasks folder; a 32-bit prefix set to Windows XP with job files.
 The document must list exactly what was planted, with file facts from Wine's own programs,
 and the services Wine's registry holds as automatic Win32 services."""
-import json
 import os
 import re
 import shutil
@@ -15,6 +14,7 @@ import unittest
 
 import binfiles
 import winerun
+from winerun import plant
 
 RUN = r"SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
 SERVICES = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services"
@@ -53,14 +53,6 @@ TASK = """<?xml version="1.0" encoding="UTF-16"?>
 
 def drive_c(prefix, *parts):
     return os.path.join(prefix, "drive_c", *parts)
-
-
-def plant(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.exists(path):
-        os.unlink(path)  # prefix files are hard links to the base prefix
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def company_name(path):
@@ -108,11 +100,7 @@ class AutostartUnderWine(unittest.TestCase):
         cls.docs = {}
         for name, prefix in (("win10", cls.win10), ("winxp", cls.winxp)):
             out = os.path.join(cls.tmp, name + ".json")
-            r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=120)
-            doc = None
-            if os.path.exists(out):
-                with open(out, encoding="utf-8") as f:
-                    doc = json.load(f)
+            r, doc = winerun.run_offline(out, prefix=prefix, timeout=120)
             cls.docs[name] = (r, doc)
 
     @classmethod

@@ -127,21 +127,6 @@ def write_reg(path, values):
         f.write("\r\n".join(lines) + "\r\n")
 
 
-def host_path(prefix, windows_path):
-    """The file of a C: path in the prefix, matching existing names whatever their case."""
-    assert windows_path[:3].upper() == "C:\\", windows_path
-    here = os.path.join(prefix, "drive_c")
-    for part in [p for p in windows_path[3:].split("\\") if p]:
-        match = part
-        if os.path.isdir(here):
-            for entry in os.listdir(here):
-                if entry.lower() == part.lower():
-                    match = entry
-                    break
-        here = os.path.join(here, match)
-    return here
-
-
 def normal(text):
     """The form texts are compared in: composed, case-folded, one backslash for any run of
     separators."""
@@ -172,7 +157,7 @@ class Canary(unittest.TestCase):
         cls.env = winerun.wine_env(cls.prefix, cls.ARCH)
         cls.wine("winecfg", "-v", cls.VERSION)
         for folder in (PROFILE, OTHER, PROFILE + "\\Desktop"):
-            os.makedirs(host_path(cls.prefix, folder), exist_ok=True)
+            os.makedirs(winerun.host_path(cls.prefix, folder), exist_ok=True)
         # Wine derives the 8.3 name from the long one, the same in every session.
         cls.values = spellings(cls.short_profile())
         winerun.end_prefix(cls.prefix)
@@ -241,7 +226,7 @@ class Canary(unittest.TestCase):
 
     @classmethod
     def plant(cls, kind, where, name, value):
-        path = host_path(cls.prefix, where)
+        path = winerun.host_path(cls.prefix, where)
         if kind == "dir":
             os.makedirs(path, exist_ok=True)
             return
@@ -251,20 +236,15 @@ class Canary(unittest.TestCase):
             data = binfiles.shortcut(value, name, "", name)
         else:
             data = TASK.format(command=escape(value), args=escape(name)).encode("utf-16")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        if os.path.exists(path):
-            os.unlink(path)  # a hard link into the base prefix
-        with open(path, "wb") as f:
-            f.write(data)
+        winerun.plant(path, data)
 
     @classmethod
     def run_offline(cls):
         out = os.path.join(cls.tmp, "offline.json")
-        r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=cls.prefix, timeout=300)
-        if r.code != 0 or not os.path.exists(out):
+        r, doc = winerun.run_offline(out, prefix=cls.prefix, timeout=300)
+        if r.code != 0 or doc is None:
             raise AssertionError("offline run failed (%d): %r" % (r.code, r.stderr))
-        with open(out, encoding="utf-8") as f:
-            return json.load(f)
+        return doc
 
     @classmethod
     def run_online(cls):

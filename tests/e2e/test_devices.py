@@ -5,7 +5,6 @@ Wine answers CM_Get_DevNode_Status with success and no status bits, so its devic
 "unknown"; the test derives the expected status from the bits the probe sees, so a Wine that
 reports started devices is judged the same way. One wineserver is kept alive from the probe
 to the agent's run, so both see one device tree."""
-import json
 import os
 import shutil
 import subprocess
@@ -100,12 +99,7 @@ class DevicesUnderWine(unittest.TestCase):
                 # The loader's trace shows that the library really stayed out.
                 extra = {"WINEDLLOVERRIDES": env["WINEDLLOVERRIDES"] + ";cfgmgr32=d",
                          "WINEDEBUG": "+loaddll"} if no_cfgmgr else None
-                r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, env=extra,
-                                      timeout=120)
-                doc = None
-                if os.path.exists(out):
-                    with open(out, encoding="utf-8") as f:
-                        doc = json.load(f)
+                r, doc = winerun.run_offline(out, prefix=prefix, env=extra, timeout=120)
                 classes = {d["driver"]: class_values(prefix, d["driver"]) for d in devices if d["driver"]}
             finally:
                 subprocess.run(["wineserver", "-k"], env=env, timeout=60, check=False)

@@ -6,7 +6,6 @@ a Chrome profile cache and a nested tree of a few hundred files with a long path
 outside the BMP. The space figures must match what was planted (or, for folders Wine fills
 itself, a walk of the same host folder); the volumes must be Wine's C: and Z:; the physical
 disks carry Wine's answers, with error entries only as the section allows them."""
-import json
 import os
 import shutil
 import tempfile
@@ -25,9 +24,7 @@ ALLOWED_ERRORS = {
 
 
 def plant(path, size):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"v" * size)
+    winerun.plant(path, b"v" * size)
     return size
 
 
@@ -97,11 +94,7 @@ class DisksUnderWine(unittest.TestCase):
             winerun.wine(prefix, "winecfg", "-v", version)
             want, home = seed(prefix)
             out = os.path.join(cls.tmp, version + ".json")
-            r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=180)
-            doc = None
-            if os.path.exists(out):
-                with open(out, encoding="utf-8") as f:
-                    doc = json.load(f)
+            r, doc = winerun.run_offline(out, prefix=prefix, timeout=180)
             cls.runs[version] = (prefix, r, doc, want, recycler)
             winerun.end_prefix(prefix)
 

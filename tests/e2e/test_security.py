@@ -14,6 +14,7 @@ import tempfile
 import unittest
 
 import winerun
+from winerun import host_path, plant
 
 SHELL_FOLDERS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
 AV_ERROR = "Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"
@@ -125,21 +126,6 @@ EXTENSIONS = {
 }
 
 
-def host_path(prefix, windows_path):
-    assert windows_path[:3].upper() == "C:\\", windows_path
-    return os.path.join(prefix, "drive_c", *[p for p in windows_path[3:].split("\\") if p])
-
-
-def plant(path, data):
-    """A file of the prefix, replaced rather than written into: it may be a hard link into
-    the base prefix."""
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.lexists(path):
-        os.unlink(path)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
 def shell_folder(prefix, name):
     """A folder of the user as Wine keeps it (Wine rewrites these values itself)."""
     r = winerun.wine(prefix, "reg", "query", SHELL_FOLDERS, "/v", name, native=True)
@@ -188,11 +174,7 @@ class SecurityUnderWine(unittest.TestCase):
             plant(host_path(prefix, r"C:\windows\system32\drivers\etc\hosts"), hosts)
             plant_browsers(prefix)
             out = os.path.join(cls.tmp, name + ".json")
-            r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=180)
-            doc = None
-            if os.path.exists(out):
-                with open(out, encoding="utf-8") as f:
-                    doc = json.load(f)
+            r, doc = winerun.run_offline(out, prefix=prefix, timeout=180)
             cls.runs[name] = (r, doc)
             winerun.end_prefix(prefix)
 

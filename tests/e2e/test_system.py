@@ -3,7 +3,6 @@
 Wine answers the version, processor, memory and MachineGuid for real; the document must
 carry those answers, and system.* error entries may only name facts Wine cannot give."""
 import hashlib
-import json
 import os
 import shutil
 import tempfile
@@ -76,11 +75,7 @@ class SystemUnderWine(unittest.TestCase):
             prefix = winerun.new_prefix("system-" + version, arch)
             set_version(prefix, version)
             out = os.path.join(cls.tmp, version + ".json")
-            r = winerun.run_agent(["-offline", "-out", winerun.to_windows_path(out)], prefix=prefix, timeout=120)
-            doc = None
-            if os.path.exists(out):
-                with open(out, encoding="utf-8") as f:
-                    doc = json.load(f)
+            r, doc = winerun.run_offline(out, prefix=prefix, timeout=120)
             cls.runs[version] = (prefix, r, doc)
 
     @classmethod

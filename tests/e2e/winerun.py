@@ -9,6 +9,7 @@ Used as a module by tests/e2e/test_*.py and as a command by ctest:
   winerun.py contract win64|win32 EXE [ARGS...]   (private prefix seeded with testdata/contract/*.reg)
 """
 import collections
+import json
 import os
 import re
 import shutil
@@ -154,6 +155,31 @@ def to_windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def host_path(prefix, windows_path):
+    """The host file of a C: path in the prefix, matching existing names whatever their case."""
+    assert windows_path[:3].upper() == "C:\\", windows_path
+    here = os.path.join(prefix, "drive_c")
+    for part in [p for p in windows_path[3:].split("\\") if p]:
+        match = part
+        if os.path.isdir(here):
+            for entry in os.listdir(here):
+                if entry.lower() == part.lower():
+                    match = entry
+                    break
+        here = os.path.join(here, match)
+    return here
+
+
+def plant(path, data):
+    """Writes a file of a private prefix, replacing rather than writing into what is there:
+    it may be a hard link into the base prefix."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.lexists(path):
+        os.unlink(path)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def end_prefix(prefix):
     """Ends every Wine process of a prefix (its wineserver and what it serves)."""
     subprocess.run(["wineserver", "-k"], env=wine_env(prefix, _arch_of(prefix)), timeout=60, check=False,
@@ -185,6 +211,17 @@ def _text(data):
 def run_agent(args, prefix=None, env=None, timeout=60, stdin=b""):
     """Runs vadrelo-agent.exe with ARGS; returns its stdout, stderr (bytes) and exit code."""
     return run_exe(AGENT, args, prefix=prefix, env=env, timeout=timeout, stdin=stdin)
+
+
+def run_offline(out, prefix=None, env=None, timeout=120):
+    """Runs vadrelo-agent.exe -offline with its document written to OUT, a host path;
+    returns the run's Result and the parsed document, or None when it wrote none."""
+    r = run_agent(["-offline", "-out", to_windows_path(out)], prefix=prefix, env=env, timeout=timeout)
+    doc = None
+    if os.path.exists(out):
+        with open(out, encoding="utf-8") as f:
+            doc = json.load(f)
+    return r, doc
 
 
 def _contract(arch, exe, args):
