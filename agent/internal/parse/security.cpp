@@ -1,10 +1,12 @@
 #include "parse/security.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "base/ascii.hpp"
 #include "parse/dates.hpp"
+#include "parse/rfc3339.hpp"
 #include "parse/text.hpp"
 
 namespace vadrelo::parse {
@@ -17,36 +19,19 @@ constexpr double lastOLEDay = 73415;   // 2100-12-31
 constexpr double unixEpochOLEDay = 25569;
 constexpr int64_t secondsPerDay = 86400;
 
-// Digits at s[at..at+n), or -1.
-int digits(std::string_view s, size_t at, size_t n) {
-    int v = 0;
-    for (size_t i = at; i < at + n; ++i) {
-        if (!ascii::IsDigit(s[i])) return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
-
-int64_t daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 std::string WUTime(std::string_view text) {
     const std::string_view s = ascii::Trim(text);
-    // YYYY-MM-DD hh:mm:ss
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return {};
-    const int year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
-    const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return {};
-    if (!validDate(year, month, day) || hour > 23 || minute > 59 || second > 59) return {};
-    return UnixToRFC3339(daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second);
+    // YYYY-MM-DD hh:mm:ss is RFC 3339 in UTC but for its blank and the missing zone.
+    if (s.size() != 19 || s[10] != ' ') return {};
+    std::string rfc(s);
+    rfc[10] = 'T';
+    rfc += 'Z';
+    const auto parsed = ParseRFC3339(rfc);
+    const auto at = parsed ? ToTimePoint(*parsed) : std::nullopt;
+    if (!at) return {};
+    return UnixToRFC3339(std::chrono::floor<std::chrono::seconds>(at->time_since_epoch()).count());
 }
 
 std::string OLEDateToRFC3339(double days) {
