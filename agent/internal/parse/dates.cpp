@@ -1,5 +1,6 @@
 #include "parse/dates.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -12,21 +13,6 @@ namespace vadrelo::parse {
 namespace {
 
 constexpr uint64_t kUnixEpochFiletime = 116444736000000000ULL;
-
-// A decimal integer with an optional sign.
-std::optional<int> number(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    for (char c : s)
-        if (c < '0' || c > '9') return std::nullopt;
-    int v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return negative ? -v : v;
-}
 
 bool plausibleYear(int year) { return year >= 1980 && year <= 2100; }
 
@@ -56,6 +42,15 @@ int localOffset(int64_t unix, const std::tm& local) {
 
 }  // namespace
 
+std::optional<int> decimal(std::string_view s) {
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), base::ascii::IsDigit)) return std::nullopt;
+    int v = 0;
+    if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc{}) return std::nullopt;
+    return negative ? -v : v;
+}
+
 bool validDate(int year, int month, int day) {
     if (!plausibleYear(year) || month < 1 || month > 12 || day < 1 || day > 31) return false;
     using namespace std::chrono;
@@ -73,13 +68,13 @@ std::string UninstallDate(std::string_view text) {
     const std::string_view s = base::ascii::Trim(text);
     std::optional<int> y, m, d;
     if (s.size() == 8) {
-        y = number(s.substr(0, 4));
-        m = number(s.substr(4, 2));
-        d = number(s.substr(6, 2));
+        y = decimal(s.substr(0, 4));
+        m = decimal(s.substr(4, 2));
+        d = decimal(s.substr(6, 2));
     } else if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
-        y = number(s.substr(0, 4));
-        m = number(s.substr(5, 2));
-        d = number(s.substr(8, 2));
+        y = decimal(s.substr(0, 4));
+        m = decimal(s.substr(5, 2));
+        d = decimal(s.substr(8, 2));
     }
     if (!y || !m || !d) return {};
     return isoDate(*y, *m, *d);

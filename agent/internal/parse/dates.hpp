@@ -10,6 +10,9 @@
 
 namespace vadrelo::parse {
 
+// A decimal integer with an optional sign and nothing else around it; absent on overflow.
+std::optional<int> decimal(std::string_view s);
+
 // True for a real Gregorian date in the years 1980 to 2100.
 bool validDate(int year, int month, int day);
 

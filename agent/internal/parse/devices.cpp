@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <optional>
 #include <vector>
 
 #include "base/ascii.hpp"
@@ -40,17 +38,6 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 bool allHex(std::string_view s) { return std::all_of(s.begin(), s.end(), isHex); }
 
 bool isDateSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
-
-// A non-negative decimal number, optionally with a plus sign; absent on overflow.
-std::optional<int> nonNegative(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc{}) return std::nullopt;
-    return v;
-}
 
 }  // namespace
 
@@ -124,7 +111,7 @@ std::string DriverDate(std::string_view text) {
     std::array<int, 3> n{};
     for (size_t k = 0; k < 3; ++k) {
         fields[k] = base::ascii::Trim(fields[k]);
-        const auto v = nonNegative(fields[k]);
+        const auto v = decimal(fields[k]);  // never negative: "-" separates fields
         if (!v) return {};
         n[k] = *v;
     }
