@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace vadrelo::parse {
@@ -20,5 +21,11 @@ inline std::optional<uint32_t> le32(std::string_view b, size_t at) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
+
+inline std::string_view asBytes(std::span<const uint8_t> b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+inline std::optional<uint16_t> le16(std::span<const uint8_t> b, size_t at) { return le16(asBytes(b), at); }
+inline std::optional<uint32_t> le32(std::span<const uint8_t> b, size_t at) { return le32(asBytes(b), at); }
 
 }  // namespace vadrelo::parse

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parse/bytes.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
@@ -11,10 +13,6 @@ constexpr size_t kEntryCount = 30;
 
 // A hundred years of running: larger counts are vendor garbage, not hours.
 constexpr uint32_t kMaxPlausibleHours = 876000;
-
-uint32_t le32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 std::optional<int> plausibleCelsius(uint8_t v) {
     if (v >= 1 && v <= 119) return v;
@@ -54,7 +52,7 @@ std::optional<ATASmart> ParseATAAttributes(std::span<const uint8_t> data, bool s
     ATASmart s;
     int bestRank = 0;
     for (const auto& a : attrs) {
-        const uint32_t raw32 = le32(a.raw, 0);
+        const uint32_t raw32 = *le32(a.raw, 0);  // raw holds six bytes
         switch (a.id) {
             case 5: s.ReallocatedSectors = raw32; break;
             case 9:
@@ -87,11 +85,11 @@ std::optional<NVMeHealth> ParseNVMeHealth(std::span<const uint8_t> page) {
     // Spare below threshold, reliability degraded, media read-only; a temperature warning
     // alone is not a failing disk.
     h.Failing = (page[0] & 0x0D) != 0;
-    const unsigned kelvin = unsigned(page[1]) | unsigned(page[2]) << 8;
+    const unsigned kelvin = *le16(page, 1);
     if (kelvin >= 224 && kelvin <= 422) h.TemperatureC = int(kelvin) - 273;
     h.PercentUsed = page[5];
-    const uint32_t hours = le32(page, 128);
-    if (le32(page, 132) == 0 && hours <= kMaxPlausibleHours) h.PowerOnHours = hours;
+    const uint32_t hours = *le32(page, 128);
+    if (*le32(page, 132) == 0 && hours <= kMaxPlausibleHours) h.PowerOnHours = hours;
     return h;
 }
 
