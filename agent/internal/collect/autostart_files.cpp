@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
+#include "collect/local_paths.hpp"
 #include "parse/command.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
-#include "winapi/volume.hpp"
 
 namespace vadrelo::collect {
 
@@ -28,6 +29,13 @@ inspected fileChecker::inspect(std::string_view command, bool native) {
     }
     if (definite) return {"", false};
     return {"", std::nullopt};
+}
+
+void fileChecker::describe(model::AutostartEntry& entry, std::string_view program, bool native) {
+    if (program.empty()) return;
+    inspected facts = inspect(program, native);
+    entry.Publisher = std::move(facts.publisher);
+    entry.FileExists = facts.exists;
 }
 
 fileChecker::candidatePaths fileChecker::paths(std::string_view candidate) {
@@ -61,10 +69,9 @@ fileFacts fileChecker::lookup(const std::string& path, bool native) {
 }
 
 bool fileChecker::localDrive(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    letter = base::ascii::ToUpper(letter);
     if (auto it = drives_.find(letter); it != drives_.end()) return it->second;
-    const uint32_t type = winapi::DriveType(std::string(1, letter) + ":\\");
-    const bool local = type == winapi::DriveFixed || type == winapi::DriveRAMDisk;
+    const bool local = isLocalPath(std::string{letter, ':', '\\'});
     drives_.emplace(letter, local);
     return local;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/environment.hpp"
+#include "model/diagnostics.hpp"
 
 namespace vadrelo::collect {
 
@@ -29,6 +30,9 @@ public:
     // The command's program: (publisher, true) when a candidate exists, ("", false) when a
     // definite local path was probed and nothing found, ("", absent) when nothing could be.
     inspected inspect(std::string_view command, bool native);
+    // The entry's publisher and file_exists from inspect(program); an empty program leaves
+    // them unset.
+    void describe(model::AutostartEntry& entry, std::string_view program, bool native);
 
     struct candidatePaths {
         std::vector<std::string> paths;

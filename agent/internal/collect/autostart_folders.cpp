@@ -63,9 +63,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             if (flags) {
                 if (auto it = flags->find(lowerName); it != flags->end()) a.Enabled = it->second;
             }
-            inspected facts = fc.inspect(a.Command, true);
-            a.Publisher = std::move(facts.publisher);
-            a.FileExists = facts.exists;
+            fc.describe(a, a.Command, true);
             out.push_back(std::move(a));
             return out.size() < kMaxFolderEntries;
         });

@@ -19,12 +19,6 @@ void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& fl
     if (auto it = flags->find(parse::unicode::Lower(name)); it != flags->end()) entry.Enabled = it->second;
 }
 
-void setFileFacts(model::AutostartEntry& entry, fileChecker& fc, std::string_view program, bool native) {
-    inspected facts = fc.inspect(program, native);
-    entry.Publisher = std::move(facts.publisher);
-    entry.FileExists = facts.exists;
-}
-
 }  // namespace
 
 std::string runKey::location() const {
@@ -56,7 +50,7 @@ std::vector<runKey> runKeys(const environment& e) {
 }
 
 std::optional<approvals> startupApproved(const environment& e, Root root, std::string_view approved) {
-    if (approved.empty() || !(e.major > 6 || (e.major == 6 && e.minor > 1))) return std::nullopt;
+    if (approved.empty() || !e.atLeast(6, 2)) return std::nullopt;
     const Key key = OpenKey(root, std::string(kApprovedPath) + std::string(approved), ViewNative);
     if (!key) return std::nullopt;
     approvals flags;
@@ -89,7 +83,7 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
                     entry.Scope = rk.scope;
                     entry.Location = rk.location();
                     setEnabled(entry, flags, v.Name);
-                    setFileFacts(entry, fc, entry.Command, rk.view != View32);
+                    fc.describe(entry, entry.Command, rk.view != View32);
                     out.push_back(std::move(entry));
                 }
             }
@@ -109,7 +103,7 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         entry.Scope = machine ? "machine" : "user";
         entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + kWinlogonPath;
         entry.Enabled = true;
-        setFileFacts(entry, fc, entry.Command, true);
+        fc.describe(entry, entry.Command, true);
         out.push_back(std::move(entry));
     };
 

@@ -71,11 +71,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         a.Scope = "machine";
         a.Location = std::string("HKLM\\") + kServicesPath + "\\" + name;
         a.Enabled = true;
-        if (!program.empty()) {
-            inspected facts = fc.inspect(program, true);
-            a.Publisher = std::move(facts.publisher);
-            a.FileExists = facts.exists;
-        }
+        fc.describe(a, program, true);
         out.push_back(std::move(a));
     }
     return out;

@@ -22,13 +22,6 @@ struct folder {
     int depth = 0;
 };
 
-void setFacts(model::AutostartEntry& a, fileChecker& fc, bool native) {
-    if (a.Command.empty()) return;
-    inspected facts = fc.inspect(a.Command, native);
-    a.Publisher = std::move(facts.publisher);
-    a.FileExists = facts.exists;
-}
-
 }  // namespace
 
 Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
@@ -68,7 +61,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                 a.Scope = "machine";
                 a.Location = f.rel + "\\" + entry.Name;
                 a.Enabled = task->Enabled;
-                setFacts(a, fc, true);
+                fc.describe(a, a.Command, true);
                 out.push_back(std::move(a));
                 return out.size() < kMaxTaskEntries;
             });
@@ -108,7 +101,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
                 if (auto job = parse::JobFile(*data)) {
                     a.Command = job->CommandLine();
                     a.Enabled = job->Enabled;
-                    setFacts(a, fc, false);
+                    fc.describe(a, a.Command, false);
                 }
             }
         }
