@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "collect/environment.hpp"
 #include "parse/dates.hpp"
 #include "parse/devices.hpp"
 #include "winapi/devices.hpp"
@@ -36,10 +37,7 @@ statusOf deviceStatus(const winapi::Device& d) {
 // The driver date from the binary FILETIME copy Windows keeps beside the text.
 std::string dateFromFiletime(const winapi::Key& key) {
     const auto data = key.Binary("DriverDateData");
-    if (!data || data->size() < 8) return {};
-    uint64_t ft = 0;
-    for (int i = 7; i >= 0; --i) ft = (ft << 8) | (*data)[static_cast<size_t>(i)];
-    const auto t = parse::FiletimeToTime(ft);
+    const auto t = data ? filetimeOf(*data) : std::nullopt;
     return t ? parse::isoDate(t->Year, t->Month, t->Day) : std::string();
 }
 

@@ -15,12 +15,19 @@ constexpr std::string_view kShellFoldersKey = "Software\\Microsoft\\Windows\\Cur
 constexpr std::string_view kUserShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
+}  // namespace
+
 std::string withoutTrailingBackslashes(std::string s) {
     while (!s.empty() && s.back() == '\\') s.pop_back();
     return s;
 }
 
-}  // namespace
+std::optional<parse::Time> filetimeOf(const std::vector<uint8_t>& data) {
+    if (data.size() < 8) return std::nullopt;
+    uint64_t ft = 0;
+    for (size_t i = 8; i-- > 0;) ft = (ft << 8) | data[i];
+    return parse::FiletimeToTime(ft);
+}
 
 int decimalOrZero(std::string_view text) {
     text = base::ascii::Trim(text);

@@ -45,10 +45,7 @@ std::optional<bool> profileEnabled(std::string_view profile) {
 
 // Whole days since a FILETIME in the past, when it is a real time less than fifty years ago.
 std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
-    if (data.size() < 8) return std::nullopt;
-    uint64_t ft = 0;
-    for (int i = 7; i >= 0; --i) ft = (ft << 8) | data[static_cast<size_t>(i)];
-    const auto t = parse::FiletimeToTime(ft);
+    const auto t = filetimeOf(data);
     if (!t) return std::nullopt;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
@@ -207,10 +204,9 @@ std::optional<bool> proxyEnabled() {
 }
 
 std::optional<int> hostsEntries(Context& ctx, const environment& e) {
-    std::string dir = winapi::ExpandEnv(winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters",
-                                                        ViewNative)
-                                            .Text("DataBasePath"));
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
+        winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", ViewNative)
+            .Text("DataBasePath")));
     if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
     std::optional<base::Result<std::string>> f;
     winapi::WithNativeFS([&] { f.emplace(readFileLimited(dir + "\\hosts", hostsLimit)); });

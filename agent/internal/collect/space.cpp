@@ -24,15 +24,10 @@ constexpr size_t kFirefoxListingStop = 48;
 constexpr auto kOverallLimit = std::chrono::seconds(20);
 constexpr auto kTargetLimit = std::chrono::seconds(6);
 
-std::string trimBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
-
 class targetList {
 public:
     void dir(std::string id, std::string path) {
-        path = trimBackslashes(std::move(path));
+        path = withoutTrailingBackslashes(std::move(path));
         if (!path.empty()) list_.push_back({std::move(id), std::move(path), false, false});
     }
     void file(std::string id, std::string path) { list_.push_back({std::move(id), std::move(path), true, false}); }
@@ -70,7 +65,7 @@ void browserCaches(targetList& t, const std::string& local) {
 std::string userFolder(std::string_view name, const std::string& fallback) {
     std::string v = winapi::ReadString(winapi::HKeyCurrentUser, kUserShellFolders, winapi::ViewNative, name);
     if (v.empty()) v = winapi::ReadString(winapi::HKeyCurrentUser, kShellFolders, winapi::ViewNative, name);
-    v = trimBackslashes(winapi::ExpandEnv(v));
+    v = withoutTrailingBackslashes(winapi::ExpandEnv(v));
     if (v.empty() || v.find('%') != std::string::npos) return fallback;
     return v;
 }
@@ -90,7 +85,7 @@ std::vector<std::string> pageFiles(const environment& e) {
 
 std::vector<spaceTarget> spaceTargets(const environment& e) {
     targetList t;
-    t.dir("user_temp", winapi::LongPath(trimBackslashes(winapi::TempDirectory())));
+    t.dir("user_temp", winapi::LongPath(withoutTrailingBackslashes(winapi::TempDirectory())));
     t.dir("windows_temp", e.windir + "\\Temp");
     t.dir("windows_update_cache", e.windir + "\\SoftwareDistribution\\Download");
     t.dir("crash_dumps", e.windir + "\\Minidump");
