@@ -15,6 +15,7 @@
 
 #include "base/ascii.hpp"
 #include "collect/security.hpp"
+#include "collect/security_queries_test.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/fake/install.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using winapi::WMIResult;
+using namespace testutil;
 
 // Holds the queries back until the test lets them go.
 class gate {
@@ -99,15 +101,6 @@ environment windows(uint32_t major, uint32_t minor, uint32_t build) {
     e.systemDrive = "C:";
     return e;
 }
-
-const char* const kCenter2 = "root\\SecurityCenter2";
-const char* const kCenter = "root\\SecurityCenter";
-const char* const kDefender = "root\\Microsoft\\Windows\\Defender";
-const char* const kCenter2Query = "SELECT displayName, productState FROM AntiVirusProduct";
-const char* const kLegacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
-const char* const kDefenderQuery =
-    "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
-    "MSFT_MpComputerStatus";
 
 constexpr std::chrono::milliseconds kHung = 200ms;
 constexpr std::chrono::milliseconds kAnswers = 30s;

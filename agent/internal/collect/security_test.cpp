@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "collect/security_queries_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 
@@ -12,15 +13,7 @@ using namespace std::chrono_literals;
 using winapi::HKeyCurrentUser;
 using winapi::HKeyLocalMachine;
 using winapi::WMIRow;
-
-const char* const center2 = "root\\SecurityCenter2";
-const char* const centerQuery = "SELECT displayName, productState FROM AntiVirusProduct";
-const char* const legacy = "root\\SecurityCenter";
-const char* const legacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
-const char* const defenderNS = "root\\Microsoft\\Windows\\Defender";
-const char* const defenderQuery =
-    "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
-    "MSFT_MpComputerStatus";
+using namespace testutil;
 
 WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
 
@@ -280,16 +273,16 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         {"server without Security Center", 10, 0, 17763, false, nullptr, {}, {"Windows Defender=1"}},
         {"products listed", 10, 0, 19045, true,
          [](winapi::fake::Management& w) {
-             w.Answer(center2, centerQuery, {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
+             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
          },
          {}, {"ESET Security=1", "Windows Defender=0"}},
         {"a query that does not answer in time", 10, 0, 19045, true,
-         [](winapi::fake::Management& w) { w.Answer(center2, centerQuery, {{product("Late", 0x1100)}, {}}, 20000ms); },
+         [](winapi::fake::Management& w) { w.Answer(kCenter2, kCenter2Query, {{product("Late", 0x1100)}, {}}, 20000ms); },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"Microsoft Defender Antivirus=1"}},
         {"Vista asks the old namespace again", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
-             w.Answer(legacy, legacyQuery,
+             w.Answer(kCenter, kLegacyQuery,
                       {{{{"displayName", std::string("Norton")}, {"onAccessScanningEnabled", true},
                          {"productUptoDate", false}}},
                        {}});
@@ -297,7 +290,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
          {}, {"Norton=1"}},
         {"XP reads the old namespace", 5, 1, 2600, true,
          [](winapi::fake::Management& w) {
-             w.Answer(legacy, legacyQuery, {{{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", false}}}, {}});
+             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", false}}}, {}});
          },
          {}, {"AVG=0"}},
     };
@@ -327,7 +320,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
 
 TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
     m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
-    m.management.Answer(defenderNS, defenderQuery,
+    m.management.Answer(kDefender, kDefenderQuery,
                         {{{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string("1.405.0.0")},
                            {"AntivirusSignatureAge", int64_t{2}}, {"AMRunningMode", std::string("Normal")}}},
                          {}});
