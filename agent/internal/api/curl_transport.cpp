@@ -49,7 +49,7 @@ struct Transfer {
     std::size_t limit = 0;
     bool truncated = false;
     Phases phases;
-    std::optional<std::string> overrun;
+    const char* overrun = nullptr;  // the time-out text of the phase that ran past its limit
     bool outOfMemory = false;  // a callback could not allocate and stopped the transfer
 };
 
@@ -92,12 +92,7 @@ int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t u
             ph.ready = ph.start + std::chrono::microseconds(ready);
     }
     if (ph.ready && !ph.sent && upNow >= upTotal) ph.sent = std::max(now, *ph.ready);
-    try {
-        t->overrun = Overrun(ph, now, *t->limits);
-    } catch (const std::bad_alloc&) {
-        t->outOfMemory = true;
-        return 1;
-    }
+    t->overrun = Overrun(ph, now, *t->limits);
     return t->overrun ? 1 : 0;
 }
 
@@ -194,7 +189,7 @@ private:
     Error failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
         if (t.outOfMemory) return MakeError(KindNetwork, "out of memory");
         if (verifyError_) return MakeError(verifyError_->kind, "tls: failed to verify certificate: " + verifyError_->message);
-        if (t.overrun) return MakeError(KindNetwork, *t.overrun);
+        if (t.overrun) return MakeError(KindNetwork, t.overrun);
         if (rc == CURLE_OPERATION_TIMEDOUT)
             return MakeError(KindNetwork, std::string("timeout: ") + (*errbuf ? errbuf : "request timed out"));
         return MakeError(KindNetwork, *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));

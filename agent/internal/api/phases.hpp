@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <optional>
-#include <string>
 
 namespace vadrelo::api {
 
@@ -25,8 +24,9 @@ struct Phases {
     bool headersDone = false;
 };
 
-// The time-out text of the phase that has run past its limit at now, if any. Sending the
-// request is bounded only by the limit of the whole exchange.
-std::optional<std::string> Overrun(const Phases& phases, Phases::Clock::time_point now, const TransportLimits& limits);
+// The time-out text of the phase that has run past its limit at now; nullptr while none has.
+// Sending the request is bounded only by the limit of the whole exchange. The texts are
+// constants, so curl's progress callback can ask without allocating.
+const char* Overrun(const Phases& phases, Phases::Clock::time_point now, const TransportLimits& limits);
 
 }  // namespace vadrelo::api

@@ -38,11 +38,7 @@ TEST(Overrun, EachLimitCountsFromItsOwnPhase) {
         p.ready = c.ready;
         p.sent = c.sent;
         p.headersDone = c.headersDone;
-        auto got = Overrun(p, t0 + c.now, limits);
-        if (c.want == nullptr)
-            EXPECT_EQ(got, std::nullopt) << *got;
-        else
-            EXPECT_EQ(got.value_or("within the limits"), c.want);
+        EXPECT_STREQ(Overrun(p, t0 + c.now, limits), c.want);
     }
 }
 
