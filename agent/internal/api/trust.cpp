@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ascii.hpp"
 #include "parse/rfc3339.hpp"
 
 namespace vadrelo::api {
@@ -98,8 +99,7 @@ Error describe(uint32_t flags, std::string_view host, system_clock::time_point a
     if ((flags & kTimeFlags) && (flags & ~kTimeFlags) == 0) return ClockError(at);
     char buf[512];
     int n = mbedtls_x509_crt_verify_info(buf, sizeof buf, "", flags);
-    std::string text = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("unknown failure");
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string text(n > 0 ? base::ascii::TrimRight(std::string_view(buf, static_cast<size_t>(n))) : "unknown failure");
     std::replace(text.begin(), text.end(), '\n', ';');
     return TrustError("x509: " + text);
 }
