@@ -12,6 +12,7 @@
 #include "parse/compose.hpp"
 #include "parse/unicode.hpp"
 #include "privacy/scrub.hpp"
+#include "privacy/scrub_cases_test.hpp"
 
 namespace vadrelo::privacy {
 namespace {
@@ -27,11 +28,8 @@ Config novakConfig() {
     return c;
 }
 
-struct Case {
-    const char* in;
-    const char* text;   // outside the system section
-    const char* paths;  // inside it
-};
+using testutil::Case;
+using testutil::runCases;
 
 // Through Apply, as the finishing step runs it, so the cleaning before the scrub counts.
 TEST(LeakTest, DocumentTexts) {
@@ -118,12 +116,7 @@ TEST(LeakTest, FolderAndNameEnds) {
         {"\\\\?\\UNC\\srv\\profiles\\jan\\x", "\\\\?\\UNC%USERPROFILE%\\x", "\\\\?\\UNC%USERPROFILE%\\x"},
         {"\\\\srv\\profiles\\janek", "\\\\srv\\profiles\\janek", "\\\\srv\\profiles\\janek"},
     };
-    const Scrubber s = New(novakConfig());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(s.Text(c.in), c.text);
-        EXPECT_EQ(s.PathsOnly(c.in), c.paths);
-    }
+    runCases(New(novakConfig()), cases);
 }
 
 // A decomposed text with nothing personal in it is kept as it was, not composed.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parse/unicode.hpp"
+#include "privacy/scrub_cases_test.hpp"
 
 // Counts allocations through operator new, for the test that scrubbing allocates nothing
 // when it replaces nothing.
@@ -54,19 +55,8 @@ Config janConfig() {
     return c;
 }
 
-struct Case {
-    const char* in;
-    const char* text;   // Text result
-    const char* paths;  // PathsOnly result
-};
-
-void runCases(const Scrubber& s, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(s.Text(c.in), c.text);
-        EXPECT_EQ(s.PathsOnly(c.in), c.paths);
-    }
-}
+using testutil::Case;
+using testutil::runCases;
 
 TEST(ScrubberTest, BuiltInProfileParentsWithEmptyConfig) {
     const Scrubber s = New(Config{});
