@@ -7,24 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "parse/bytes_writer_test.hpp"
+
 namespace vadrelo::parse::testing_lnk {
 
-inline void put16(std::string& b, uint16_t v) {
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>(v >> 8);
-}
-inline void put32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline void set32(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-// UTF-16LE of an ASCII or explicitly given unit sequence.
-inline std::string utf16(std::u16string_view s) {
-    std::string b;
-    for (char16_t c : s) put16(b, static_cast<uint16_t>(c));
-    return b;
-}
+using namespace testing_bytes;
 
 struct LinkInfoSpec {
     uint32_t headerSize = 0x1C;  // 0x24: with the Unicode offsets
