@@ -1,58 +1,18 @@
 """The real program under Wine against a service it must not follow: a session token that
 would add header lines to every later request, and server certificates outside their dates,
 which are a wrong clock only when the chain would be trusted at the right time."""
-import http.server
-import json
 import os
 import shutil
 import subprocess
 import tempfile
-import threading
 import unittest
 
 import winerun
-from test_online import Service, flat, trust_root
+from test_online import Loopback, Service, flat, trust_root
 
 TIMEOUT = 300
 CONNECT = "Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu."
 CLOCK = "Na počítači je nejspíš špatně nastavené datum nebo čas. Opravte je prosím a zkuste to znovu."
-
-
-class SessionServer:
-    """A loopback service that hands out the given token and records every request's headers."""
-
-    def __init__(self, token):
-        self.requests = []
-        seen = self.requests
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_POST(self):
-                seen.append((self.path, dict(self.headers)))
-                self.rfile.read(int(self.headers.get("Content-Length", "0")))
-                body = json.dumps({"session_code": "TK-1", "token": token, "poll_interval_ms": 500}).encode() \
-                    if self.path == "/api/v1/sessions" else b"{}"
-                self.send_response(201 if self.path == "/api/v1/sessions" else 202)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                seen.append((self.path, dict(self.headers)))
-                self.send_response(404)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 def agent(server, prefix=None):
@@ -64,7 +24,7 @@ class SessionToken(unittest.TestCase):
         for name, token in [("CR LF and a header", "tok\r\nX-Injected: 1"), ("NUL", "tok\u0000cut"),
                             ("space", "tok en"), ("too long", "t" * 5000)]:
             with self.subTest(name):
-                svc = SessionServer(token)
+                svc = Loopback(token)
                 self.addCleanup(svc.stop)
                 r = agent(svc.url)
                 text = flat(r.stdout.decode("utf-8", "replace"))

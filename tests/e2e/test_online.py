@@ -1,7 +1,9 @@
 """The online run of the real program under Wine against the reference service: session code,
 progress, upload, the rendered report and its address, and the failures with their exit codes."""
 import hashlib
+import http.server
 import ipaddress
+import json
 import os
 import re
 import shutil
@@ -9,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 import winerun
@@ -43,6 +46,51 @@ class Service:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
+
+
+class Loopback:
+    """A loopback service of its own answers, for one test: the session it hands out carries
+    the given token, an upload is accepted, a report request gets report_answer (bytes;
+    404 when None), and every request's path and headers are kept in requests."""
+
+    def __init__(self, token="tok", report_answer=None):
+        self.requests = []
+        seen = self.requests
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def send(self, status, body):
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                seen.append((self.path, dict(self.headers)))
+                self.rfile.read(int(self.headers.get("Content-Length", "0")))
+                if self.path == "/api/v1/sessions":
+                    self.send(201, json.dumps({"session_code": "TK-1", "token": token,
+                                               "poll_interval_ms": 500}).encode())
+                else:
+                    self.send(202, b"{}")
+
+            def do_GET(self):
+                seen.append((self.path, dict(self.headers)))
+                if report_answer is None:
+                    self.send(404, b"")
+                else:
+                    self.send(200, report_answer)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 SIMPLE = str.maketrans({"„": '"', "“": '"', "”": '"', "…": "...", "–": "-"})
