@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unicodedata
 import unittest
@@ -19,9 +18,9 @@ from xml.sax.saxutils import escape
 
 import binfiles
 import winerun
+from test_online import Service
 
 PLACES = os.path.join(winerun.SOURCE_DIR, "tests", "canary", "places.tsv")
-SERVICE = os.path.join(winerun.SOURCE_DIR, "service", "server.py")
 
 USER = "jnovák"
 COMPUTER = "NOVAKPC"
@@ -250,20 +249,13 @@ class Canary(unittest.TestCase):
     def run_online(cls):
         kept = os.path.join(cls.tmp, "uploads")
         os.makedirs(kept)
-        svc = subprocess.Popen([sys.executable, SERVICE, "--port", "0", "--quiet", "--keep-uploads", kept],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        svc = Service("--keep-uploads", kept)
         try:
-            line = svc.stdout.readline().strip()
-            if not line.startswith("listening on "):
-                raise AssertionError("the reference service did not start: %r" % line)
-            url = line[len("listening on "):]
-            r = winerun.run_agent(["-server", url, "-lang", "cs", "-no-browser"], prefix=cls.prefix, timeout=300)
+            r = winerun.run_agent(["-server", svc.url, "-lang", "cs", "-no-browser"], prefix=cls.prefix, timeout=300)
             if r.code != 0:
                 raise AssertionError("online run failed (%d): %r %r" % (r.code, r.stdout[-2000:], r.stderr))
         finally:
-            svc.terminate()
-            svc.wait(timeout=10)
-            svc.stdout.close()
+            svc.stop()
         files = os.listdir(kept)
         if len(files) != 1:
             raise AssertionError("want one upload, the service kept %r" % files)
