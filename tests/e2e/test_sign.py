@@ -46,10 +46,10 @@ class Signing(unittest.TestCase):
 
     def test_signed_copy_verifies_and_runs(self):
         cases = [
-            ("pem", [], ["-cert", os.path.join(self.tmp, "cert.pem"), "-key", os.path.join(self.tmp, "key.pem")], {}),
-            ("p12", [], ["-pkcs12", os.path.join(self.tmp, "signer.p12")], {"VADRELO_SIGN_PASSWORD": "s3cret word"}),
+            ("pem", ["-cert", os.path.join(self.tmp, "cert.pem"), "-key", os.path.join(self.tmp, "key.pem")], {}),
+            ("p12", ["-pkcs12", os.path.join(self.tmp, "signer.p12")], {"VADRELO_SIGN_PASSWORD": "s3cret word"}),
         ]
-        for name, _, args, env in cases:
+        for name, args, env in cases:
             with self.subTest(name):
                 out = os.path.join(self.tmp, "signed-%s.exe" % name)
                 self.sign(out, *args, env=env)
