@@ -19,17 +19,13 @@ from whole_run import size_split  # noqa: E402
 
 
 def build(folder):
-    """A release build of the program alone, with the third-party libraries bootstrap made."""
-    shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
-    subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", folder, "-G", "Ninja",
-                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(SOURCE_DIR, "cmake", "toolchain-i686-w64-mingw32.cmake"),
-                    "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
-                   env=env, check=True, capture_output=True)
-    r = subprocess.run(["cmake", "--build", folder, "--target", "vadrelo-agent", "-j", os.environ.get("VADRELO_JOBS", "3")],
-                       env=env, capture_output=True, text=True)
+    """The program as scripts/release builds it in folder, with the third-party libraries
+    bootstrap made."""
+    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, VADRELO_JOBS=os.environ.get("VADRELO_JOBS", "3"))
+    r = subprocess.run([os.path.join(SOURCE_DIR, "scripts", "release"), "-o", folder], env=env,
+                       capture_output=True, text=True)
     if r.returncode != 0:
-        raise AssertionError("build in %s failed:\n%s" % (folder, r.stdout[-4000:]))
+        raise AssertionError("scripts/release -o %s failed:\n%s" % (folder, r.stderr[-4000:]))
     with open(os.path.join(folder, "vadrelo-agent.exe"), "rb") as f:
         return f.read()
 
