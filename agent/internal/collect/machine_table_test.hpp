@@ -33,7 +33,8 @@
 
 namespace vadrelo::collect::testutil {
 
-inline std::string readBytes(const std::string& path) {
+// The whole file, or empty when it cannot be read.
+inline std::string readFixture(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -87,7 +88,7 @@ inline void applyTableLine(const std::string& dir, const std::vector<std::string
     } else if (kind == "file" && need(2)) {
         m.files.AddFile(f[1], field(2));
     } else if ((kind == "copy" || kind == "utf16" || kind == "utf16bom") && need(3)) {
-        const std::string bytes = readBytes(dir + "/" + f[2]);
+        const std::string bytes = readFixture(dir + "/" + f[2]);
         if (bytes.empty()) ADD_FAILURE() << "machine.tsv: " << f[2] << " is missing or empty";
         m.files.AddFile(f[1], kind == "copy" ? bytes : utf16LE(bytes, kind == "utf16bom"));
     } else if (kind == "sized" && need(3)) {

@@ -46,13 +46,6 @@ inline Context newContext() { return Context("system", Clock::now() + std::chron
 
 inline std::string machineDir(const std::string& name) { return std::string(VADRELO_TESTDATA) + "/machines/" + name; }
 
-inline std::string readFixture(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Hex bytes separated by white space; "#" starts a comment running to the line end.
 inline std::vector<uint8_t> parseHex(const std::string& text) {
     std::vector<uint8_t> out;
