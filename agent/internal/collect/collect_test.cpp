@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -309,19 +310,25 @@ const std::vector<std::string>& sharedTable() {
     return table;
 }
 
+// Runs a section that calls read for ever and is abandoned; returns once it is reading.
+void abandonReader(std::function<void()> read) {
+    auto reading = std::make_shared<latch>();
+    std::vector<Section> table = {{"stuck", 1ms, [reading, read](Context&) -> ApplyFn {
+                                       reading->open();
+                                       for (;;) read();
+                                   }}};
+    (void)collect::Run(Options{}, table, 1ms);
+    reading->wait();
+}
+
 // A section abandoned while it reads the shared table; the process then ends as the
 // program does.
 [[noreturn]] void abandonReaderAndExit(int code) {
-    auto reading = std::make_shared<latch>();
-    std::vector<Section> table = {{"stuck", 1ms, [reading](Context&) -> ApplyFn {
-                                       [[maybe_unused]] volatile char sink = 0;
-                                       reading->open();
-                                       for (;;)
-                                           for (const auto& s : sharedTable()) sink = s[s.size() - 1];
-                                   }}};
     sharedTable();
-    (void)collect::Run(Options{}, table, 1ms);
-    reading->wait();
+    abandonReader([] {
+        [[maybe_unused]] volatile char sink = 0;
+        for (const auto& s : sharedTable()) sink = s[s.size() - 1];
+    });
     winapi::ExitNow(code);
 }
 
@@ -336,15 +343,10 @@ TEST(RunDeathTest, AbandonedTaskReadsSharedStateUntilTheProcessEnds) {
     winapi::fake::FakeMachine m;
     m.system.windowsDirectory = "C:\\Windows-with-a-name-too-long-for-inline-storage";
     winapi::fake::FakeMachineScope scope(m);
-    auto reading = std::make_shared<latch>();
-    std::vector<Section> table = {{"stuck", 1ms, [reading](Context&) -> ApplyFn {
-                                       [[maybe_unused]] volatile char sink = 0;
-                                       reading->open();
-                                       for (;;) sink = env().windir.back();
-                                   }}};
     (void)env();
-    (void)collect::Run(Options{}, table, 1ms);
-    reading->wait();
+    abandonReader([] {
+        [[maybe_unused]] volatile char sink = env().windir.back();
+    });
     std::exit(code);
 }
 
