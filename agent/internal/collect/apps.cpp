@@ -82,7 +82,7 @@ std::string storeName(const winapi::Key& k, const std::string& packageName) {
         const auto resolved = winapi::LoadIndirectString(name);
         name = resolved && !resolved->starts_with("@") ? std::string(parse::unicode::Trim(*resolved)) : std::string();
     }
-    if (name.empty() || base::ascii::Lower(name).starts_with("ms-resource:")) name = parse::StoreDisplayName(packageName);
+    if (name.empty() || base::ascii::StartsWithFold(name, "ms-resource:")) name = parse::StoreDisplayName(packageName);
     return name;
 }
 
