@@ -35,6 +35,13 @@ TEST(ProcedureTable, MissingLibraryOrProcedureIsNotFound) {
     EXPECT_FALSE(inMissing.Found());
     EXPECT_FALSE(notExported.Found());
     EXPECT_EQ(notExported.Get(), nullptr);
+
+    // The first procedure missing is the one named.
+    EXPECT_TRUE(FindAll({&proc::GetSystemDirectoryW, &proc::RtlGetVersion}).ok());
+    const auto found = FindAll({&proc::GetSystemDirectoryW, &notExported, &inMissing});
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().Text, "Failed to find VadreloNoSuchProcedure procedure in kernel32.dll");
+    EXPECT_EQ(found.error().Code, 0u);
 }
 
 TEST(ProcedureTable, SystemDirectoryIsAbsolute) {

@@ -54,6 +54,13 @@ void* ProcedureAddress::Address() {
     return address_;
 }
 
+base::Status<> FindAll(std::initializer_list<ProcedureAddress*> procedures) {
+    for (ProcedureAddress* p : procedures)
+        if (!p->Found())
+            return base::TextError(std::string("Failed to find ") + p->Name() + " procedure in " + Narrow(p->Owner().Name()));
+    return {};
+}
+
 namespace lib {
 using L = Library::Location;
 constinit Library kernel32{L"kernel32.dll", L::ByName};

@@ -10,7 +10,10 @@
 #include <setupapi.h>
 #include <winsvc.h>
 
+#include <initializer_list>
 #include <mutex>
+
+#include "base/result.hpp"
 
 namespace vadrelo::winapi {
 
@@ -25,6 +28,7 @@ public:
 
     // Module handle, or null when the library cannot be loaded. Resolved once.
     void* Handle();
+    const wchar_t* Name() const { return name_; }
 
 private:
     const wchar_t* name_;
@@ -43,6 +47,8 @@ public:
     // Null when the library or the procedure is missing.
     void* Address();
     bool Found() { return Address() != nullptr; }
+    const char* Name() const { return name_; }
+    const Library& Owner() const { return lib_; }
 
 private:
     Library& lib_;
@@ -62,6 +68,10 @@ public:
     // The procedure, or null when it is missing.
     Pointer Get() { return reinterpret_cast<Pointer>(Address()); }
 };
+
+// Success when every procedure is found, else the lookup error of the first one missing
+// ("Failed to find NAME procedure in LIBRARY").
+base::Status<> FindAll(std::initializer_list<ProcedureAddress*> procedures);
 
 // SHQUERYRBINFO as 32-bit Windows lays it out (packed): size, then two 64-bit figures at
 // 4 and 12.

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <utility>
 
 #include "base/scoped.hpp"
 #include "winapi/procedures_windows.hpp"
@@ -9,12 +8,6 @@
 
 namespace vadrelo::winapi {
 namespace {
-
-Error lookupError(const char* name) {
-    Error e;
-    e.Text = std::string("Failed to find ") + name + " procedure";
-    return e;
-}
 
 // A service manager handle; only made once CloseServiceHandle was found.
 struct ServiceHandleTraits {
@@ -28,16 +21,10 @@ using ScopedServiceHandle = base::Scoped<ServiceHandleTraits>;
 
 ServiceList Services() {
     ServiceList out;
-    const std::pair<ProcedureAddress*, const char*> needed[] = {
-        {&proc::OpenSCManagerW, "OpenSCManagerW"},
-        {&proc::EnumServicesStatusExW, "EnumServicesStatusExW"},
-        {&proc::CloseServiceHandle, "CloseServiceHandle"},
-    };
-    for (const auto& [p, name] : needed) {
-        if (!p->Found()) {
-            out.Err = lookupError(name);
-            return out;
-        }
+    if (auto found = FindAll({&proc::OpenSCManagerW, &proc::EnumServicesStatusExW, &proc::CloseServiceHandle});
+        !found.ok()) {
+        out.Err = found.error();
+        return out;
     }
     ScopedServiceHandle scm(
         proc::OpenSCManagerW.Get()(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));

@@ -44,15 +44,11 @@ statusFn statusProcedure() {
 }  // namespace
 
 base::Result<std::uintptr_t> open() {
-    const std::pair<ProcedureAddress*, const char*> needed[] = {
-        {&proc::SetupDiGetClassDevsW, "SetupDiGetClassDevsW"},
-        {&proc::SetupDiEnumDeviceInfo, "SetupDiEnumDeviceInfo"},
-        {&proc::SetupDiGetDeviceRegistryPropertyW, "SetupDiGetDeviceRegistryPropertyW"},
-        {&proc::SetupDiGetDeviceInstanceIdW, "SetupDiGetDeviceInstanceIdW"},
-        {&proc::SetupDiDestroyDeviceInfoList, "SetupDiDestroyDeviceInfoList"},
-    };
-    for (const auto& [p, name] : needed)
-        if (!p->Found()) return base::TextError(std::string("Failed to find ") + name + " procedure in setupapi.dll");
+    if (auto found = FindAll({&proc::SetupDiGetClassDevsW, &proc::SetupDiEnumDeviceInfo,
+                              &proc::SetupDiGetDeviceRegistryPropertyW, &proc::SetupDiGetDeviceInstanceIdW,
+                              &proc::SetupDiDestroyDeviceInfoList});
+        !found.ok())
+        return found.error();
     SetLastError(0);
     const HDEVINFO h = proc::SetupDiGetClassDevsW.Get()(nullptr, nullptr, nullptr,
                                                                       DIGCF_PRESENT | DIGCF_ALLCLASSES);

@@ -27,19 +27,13 @@ const IID iidWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA,
 const IID iidDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID iidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
-base::Error missing(const char* name) { return base::TextError(std::string("Failed to find ") + name + " procedure"); }
-
-
 // COM on this thread for one query.
 base::Result<ComApartment> comInit() {
-    const std::pair<ProcedureAddress*, const char*> needed[] = {
-        {&proc::CoInitializeEx, "CoInitializeEx"},       {&proc::CoUninitialize, "CoUninitialize"},
-        {&proc::CoCreateInstance, "CoCreateInstance"},   {&proc::CoSetProxyBlanket, "CoSetProxyBlanket"},
-        {&proc::CLSIDFromProgID, "CLSIDFromProgID"},     {&proc::SysAllocString, "SysAllocString"},
-        {&proc::SysFreeString, "SysFreeString"},         {&proc::VariantClear, "VariantClear"},
-    };
-    for (const auto& [p, name] : needed)
-        if (!p->Found()) return missing(name);
+    if (auto found = FindAll({&proc::CoInitializeEx, &proc::CoUninitialize, &proc::CoCreateInstance,
+                              &proc::CoSetProxyBlanket, &proc::CLSIDFromProgID, &proc::SysAllocString,
+                              &proc::SysFreeString, &proc::VariantClear});
+        !found.ok())
+        return found.error();
     const HRESULT hr = proc::CoInitializeEx.Get()(nullptr, COINIT_MULTITHREADED);
     // A thread already in another apartment keeps it, and whoever set it up undoes it.
     if (FAILED(hr) && hr != changedMode) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
