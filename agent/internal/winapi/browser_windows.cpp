@@ -8,10 +8,6 @@
 #include "winapi/wide.hpp"
 
 namespace vadrelo::winapi {
-namespace {
-
-
-}  // namespace
 
 bool OpenURL(std::string_view url) {
     auto shellExecute = proc::ShellExecuteW.Get();

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "parse/utf16.hpp"
 #include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/system.hpp"
@@ -249,8 +248,7 @@ std::string UserDisplayName() {
 
 std::string Getenv(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return {};
-    const std::u16string n16 = parse::ToUTF16(name);
-    const std::wstring wname(n16.begin(), n16.end());
+    const std::wstring wname = Wide(name);
     std::vector<wchar_t> buf(256);
     for (int attempt = 0; attempt < 3; ++attempt) {
         SetLastError(0);

@@ -4,6 +4,7 @@
 
 #include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
+#include "winapi/handle_windows.hpp"
 #include "winapi/volume.hpp"
 #include "winapi/wide.hpp"
 
@@ -55,9 +56,7 @@ std::optional<int64_t> FileSize(std::string_view path) {
     // A search pattern would name some other file.
     if (!passable(path) || path.find_first_of("*?") != std::string_view::npos) return std::nullopt;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(Wide(LongPathPrefix(path)).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    FindClose(h);
+    if (!ScopedFind(FindFirstFileW(Wide(LongPathPrefix(path)).c_str(), &fd))) return std::nullopt;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
     return int64_t(uint64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow);
 }
