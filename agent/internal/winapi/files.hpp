@@ -23,6 +23,7 @@ inline constexpr uint32_t ErrorFileNotFound = 2;
 inline constexpr uint32_t ErrorPathNotFound = 3;
 inline constexpr uint32_t ErrorAccessDenied = 5;
 inline constexpr uint32_t ErrorInvalidHandle = 6;
+inline constexpr uint32_t ErrorInvalidData = 13;
 inline constexpr uint32_t ErrorNoMoreFiles = 18;
 inline constexpr uint32_t ErrorMoreData = 234;
 

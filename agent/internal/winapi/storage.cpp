@@ -126,7 +126,7 @@ base::Result<Disk> OpenDiskForSmart(int n) {
 }
 
 base::Result<size_t> Disk::ioctl(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) const {
-    if (!IsOpen()) return SystemError(6);  // ERROR_INVALID_HANDLE
+    if (!IsOpen()) return SystemError(ErrorInvalidHandle);
     return storageimpl::ioctl(h_.Get(), code, in, out);
 }
 

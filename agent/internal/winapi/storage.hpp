@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/result.hpp"
 #include "base/scoped.hpp"
+#include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
 
@@ -29,8 +30,6 @@ inline constexpr uint32_t StorageDeviceProtocolSpecificProperty = 50;
 
 inline constexpr uint32_t AccessQueryOnly = 0;
 inline constexpr uint32_t AccessReadWrite = 0xC0000000;  // GENERIC_READ | GENERIC_WRITE
-
-inline constexpr uint32_t ErrorInvalidData = 13;
 
 struct StorageInfo {
     std::string Vendor;

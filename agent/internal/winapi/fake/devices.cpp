@@ -68,7 +68,7 @@ uint32_t property(std::uintptr_t, const devInfoData& data, uint32_t code, std::s
     const fake::FakeDevice* d = deviceOf(data.DevInst);
     if (d == nullptr) return ErrorInvalidParameter;
     const auto it = d->properties.find(code);
-    if (it == d->properties.end()) return 13;  // ERROR_INVALID_DATA, as for a property never set
+    if (it == d->properties.end()) return ErrorInvalidData;  // as for a property never set
     required = static_cast<uint32_t>(it->second.size());
     if (it->second.size() > buf.size()) return ErrorInsufficientBuffer;
     std::copy(it->second.begin(), it->second.end(), buf.begin());

@@ -10,9 +10,6 @@
 namespace vadrelo::winapi::fake {
 namespace {
 
-constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorInvalidHandle = 6;
-
 bool sameName(std::string_view a, std::string_view b) {
     return base::ascii::EqualFold(a, b);
 }
@@ -179,7 +176,7 @@ FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view 
     const Node* base = root(static_cast<Root>(parent));
     if (base == nullptr) {
         base = Lookup(parent);
-        if (base == nullptr) return {0, kErrorInvalidHandle};
+        if (base == nullptr) return {0, ErrorInvalidHandle};
     }
     // The full path from the root, so that the 32-bit view can be applied to it as a whole.
     std::vector<std::string_view> parts;
@@ -194,7 +191,7 @@ FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view 
     const Node* n = top;
     for (std::string_view p : parts) {
         n = n->child(p);
-        if (n == nullptr) return {0, kErrorFileNotFound};
+        if (n == nullptr) return {0, ErrorFileNotFound};
     }
     std::lock_guard<std::mutex> guard(mu_);
     const std::uintptr_t h = next_;

@@ -10,8 +10,6 @@ namespace vadrelo::winapi {
 namespace fake {
 namespace {
 
-constexpr uint32_t kErrorInvalidHandle = 6;
-
 // The drive number of "\\.\PhysicalDriveN", or -1.
 int driveNumber(const std::string& path) {
     const std::string prefix = physicalDrivePath(0).substr(0, physicalDrivePath(0).size() - 1);
@@ -53,7 +51,7 @@ base::Result<size_t> Storage::ioctl(storageimpl::Handle h, uint32_t code, std::s
     {
         std::lock_guard lock(mu_);
         auto it = open_.find(h);
-        if (it == open_.end()) return SystemError(kErrorInvalidHandle);
+        if (it == open_.end()) return SystemError(ErrorInvalidHandle);
         n = it->second;
         sent_.push_back({n, code, std::vector<uint8_t>(in.begin(), in.end()), out.size()});
     }
