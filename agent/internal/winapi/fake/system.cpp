@@ -57,9 +57,12 @@ std::string ComputerName() {
 }
 
 std::string UserDisplayName() {
-    // A copy, so that the machine may go away while the caller blocks.
-    if (auto wait = Installed().system.userDisplayNameWait) wait();
-    return Installed().system.userDisplayName;
+    // Copies taken first, so that the machine may go away while the caller blocks.
+    const auto& s = Installed().system;
+    const auto wait = s.userDisplayNameWait;
+    std::string name = s.userDisplayName;
+    if (wait) wait();
+    return name;
 }
 
 std::string Getenv(std::string_view name) {
