@@ -63,11 +63,16 @@ Walked walk(const DeviceSet& set) {
     return w;
 }
 
-TEST(DevicesContract, WalksPresentDevices) {
+// Natively the fake machine above is installed for each test; under Wine the prefix answers.
+class DevicesContract : public ::testing::Test {
+protected:
 #ifndef _WIN32
-    auto m = wineLikeMachine();
-    fake::FakeMachineScope scope(m);
+    fake::FakeMachine m = wineLikeMachine();
+    fake::FakeMachineScope scope{m};
 #endif
+};
+
+TEST_F(DevicesContract, WalksPresentDevices) {
     auto set = OpenPresentDevices();
     ASSERT_TRUE(set.ok()) << set.error().String();
     const Walked w = walk(*set);
@@ -86,22 +91,14 @@ TEST(DevicesContract, WalksPresentDevices) {
 #endif
 }
 
-TEST(DevicesContract, TwoSetsSeeTheSameList) {
-#ifndef _WIN32
-    auto m = wineLikeMachine();
-    fake::FakeMachineScope scope(m);
-#endif
+TEST_F(DevicesContract, TwoSetsSeeTheSameList) {
     auto a = OpenPresentDevices();
     auto b = OpenPresentDevices();
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(walk(*a).ids, walk(*b).ids);
 }
 
-TEST(DevicesContract, PropertiesMissingOnADevice) {
-#ifndef _WIN32
-    auto m = wineLikeMachine();
-    fake::FakeMachineScope scope(m);
-#endif
+TEST_F(DevicesContract, PropertiesMissingOnADevice) {
     auto set = OpenPresentDevices();
     ASSERT_TRUE(set.ok()) << set.error().String();
     auto d = set->Device(0);
