@@ -8,72 +8,35 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "winapi/dll.hpp"
+#include "winapi/scratch_folder_test.hpp"
 #include "winapi/system.hpp"
-
-#ifndef _WIN32
-#include "winapi/fake/install.hpp"
-#endif
 
 namespace vadrelo::winapi {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder on the host, with its Windows path.
-class Sandbox : public ::testing::Test {
+class Sandbox : public ScratchFolderTest {
 protected:
+    Sandbox() : ScratchFolderTest("vadrelo-files-") {}
     void SetUp() override {
-        std::random_device rd;
-        host_ = fs::temp_directory_path() / ("vadrelo-files-" + std::to_string(rd()));
-        fs::create_directories(host_);
-#ifdef _WIN32
-        win_ = host_.string();
-        std::replace(win_.begin(), win_.end(), '/', '\\');
-#else
-        machine_.files.MapDrive("T:", host_.string());
+#ifndef _WIN32
         machine_.files.AddFile("C:\\windows\\system32\\kernel32.dll", "MZ");
         machine_.files.SetCompany("C:\\windows\\system32\\kernel32.dll", "Microsoft Corporation");
         machine_.system.windowsDirectory = "C:\\windows";
-        scope_.emplace(machine_);
-        win_ = "T:";
+        Install();
 #endif
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(host_, ec);
-    }
 
-    // Creates a folder below the sandbox (relative, "/"-separated) and returns its Windows path.
-    std::string dir(const std::string& rel) {
-        fs::create_directories(host_ / rel);
-        return winPath(rel);
-    }
-    std::string file(const std::string& rel, const std::string& data) {
-        fs::create_directories((host_ / rel).parent_path());
-        std::ofstream(host_ / rel, std::ios::binary) << data;
-        return winPath(rel);
-    }
-    std::string winPath(std::string rel) const {
-        std::replace(rel.begin(), rel.end(), '/', '\\');
-        return win_ + "\\" + rel;
-    }
     std::string windir() const {
         std::string w = WindowsDirectory();
         while (!w.empty() && w.back() == '\\') w.pop_back();
         return w;
     }
-
-    fs::path host_;
-    std::string win_;
-#ifndef _WIN32
-    fake::FakeMachine machine_;
-    std::optional<fake::FakeMachineScope> scope_;
-#endif
 };
 
 std::vector<DirEntry> list(const std::string& dir, std::optional<Error>* err = nullptr) {

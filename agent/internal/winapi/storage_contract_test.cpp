@@ -3,37 +3,26 @@
 // others; what is fixed here is the shape of an answer or a refusal, not the figures.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "winapi/files.hpp"
+#include "winapi/scratch_folder_test.hpp"
 #include "winapi/storage.hpp"
 #include "winapi/volume.hpp"
 
 #ifndef _WIN32
 #include "winapi/fake/disk_answers.hpp"
-#include "winapi/fake/install.hpp"
 #endif
 
 namespace vadrelo::winapi {
 namespace {
 
-namespace fs = std::filesystem;
-
-class Drives : public ::testing::Test {
+class Drives : public ScratchFolderTest {
 protected:
+    Drives() : ScratchFolderTest("vadrelo-storage-") {}
+#ifndef _WIN32
     void SetUp() override {
-        std::random_device rd;
-        host_ = fs::temp_directory_path() / ("vadrelo-storage-" + std::to_string(rd()));
-        fs::create_directories(host_);
-#ifdef _WIN32
-        win_ = host_.string();
-        std::replace(win_.begin(), win_.end(), '/', '\\');
-#else
         namespace ans = fake::answers;
         auto& s = machine_.storage;
         machine_.drives['C'] = {DriveFixed, VolumeNames{"", "NTFS"}, VolumeSpace{64LL << 30, 20LL << 30}};
@@ -43,31 +32,9 @@ protected:
         auto& d = s.drives[0];
         d.Answer(IoctlStorageQueryProperty, StorageDeviceProperty, ans::Descriptor("ATA", "Wine disk", 11, false));
         d.Answer(IoctlDiskGetDriveGeometryEx, 0, ans::Geometry(1LL << 40));
-        machine_.files.MapDrive("T:", host_.string());
-        scope_.emplace(machine_);
-        win_ = "T:";
-#endif
+        Install();
     }
-    void TearDown() override {
-#ifndef _WIN32
-        EXPECT_TRUE(machine_.handles.Outstanding().empty());
-#endif
-        std::error_code ec;
-        fs::remove_all(host_, ec);
-    }
-    std::string file(const std::string& rel, const std::string& data) {
-        fs::create_directories((host_ / rel).parent_path());
-        std::ofstream(host_ / rel, std::ios::binary) << data;
-        std::string w = win_ + "\\" + rel;
-        std::replace(w.begin(), w.end(), '/', '\\');
-        return w;
-    }
-
-    fs::path host_;
-    std::string win_;
-#ifndef _WIN32
-    fake::FakeMachine machine_;
-    std::optional<fake::FakeMachineScope> scope_;
+    void TearDown() override { EXPECT_TRUE(machine_.handles.Outstanding().empty()); }
 #endif
 };
 
