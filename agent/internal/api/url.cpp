@@ -2,10 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <memory>
+#include <string>
+#include <string_view>
 
-#include "api/text.hpp"
 #include "base/ascii.hpp"
 #include "base/scoped.hpp"
 
@@ -52,6 +51,24 @@ std::string_view authority(std::string_view raw, std::string_view scheme) {
 bool hasUserInfo(CURLU* u, std::string_view authority) {
     if (!part(u, CURLUPART_USER).empty() || !part(u, CURLUPART_PASSWORD).empty()) return true;
     return authority.find('@') != std::string_view::npos;
+}
+
+// Every byte that keep refuses written as %XX.
+template <class Keep>
+std::string percentEncoded(std::string_view text, Keep keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keep(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -110,18 +127,7 @@ std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
     for (unsigned char c : part(u.Get(), CURLUPART_HOST)) {
         if (c >= 0x80) return {};
     }
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : part(u.Get(), CURLUPART_URL)) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return percentEncoded(part(u.Get(), CURLUPART_URL), [](unsigned char c) { return c < 0x80; });
 }
 
 Result<std::string> JoinURL(const URL& base, std::string_view path) {
@@ -137,20 +143,10 @@ Result<std::string> JoinURL(const URL& base, std::string_view path) {
 }
 
 std::string PathEscape(std::string_view segment) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : segment) {
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '.' || c == '_' || c == '~';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return percentEncoded(segment, [](unsigned char c) {
+        const char ch = static_cast<char>(c);
+        return base::ascii::IsAlpha(ch) || base::ascii::IsDigit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~';
+    });
 }
 
 }  // namespace vadrelo::api
