@@ -14,7 +14,7 @@ IS_UNICODE = 0x80
 
 def _counted(text):
     data = text.encode("utf-16-le")
-    return struct.pack("<H", len(text.encode("utf-16-le")) // 2) + data
+    return struct.pack("<H", len(data) // 2) + data
 
 
 def shortcut(target, arguments="", working_dir="", description=""):
