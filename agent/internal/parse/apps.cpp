@@ -42,8 +42,7 @@ constexpr std::array<std::string_view, 24> kStoreFrameworks = {
 
 constexpr size_t kKbDigits = 6;
 
-}  // namespace
-
+// "KB" (any case) followed by at least six ASCII digits.
 bool isKB(std::string_view text) {
     if (text.size() < 2 + kKbDigits) return false;
     if (ascii::ToLower(text[0]) != 'k' || ascii::ToLower(text[1]) != 'b') return false;
@@ -51,6 +50,8 @@ bool isKB(std::string_view text) {
         if (!ascii::IsDigit(text[i])) return false;
     return true;
 }
+
+}  // namespace
 
 bool IsUpdateEntry(std::string_view subkey, std::string_view displayName, std::string_view releaseType,
                    std::string_view parentKeyName) {

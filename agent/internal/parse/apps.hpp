@@ -7,9 +7,6 @@
 
 namespace vadrelo::parse {
 
-// "KB" (any case) followed by at least six ASCII digits.
-bool isKB(std::string_view text);
-
 // An update, hotfix or service pack rather than a program: it names a parent, carries an
 // update release type, or its key or a "(KB…" in its display name names a KB article.
 bool IsUpdateEntry(std::string_view subkey, std::string_view displayName, std::string_view releaseType,

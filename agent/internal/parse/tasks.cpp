@@ -32,6 +32,22 @@ constexpr size_t kJobFlagsAt = 48;
 constexpr uint16_t kJobMinNameOffset = 68;
 constexpr uint32_t kJobDisabled = 0x4;
 
+// A counted UTF-16LE string at offset: its text and the offset behind it.
+struct JobString {
+    std::string Text;
+    size_t Next = 0;
+    bool Ok = false;
+};
+
+JobString jobString(std::string_view data, size_t offset) {
+    const auto count = le16(data, offset);
+    if (!count) return {};
+    const size_t start = offset + 2;
+    const size_t len = size_t{*count} * 2;
+    if (len > data.size() - start) return {};
+    return {UTF16LEToString(data.substr(start, len)), start + len, true};
+}
+
 }  // namespace
 
 std::string Task::CommandLine() const {
@@ -69,15 +85,6 @@ base::Result<Task> TaskXML(std::string_view data) {
         task.ComClass = trimmedText(child(com, "ClassId"));
     }
     return task;
-}
-
-JobString jobString(std::string_view data, size_t offset) {
-    const auto count = le16(data, offset);
-    if (!count) return {};
-    const size_t start = offset + 2;
-    const size_t len = size_t{*count} * 2;
-    if (len > data.size() - start) return {};
-    return {UTF16LEToString(data.substr(start, len)), start + len, true};
 }
 
 base::Result<Task> JobFile(std::string_view data) {

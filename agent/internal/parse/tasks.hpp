@@ -29,12 +29,4 @@ base::Result<Task> TaskXML(std::string_view data);
 // A legacy job file: application name, parameters and the disabled flag.
 base::Result<Task> JobFile(std::string_view data);
 
-// A counted UTF-16LE string at offset: its text and the offset behind it.
-struct JobString {
-    std::string Text;
-    size_t Next = 0;
-    bool Ok = false;
-};
-JobString jobString(std::string_view data, size_t offset);
-
 }  // namespace vadrelo::parse
