@@ -21,10 +21,6 @@ constexpr size_t kMaxExtensionDirs = 500;
 constexpr size_t kMaxFirefoxProfiles = 16;
 constexpr uint32_t kFirstBuildWithoutIE = 22000;
 
-bool plainDir(const winapi::DirEntry& d) {
-    return d.IsDir() && (d.Attrs & winapi::FileAttributeReparsePoint) == 0;
-}
-
 std::string readLimited(const std::string& path, size_t limit) {
     return readFileLimited(path, limit).value_or(std::string());
 }

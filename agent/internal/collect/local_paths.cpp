@@ -26,7 +26,7 @@ std::vector<std::string> browserProfiles(std::string_view userDataDir) {
     std::vector<std::string> out;
     const std::string base(userDataDir);
     (void)winapi::ReadDir(base, [&](const winapi::DirEntry& e) {
-        if (!e.IsDir() || (e.Attrs & winapi::FileAttributeReparsePoint) != 0) return true;
+        if (!plainDir(e)) return true;
         const std::string_view n = e.Name;
         if (n == "Default" || n.starts_with("Profile ") || n == "Guest Profile") out.push_back(base + "\\" + e.Name);
         return out.size() < maxBrowserProfiles;

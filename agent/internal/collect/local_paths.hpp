@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "winapi/files.hpp"
+
 namespace vadrelo::collect {
 
 // "X:\..." on a fixed disk or a RAM disk.
@@ -14,6 +16,11 @@ bool isLocalPath(std::string_view path);
 
 // True when path is dir or lies below it (case-insensitive); false for an empty dir.
 bool underDir(std::string_view path, std::string_view dir);
+
+// A folder that is no reparse point: safe to enter without leaving the tree.
+inline bool plainDir(const winapi::DirEntry& d) {
+    return d.IsDir() && (d.Attrs & winapi::FileAttributeReparsePoint) == 0;
+}
 
 inline constexpr size_t maxBrowserProfiles = 16;
 
