@@ -27,12 +27,16 @@ struct ComApartmentTraits {
 };
 using ComApartment = base::Scoped<ComApartmentTraits>;
 
-// COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED, with any other flags.
-inline ComApartment EnterComApartment(DWORD model) {
+// COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED, with any other flags; result, when
+// given, receives CoInitializeEx's answer (E_NOTIMPL when COM is missing).
+inline ComApartment EnterComApartment(DWORD model, HRESULT* result = nullptr) {
     auto init = proc::CoInitializeEx.Get();
+    if (result) *result = E_NOTIMPL;
     if (!init || !proc::CoUninitialize.Found()) return {};
+    const HRESULT hr = init(nullptr, model);
+    if (result) *result = hr;
     // S_OK and S_FALSE both take a reference that CoUninitialize gives back.
-    return ComApartment(SUCCEEDED(init(nullptr, model)));
+    return ComApartment(SUCCEEDED(hr));
 }
 
 // One reference to a COM interface.

@@ -34,10 +34,10 @@ base::Result<ComApartment> comInit() {
                               &proc::SysFreeString, &proc::VariantClear});
         !found.ok())
         return found.error();
-    const HRESULT hr = proc::CoInitializeEx.Get()(nullptr, COINIT_MULTITHREADED);
+    HRESULT hr = E_FAIL;
+    ComApartment apartment = EnterComApartment(COINIT_MULTITHREADED, &hr);
     // A thread already in another apartment keeps it, and whoever set it up undoes it.
     if (FAILED(hr) && hr != changedMode) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
-    ComApartment apartment(hr != changedMode);
     // Process-wide and refused once set; the query works either way.
     if (auto security = proc::CoInitializeSecurity.Get())
         security(nullptr, -1, nullptr, nullptr, authnLevelDefault, impImpersonate, nullptr, EOAC_NONE, nullptr);
