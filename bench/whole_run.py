@@ -8,12 +8,14 @@ Run by hand after `cmake --build build/win32`. Each run starts from a prepared p
 wineserver already up; the first run of each program only warms the caches and is not counted.
 Wall time is measured around `wine PROGRAM`; peak memory is the largest resident size of the
 Wine processes the run started (GNU time's maximum resident set size). The sections' own
-durations come from the program's -debug progress lines. The size split sums, per archive,
+durations come from the program's -debug progress lines, the whole collection's from the
+document's duration_ms. The size split sums, per archive,
 the loaded sections the linker map places in the program (the release program must stay within
 1,500,000 bytes, which tests/release checks).
 """
 import argparse
 import collections
+import json
 import os
 import re
 import statistics
@@ -107,6 +109,8 @@ def main():
     try:
         empty = build_empty(os.path.join(prefix, "drive_c"))
         agent_args = ["-offline", "-debug", "-out", "C:\\whole-run.json"]
+        document = os.path.join(prefix, "drive_c", "whole-run.json")
+        collection = []
         runs = {"agent": [], "empty": []}
         sections = collections.defaultdict(list)
         for i in range(args.runs + 1):
@@ -118,6 +122,8 @@ def main():
                     continue
                 runs[name].append((wall, rss))
                 if name == "agent":
+                    with open(document, encoding="utf-8") as f:
+                        collection.append(json.load(f)["duration_ms"])
                     for line in text.splitlines():
                         m = SECTION_LINE.match(line)
                         if m:
@@ -134,6 +140,7 @@ def main():
         print("  %-28s %10.2f %14.1f" % (label, med(name, 0), med(name, 1) / 1024))
     print("  %-28s %10.2f %14.2f" % ("ratio", med("agent", 0) / med("empty", 0), med("agent", 1) / med("empty", 1)))
     print("  %-28s %10.2f" % ("agent minus empty", med("agent", 0) - med("empty", 0)))
+    print("  %-28s %10.2f   (the document's duration_ms)" % ("collection", statistics.median(collection) / 1000))
     print("sections (ms, median of the runs, from the -debug progress lines):")
     for name, values in sections.items():
         print("  %-36s %6d   (min %d, max %d)" % (name, statistics.median(values), min(values), max(values)))
