@@ -254,9 +254,6 @@ TEST_F(SecurityTest, WindowsUpdateModes) {
 }
 
 TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
-    m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
-    m.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "x", 0);
-    m.management.updateTimes = {45000, 45001, std::nullopt};
     const std::string noNamespace =
         "security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E";
     struct Case {
@@ -266,6 +263,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         void (*answers)(winapi::fake::Management&);
         std::vector<std::string> errors;
         std::vector<std::string> products;  // name=enabled
+        bool late = false;                   // the antivirus answer comes after its budget
     };
     const Case cases[] = {
         {"workstation without Security Center", 10, 0, 19045, true, nullptr, {noNamespace},
@@ -279,7 +277,8 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         {"a query that does not answer in time", 10, 0, 19045, true,
          [](winapi::fake::Management& w) { w.Answer(kCenter2, kCenter2Query, {{product("Late", 0x1100)}, {}}, 20000ms); },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
-         {"Microsoft Defender Antivirus=1"}},
+         {"Microsoft Defender Antivirus=1"},
+         true},
         {"Vista asks the old namespace again", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
              w.Answer(kCenter, kLegacyQuery,
@@ -309,7 +308,9 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         env.version.Workstation = c.workstation;
         Context cx("security", Clock::now() + std::chrono::seconds(50));
         model::Diagnostics d;
-        collectSecurityOn(cx, env, {300ms, 300ms, 300ms})(d);
+        // Only the late answer meets a short budget; a loaded machine cannot turn the others
+        // into time-outs.
+        collectSecurityOn(cx, env, {c.late ? 300ms : 30000ms, 30000ms, 30000ms})(d);
         EXPECT_EQ(testutil::entries(cx), c.errors);
         std::vector<std::string> got;
         for (const auto& a : d.Security.Antivirus)
