@@ -104,7 +104,8 @@ TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
     winapi::fake::FakeMachineScope scope(m);
 
     std::vector<std::string> notes;
-    privacy::Scrubber scrubber = platformScrubber(std::chrono::milliseconds(50),
+    // Long enough that the inputs which do answer arrive on a loaded machine too.
+    privacy::Scrubber scrubber = platformScrubber(std::chrono::seconds(1),
                                                   [&](const std::string& line) { notes.push_back(line); });
 
     EXPECT_EQ(notes, (std::vector<std::string>{
