@@ -69,23 +69,20 @@ std::string quote(std::string_view s) {
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
     for (const runKey& rk : runKeys(e)) {
-        {
-            const Key key = OpenKey(rk.root, rk.path, rk.view);
-            if (key) {
-                const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
-                for (const Value& v : key.Values()) {
-                    std::string text(parse::unicode::Trim(v.Text()));
-                    if (text.empty()) continue;
-                    model::AutostartEntry entry;
-                    entry.Name = v.Name.empty() ? "(Default)" : v.Name;
-                    entry.Command = std::move(text);
-                    entry.Source = rk.source;
-                    entry.Scope = rk.scope;
-                    entry.Location = rk.location();
-                    setEnabled(entry, flags, v.Name);
-                    fc.describe(entry, entry.Command, rk.view != View32);
-                    out.push_back(std::move(entry));
-                }
+        if (const Key key = OpenKey(rk.root, rk.path, rk.view)) {
+            const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
+            for (const Value& v : key.Values()) {
+                std::string text(parse::unicode::Trim(v.Text()));
+                if (text.empty()) continue;
+                model::AutostartEntry entry;
+                entry.Name = v.Name.empty() ? "(Default)" : v.Name;
+                entry.Command = std::move(text);
+                entry.Source = rk.source;
+                entry.Scope = rk.scope;
+                entry.Location = rk.location();
+                setEnabled(entry, flags, v.Name);
+                fc.describe(entry, entry.Command, rk.view != View32);
+                out.push_back(std::move(entry));
             }
         }
         if (ctx.Expired()) break;
