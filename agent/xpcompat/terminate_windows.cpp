@@ -11,18 +11,18 @@
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler() {
-  if (const std::type_info* type = abi::__cxa_current_exception_type()) {
-    std::fprintf(stderr, "terminate called after throwing an instance of '%s'\n", type->name());
-    try {
-      throw;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "  what():  %s\n", e.what());
-    } catch (...) {
+    if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+        std::fprintf(stderr, "terminate called after throwing an instance of '%s'\n", type->name());
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "  what():  %s\n", e.what());
+        } catch (...) {
+        }
+    } else {
+        std::fputs("terminate called without an active exception\n", stderr);
     }
-  } else {
-    std::fputs("terminate called without an active exception\n", stderr);
-  }
-  std::abort();
+    std::abort();
 }
 
 }  // namespace __gnu_cxx

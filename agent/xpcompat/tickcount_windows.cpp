@@ -7,14 +7,15 @@
 namespace {
 
 ULONGLONG WINAPI tickCount64() {
-  using Proc = ULONGLONG(WINAPI*)();
-  static const Proc real = reinterpret_cast<Proc>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64")));
-  if (real) return real();
-  LARGE_INTEGER freq, now;
-  if (QueryPerformanceFrequency(&freq) && freq.QuadPart > 0 && QueryPerformanceCounter(&now))
-    return static_cast<ULONGLONG>(now.QuadPart / freq.QuadPart * 1000 + now.QuadPart % freq.QuadPart * 1000 / freq.QuadPart);
-  return GetTickCount();
+    using Proc = ULONGLONG(WINAPI*)();
+    static const Proc real = reinterpret_cast<Proc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64")));
+    if (real) return real();
+    LARGE_INTEGER freq, now;
+    if (QueryPerformanceFrequency(&freq) && freq.QuadPart > 0 && QueryPerformanceCounter(&now))
+        return static_cast<ULONGLONG>(now.QuadPart / freq.QuadPart * 1000 +
+                                      now.QuadPart % freq.QuadPart * 1000 / freq.QuadPart);
+    return GetTickCount();
 }
 
 }  // namespace
