@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/ascii.hpp"
 #include "parse/unicode_tables.hpp"
 #include "parse/utf8.hpp"
 
@@ -43,7 +44,7 @@ char32_t ToLower(char32_t c) {
 }
 
 bool IsWordRune(char32_t c) {
-    if (c < 0x80) return (c >= '0' && c <= '9') || IsAsciiLetter(static_cast<unsigned char>(c));
+    if (c < 0x80) return (c >= '0' && c <= '9') || base::ascii::IsAlpha(static_cast<char>(c));
     const Range* end = kWordRanges + kWordRangeCount;
     const Range* it = std::upper_bound(kWordRanges, end, c, [](char32_t v, const Range& r) { return v < r.lo; });
     return it != kWordRanges && c <= (it - 1)->hi;

@@ -42,6 +42,4 @@ std::string_view Trim(std::string_view s);
 // Code points, each invalid byte counting as one.
 std::size_t RuneCount(std::string_view s);
 
-inline bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
-
 }  // namespace vadrelo::parse::unicode

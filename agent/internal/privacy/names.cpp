@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
@@ -163,7 +164,7 @@ void NameSet::finish() {
     for (int b = 0; b < 256; ++b) {
         if (!lead[std::size_t(b)]) continue;
         const auto c = static_cast<unsigned char>(b);
-        if (c < 0x80 && parse::unicode::IsAsciiLetter(c)) {
+        if (c < 0x80 && base::ascii::IsAlpha(static_cast<char>(c))) {
             if (!lead[c ^ 0x20]) others.push_back(c);  // one case only: not a letter pair
             else if ((c | 0x20) == c) letters.push_back(c);
         } else {

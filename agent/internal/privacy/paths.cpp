@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "parse/unicode.hpp"
 #include "privacy/words.hpp"
 
@@ -45,7 +46,7 @@ bool endsProfileName(unsigned char c) {
 }
 
 bool asciiLetterAt(std::string_view text, std::size_t i) {
-    return parse::unicode::IsAsciiLetter(static_cast<unsigned char>(text[i]));
+    return base::ascii::IsAlpha(text[i]);
 }
 
 // End of the profile name that starts at `start`. A colon behind a lone letter is the drive
@@ -131,7 +132,7 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
         const auto b = static_cast<unsigned char>(text[i]);
         const bool colon = i + 1 < n && text[i + 1] == ':';
         std::size_t end = kNoMatch;
-        if (colon && parse::unicode::IsAsciiLetter(b) && (i == 0 || !parse::unicode::IsAsciiLetter(static_cast<unsigned char>(text[i - 1]))) &&
+        if (colon && base::ascii::IsAlpha(text[i]) && (i == 0 || !base::ascii::IsAlpha(text[i - 1])) &&
             mayBeRoot(text, i + 2))
             end = matchAny(roots, text, i + 1);
         if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
