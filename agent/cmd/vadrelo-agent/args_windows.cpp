@@ -10,7 +10,6 @@
 
 namespace vadrelo::main {
 
-
 std::vector<std::string> programArguments(int argc, char** argv) {
     int n = 0;
     winapi::ScopedLocal<LPWSTR> wargv(CommandLineToArgvW(GetCommandLineW(), &n));

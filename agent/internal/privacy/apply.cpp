@@ -10,7 +10,6 @@
 
 namespace vadrelo::privacy {
 
-
 void Scrubber::Apply(model::Diagnostics* doc) const {
     if (doc == nullptr) return;
     std::string out, tmp, cleaned;
