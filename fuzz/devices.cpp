@@ -38,7 +38,7 @@ void checkIdentifier(std::string_view id) {
     if (expected.compare(0, scrubbed.size(), scrubbed) != 0) fail("ScrubInstanceID is no prefix", id);
     (void)parse::IsSoftwareDevice(id);
     (void)parse::HasPersonalName(id);
-    (void)parse::isGeneratedInstance(id);
+    (void)parse::detail::isGeneratedInstance(id);
 }
 
 }  // namespace

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vadrelo::fuzz::expectUTF8("Lnk target", r->Target);
     vadrelo::fuzz::expectUTF8("Lnk arguments", r->Arguments);
-    vadrelo::fuzz::expectUTF8("lnkLocalPath", vadrelo::parse::lnkLocalPath(all));
+    vadrelo::fuzz::expectUTF8("lnkLocalPath", vadrelo::parse::detail::lnkLocalPath(all));
     return 0;
 }

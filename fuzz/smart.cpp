@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vadrelo::parse;
     const std::span<const uint8_t> in(data, size);
-    const auto attrs = ataAttrs(in);
+    const auto attrs = detail::ataAttrs(in);
     if (attrs.size() > 30) vadrelo::fuzz::fail("smart: more than 30 attributes");
     for (const auto& a : attrs)
         if (a.id == 0 || a.raw.size() != 6 || a.raw.data() < data || a.raw.data() + 6 > data + size)

@@ -72,7 +72,7 @@ std::string MaskHex12(std::string_view s) {
     return out;
 }
 
-bool isGeneratedInstance(std::string_view part) {
+bool detail::isGeneratedInstance(std::string_view part) {
     std::vector<std::string_view> pieces;
     for (size_t start = 0;;) {
         const size_t amp = part.find('&', start);
@@ -91,7 +91,7 @@ std::string ScrubInstanceID(std::string_view id) {
     const size_t last = masked.rfind('\\');
     if (last == std::string::npos || std::count(masked.begin(), masked.end(), '\\') < 2) return masked;
     const std::string_view part = std::string_view(masked).substr(last + 1);
-    if (part.size() > 4 && !contains(kStableInstanceEnumerators, Enumerator(masked)) && !isGeneratedInstance(part))
+    if (part.size() > 4 && !contains(kStableInstanceEnumerators, Enumerator(masked)) && !detail::isGeneratedInstance(part))
         return masked.substr(0, last);
     return masked;
 }

@@ -76,7 +76,7 @@ TEST(DevicesTest, IsGeneratedInstance) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
-        EXPECT_EQ(isGeneratedInstance(c.part), c.want);
+        EXPECT_EQ(detail::isGeneratedInstance(c.part), c.want);
     }
 }
 

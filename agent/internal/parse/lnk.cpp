@@ -30,6 +30,8 @@ std::string_view at(std::string_view info, uint32_t offset) {
 
 }  // namespace
 
+namespace detail {
+
 std::string_view cstr(std::string_view b) {
     const size_t nul = b.find('\0');
     return nul == std::string_view::npos ? b : b.substr(0, nul);
@@ -57,6 +59,8 @@ std::string lnkLocalPath(std::string_view info) {
     return ansi(base) + ansi(suffix);
 }
 
+}  // namespace detail
+
 base::Result<Shortcut> Lnk(std::string_view data) {
     if (data.size() < kHeaderSize || le32(data, 0) != kHeaderSize) return lnkError("lnk: bad header");
     if (data.substr(4, 16) != linkCLSID) return lnkError("lnk: bad class id");
@@ -74,7 +78,7 @@ base::Result<Shortcut> Lnk(std::string_view data) {
         const auto size = le32(data, pos);
         if (!size) return lnkError("lnk: truncated link info");
         if (*size <= 27 || *size > data.size() - pos) return lnkError("lnk: bad link info size");
-        sc.Target = lnkLocalPath(data.substr(pos, *size));
+        sc.Target = detail::lnkLocalPath(data.substr(pos, *size));
         pos += *size;
     }
 
@@ -88,7 +92,7 @@ base::Result<Shortcut> Lnk(std::string_view data) {
         if (len > data.size() - pos) break;
         if (flag == kHasArguments) {
             const std::string_view raw = data.substr(pos, len);
-            sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : ansi(raw);
+            sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : detail::ansi(raw);
         }
         pos += len;
     }

@@ -20,6 +20,8 @@ struct Shortcut {
 // Truncated string data is not an error: what was read so far is returned.
 base::Result<Shortcut> Lnk(std::string_view data);
 
+namespace detail {
+
 // Local path of a LinkInfo block (base path followed by the common suffix), or empty.
 std::string lnkLocalPath(std::string_view info);
 
@@ -27,5 +29,7 @@ std::string lnkLocalPath(std::string_view info);
 std::string_view cstr(std::string_view b);
 // Bytes 1 to 127 kept, every other byte becomes "?".
 std::string ansi(std::string_view b);
+
+}  // namespace detail
 
 }  // namespace vadrelo::parse

@@ -148,17 +148,17 @@ TEST(Lnk, LinkInfoOffsetsOutsideTheBlockAreIgnored) {
     std::string info = linkInfo(spec);
     // Unicode base offset past the block: the ANSI form is used.
     set32(info, 28, static_cast<uint32_t>(info.size()));
-    EXPECT_EQ(lnkLocalPath(info), "C:\\a\\b.exe");
+    EXPECT_EQ(detail::lnkLocalPath(info), "C:\\a\\b.exe");
     set32(info, 16, 0xFFFFFFF0u);
-    EXPECT_EQ(lnkLocalPath(info), "b.exe");
-    EXPECT_EQ(lnkLocalPath(std::string(8, '\0')), "");
-    EXPECT_EQ(lnkLocalPath(""), "");
+    EXPECT_EQ(detail::lnkLocalPath(info), "b.exe");
+    EXPECT_EQ(detail::lnkLocalPath(std::string(8, '\0')), "");
+    EXPECT_EQ(detail::lnkLocalPath(""), "");
 }
 
 TEST(Lnk, SmallConversions) {
-    EXPECT_EQ(cstr(std::string_view("ab\0cd", 5)), "ab");
-    EXPECT_EQ(cstr("abc"), "abc");
-    EXPECT_EQ(ansi(std::string_view("a\0\x7F\x80\xFF", 5)), "a?\x7F??");
+    EXPECT_EQ(detail::cstr(std::string_view("ab\0cd", 5)), "ab");
+    EXPECT_EQ(detail::cstr("abc"), "abc");
+    EXPECT_EQ(detail::ansi(std::string_view("a\0\x7F\x80\xFF", 5)), "a?\x7F??");
 }
 
 }  // namespace

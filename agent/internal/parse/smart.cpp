@@ -34,7 +34,7 @@ int wearRank(uint8_t id) {
 
 }  // namespace
 
-std::vector<ataAttr> ataAttrs(std::span<const uint8_t> data) {
+std::vector<ataAttr> detail::ataAttrs(std::span<const uint8_t> data) {
     std::vector<ataAttr> out;
     for (size_t i = 0; i < kEntryCount; ++i) {
         const size_t at = kTableStart + kEntrySize * i;
@@ -47,7 +47,7 @@ std::vector<ataAttr> ataAttrs(std::span<const uint8_t> data) {
 }
 
 std::optional<ATASmart> ParseATAAttributes(std::span<const uint8_t> data, bool ssd) {
-    const auto attrs = ataAttrs(data);
+    const auto attrs = detail::ataAttrs(data);
     if (attrs.empty()) return std::nullopt;
     ATASmart s;
     int bestRank = 0;

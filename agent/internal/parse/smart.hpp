@@ -16,9 +16,13 @@ struct ataAttr {
     std::span<const uint8_t> raw;
 };
 
+namespace detail {
+
 // The filled entries of the table (id 0 marks an empty one), in table order. Only entries
 // that lie wholly inside data are read.
 std::vector<ataAttr> ataAttrs(std::span<const uint8_t> data);
+
+}  // namespace detail
 
 struct ATASmart {
     std::optional<int> TemperatureC;

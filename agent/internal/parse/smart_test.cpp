@@ -75,7 +75,7 @@ TEST(ParseATAAttributes, Table) {
 TEST(ataAttrs, ReadsOnlyWholeEntriesAndSkipsEmptyOnes) {
     auto full = SmartDataBuilder().attr(1, 100, 0).attr(0, 0, 0).attr(5, 90, 0x0605'0403'0201).bytes();
     // An entry with id 0 in between is skipped, not the end of the table.
-    auto attrs = ataAttrs(full);
+    auto attrs = detail::ataAttrs(full);
     ASSERT_EQ(attrs.size(), 2u);
     EXPECT_EQ(attrs[1].id, 5);
     EXPECT_EQ(attrs[1].current, 90);
@@ -85,7 +85,7 @@ TEST(ataAttrs, ReadsOnlyWholeEntriesAndSkipsEmptyOnes) {
     // Every cut of the sector: the entries that fit, never a read past the end.
     for (size_t n = 0; n <= full.size(); ++n) {
         const size_t fit = n < 14 ? 0 : (n < 38 ? 1 : 2);
-        EXPECT_EQ(ataAttrs(std::span(full).first(n)).size(), fit) << "length " << n;
+        EXPECT_EQ(detail::ataAttrs(std::span(full).first(n)).size(), fit) << "length " << n;
     }
 }
 
@@ -94,7 +94,7 @@ TEST(ataAttrs, ThirtyEntriesAtMost) {
     for (int i = 0; i < 30; ++i) b.attr(uint8_t(i + 1), 100, 0);
     auto bytes = b.bytes();
     bytes.resize(2000, 0x77);  // bytes past the table never count as entries
-    EXPECT_EQ(ataAttrs(bytes).size(), 30u);
+    EXPECT_EQ(detail::ataAttrs(bytes).size(), 30u);
 }
 
 struct NVMeCase {
