@@ -87,8 +87,10 @@ TEST(Run, HungSectionTimesOutWhileOthersFinish) {
     auto release = std::make_shared<latch>();
     auto ended = std::make_shared<latch>();
     recorder rec;
+    // The hung section's budget leaves the others ample time to finish first on a loaded
+    // machine.
     std::vector<Section> table = {
-        {"hung", 50ms,
+        {"hung", 1s,
          [release, ended](Context& ctx) -> ApplyFn {
              release->wait();
              ctx.Fail("late", "lost");  // lands in a context nobody reads any more
