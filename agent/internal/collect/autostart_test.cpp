@@ -126,7 +126,7 @@ TEST_F(AutostartTest, Winlogon) {
 }
 
 TEST_F(AutostartTest, StartupFolders) {
-    using namespace parse::testing_lnk;
+    using namespace parse::testutil;
     m.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
     m.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "N:\\Startup");  // network: skipped
     m.registry.SetValue(HKeyCurrentUser,
@@ -313,9 +313,9 @@ TEST_F(AutostartTest, JobFilesOnXP) {
     e.major = 5;
     e.minor = 1;
     m.files.AddFile("C:\\Windows\\Tasks\\Backup.job",
-                    parse::testing_tasks::jobFile(u"C:\\Program Files\\Backup\\b.exe", u"/now", 0));
+                    parse::testutil::jobFile(u"C:\\Program Files\\Backup\\b.exe", u"/now", 0));
     m.files.AddFile("C:\\Windows\\Tasks\\Damaged.JOB", "short");
-    m.files.AddFile("C:\\Windows\\Tasks\\Off.job", parse::testing_tasks::jobFile(u"off.exe", u"", 0x4));
+    m.files.AddFile("C:\\Windows\\Tasks\\Off.job", parse::testutil::jobFile(u"off.exe", u"", 0x4));
     m.files.AddFile("C:\\Windows\\Tasks\\desktop.ini", "");
     m.files.AddFile("C:\\Windows\\System32\\Tasks\\NotOnXP", taskXML("x.exe"));
     winapi::fake::FakeMachineScope scope(m);

@@ -61,7 +61,7 @@ inline uint32_t driveType(const std::string& name) {
 }
 
 inline std::string shortcutTo(const std::string& target, const std::string& args) {
-    namespace lnk = parse::testing_lnk;
+    namespace lnk = parse::testutil;
     const size_t cut = target.find_last_of('\\');
     lnk::LinkInfoSpec info;
     info.basePath = target.substr(0, cut + 1);
@@ -99,7 +99,7 @@ inline void applyTableLine(const std::string& dir, const std::vector<std::string
         m.files.AddFile(f[1], shortcutTo(f[2], field(3)));
     } else if (kind == "job" && need(3)) {
         const uint32_t flags = f.size() > 4 ? static_cast<uint32_t>(std::stoul(f[4], nullptr, 16)) : 0;
-        m.files.AddFile(f[1], parse::testing_tasks::jobFile(parse::ToUTF16(f[2]), parse::ToUTF16(field(3)), flags));
+        m.files.AddFile(f[1], parse::testutil::jobFile(parse::ToUTF16(f[2]), parse::ToUTF16(field(3)), flags));
     } else if (kind == "deny" && need(2)) {
         m.files.FailListing(f[1], winapi::ErrorAccessDenied);
     } else if (kind == "indirect" && need(3)) {

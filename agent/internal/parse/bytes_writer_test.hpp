@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vadrelo::parse::testing_bytes {
+namespace vadrelo::parse::testutil {
 
 inline void put16(std::string& b, uint16_t v) {
     b += static_cast<char>(v & 0xFF);
@@ -29,4 +29,4 @@ inline std::string utf16(std::u16string_view s) {
     return b;
 }
 
-}  // namespace vadrelo::parse::testing_bytes
+}  // namespace vadrelo::parse::testutil

@@ -7,7 +7,7 @@
 namespace vadrelo::parse {
 namespace {
 
-using namespace testing_lnk;
+using namespace testutil;
 
 std::string errorOf(std::string_view data) {
     auto r = Lnk(data);

@@ -9,9 +9,7 @@
 
 #include "parse/bytes_writer_test.hpp"
 
-namespace vadrelo::parse::testing_lnk {
-
-using namespace testing_bytes;
+namespace vadrelo::parse::testutil {
 
 struct LinkInfoSpec {
     uint32_t headerSize = 0x1C;  // 0x24: with the Unicode offsets
@@ -79,4 +77,4 @@ inline std::string shortcut(const LinkSpec& s) {
     return b;
 }
 
-}  // namespace vadrelo::parse::testing_lnk
+}  // namespace vadrelo::parse::testutil

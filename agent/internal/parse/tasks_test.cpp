@@ -118,13 +118,13 @@ TEST(CommandLine, Quoting) {
 }
 
 TEST(JobFile, Layout) {
-    const std::string job = testing_tasks::jobFile(u"C:\\Program Files\\Úkol\\run.exe", u"-now", 0);
+    const std::string job = testutil::jobFile(u"C:\\Program Files\\Úkol\\run.exe", u"-now", 0);
     auto t = JobFile(job);
     ASSERT_TRUE(t.ok()) << t.error().Text;
     EXPECT_EQ(t->Command, "C:\\Program Files\\Úkol\\run.exe");
     EXPECT_EQ(t->Arguments, "-now");
     EXPECT_TRUE(t->Enabled);
-    EXPECT_FALSE(JobFile(testing_tasks::jobFile(u"a.exe", u"", 0x4))->Enabled);
+    EXPECT_FALSE(JobFile(testutil::jobFile(u"a.exe", u"", 0x4))->Enabled);
 
     const size_t paramsEnd = job.size();
     struct Case { const char* name; std::string data; std::string error; std::string args; };
