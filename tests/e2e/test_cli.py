@@ -148,8 +148,11 @@ class Punctuation(unittest.TestCase):
 def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdout=None):
     """Runs the agent on a pseudo-terminal, so that Wine gives it a real console: on its own it is
     the only process there (as when started by double-click); under cmd /c it shares it.
-    Presses Enter once press_enter_after has appeared; stdout (a file) redirects standard output
-    away from the console. Returns (console output bytes, exit code or None)."""
+    Presses Enter once press_enter_after has appeared, and again every second while the program
+    runs: a key that reaches the console before the program discards pending input is rightly
+    dropped, and on a loaded machine that can be seconds after the prompt shows. stdout (a file)
+    redirects standard output away from the console. Returns (console output bytes, exit code or
+    None)."""
     prefix = winerun.base_prefix()
     env = winerun.wine_env(prefix, "win64")
     cmd = ["wine", winerun.AGENT] + args
@@ -159,7 +162,7 @@ def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdo
     proc = subprocess.Popen(cmd, env=env, stdin=slave, stdout=stdout if stdout else slave, stderr=slave,
                             close_fds=True, start_new_session=True)
     os.close(slave)
-    out, pressed, deadline = b"", False, time.time() + timeout
+    out, pressed_at, deadline = b"", None, time.time() + timeout
     try:
         while time.time() < deadline:
             ready, _, _ = select.select([master], [], [], 0.2)
@@ -171,17 +174,22 @@ def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdo
                 if not chunk:
                     break
                 out += chunk
-            if press_enter_after and not pressed and press_enter_after in out:
-                time.sleep(0.5)  # the pending input is discarded before the read
-                os.write(master, b"\r")
-                pressed = True
+            if press_enter_after and press_enter_after in out and \
+                    (pressed_at is None or time.time() - pressed_at >= 1.0):
+                try:
+                    os.write(master, b"\r")
+                except OSError:  # the program has just ended and closed the terminal
+                    pass
+                pressed_at = time.time()
             if not ready and proc.poll() is not None:
                 break
-        if proc.poll() is None:
+        try:
+            # The terminal closes a moment before the process is gone: give it what is left.
+            return out, proc.wait(timeout=max(deadline - time.time(), 1))
+        except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait(timeout=10)
             return out, None
-        return out, proc.returncode
     finally:
         os.close(master)
 
