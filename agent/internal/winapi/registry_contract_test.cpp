@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "winapi/fake_machine_test.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/system.hpp"
 
 #ifndef _WIN32
-#include "winapi/fake/install.hpp"
 #include "winapi/fake/regfile.hpp"
 #endif
 
@@ -25,26 +24,21 @@ constexpr const char* kKey32 = "SOFTWARE\\VadreloContract32";
 
 // Native: a fake machine seeded from the fixtures, 64-bit when the parameter says so. Under
 // Wine the parameter is the prefix's own answer.
-class RegistryContract : public ::testing::TestWithParam<bool> {
+class RegistryContract : public FakeMachineTest<::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override {
 #ifndef _WIN32
-        machine_ = std::make_unique<fake::FakeMachine>();
-        machine_->system.wow64 = GetParam();
-        machine_->environment["SystemRoot"] = "C:\\windows";
-        machine_->environment["VADRELO_LONG"] = std::string(3000, 'L');
-        const auto imported = fake::ImportRegDir(machine_->registry, VADRELO_TESTDATA "/contract");
+        machine_.system.wow64 = GetParam();
+        machine_.environment["SystemRoot"] = "C:\\windows";
+        machine_.environment["VADRELO_LONG"] = std::string(3000, 'L');
+        const auto imported = fake::ImportRegDir(machine_.registry, VADRELO_TESTDATA "/contract");
         ASSERT_TRUE(imported.ok()) << imported.error().String();
-        scope_ = std::make_unique<fake::FakeMachineScope>(*machine_);
+        Install();
 #else
         _putenv(("VADRELO_LONG=" + std::string(3000, 'L')).c_str());
 #endif
         ASSERT_EQ(Is64BitOS(), GetParam());
     }
-#ifndef _WIN32
-    std::unique_ptr<fake::FakeMachine> machine_;
-    std::unique_ptr<fake::FakeMachineScope> scope_;
-#endif
 
     Key open() {
         Key k = OpenKey(HKeyLocalMachine, kKey, ViewNative);

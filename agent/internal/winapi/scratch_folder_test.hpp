@@ -9,17 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 
-#ifndef _WIN32
-#include "winapi/fake/install.hpp"
-#endif
+#include "winapi/fake_machine_test.hpp"
 
 namespace vadrelo::winapi {
 
-class ScratchFolderTest : public ::testing::Test {
+class ScratchFolderTest : public FakeMachineTest<> {
 protected:
     explicit ScratchFolderTest(const std::string& prefix) {
         std::random_device rd;
@@ -37,7 +34,7 @@ protected:
     void Install() {
         machine_.files.MapDrive("T:", host_.string());
         win_ = "T:";
-        scope_.emplace(machine_);
+        FakeMachineTest::Install();
     }
 #endif
 
@@ -60,10 +57,6 @@ protected:
 
     std::filesystem::path host_;
     std::string win_;
-#ifndef _WIN32
-    fake::FakeMachine machine_;
-    std::optional<fake::FakeMachineScope> scope_;
-#endif
 };
 
 }  // namespace vadrelo::winapi

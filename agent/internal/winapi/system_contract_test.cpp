@@ -2,26 +2,21 @@
 // Win32. Checks the relations every machine satisfies and the fixed locale answers.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "base/ascii.hpp"
 #include "winapi/dll.hpp"
+#include "winapi/fake_machine_test.hpp"
 #include "winapi/system.hpp"
-
-#ifndef _WIN32
-#include "winapi/fake/install.hpp"
-#endif
 
 namespace vadrelo::winapi {
 namespace {
 
-class SystemContract : public ::testing::TestWithParam<bool> {
+class SystemContract : public FakeMachineTest<::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override {
 #ifndef _WIN32
-        machine_ = std::make_unique<fake::FakeMachine>();
-        auto& s = machine_->system;
+        auto& s = machine_.system;
         s.version = OSVersion{10, 0, 19045, "", true};
         s.wow64 = GetParam();
         s.nativeArch = GetParam() ? "x64" : "x86";
@@ -36,15 +31,11 @@ protected:
         s.tpm = TPMInfo{2, true};
         s.windowsDirectory = "C:\\windows";
         s.systemDirectory = "C:\\windows\\system32";
-        machine_->firmware.smbios = std::vector<uint8_t>{0, 2, 8, 0, 4, 0, 0, 0, 127, 4, 0, 0};
-        if (GetParam()) machine_->environment["PROCESSOR_ARCHITEW6432"] = "AMD64";
-        scope_ = std::make_unique<fake::FakeMachineScope>(*machine_);
+        machine_.firmware.smbios = std::vector<uint8_t>{0, 2, 8, 0, 4, 0, 0, 0, 127, 4, 0, 0};
+        if (GetParam()) machine_.environment["PROCESSOR_ARCHITEW6432"] = "AMD64";
+        Install();
 #endif
     }
-#ifndef _WIN32
-    std::unique_ptr<fake::FakeMachine> machine_;
-    std::unique_ptr<fake::FakeMachineScope> scope_;
-#endif
 };
 
 #ifdef _WIN32

@@ -4,17 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "winapi/fake_machine_test.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wmi.hpp"
-
-#ifndef _WIN32
-#include "winapi/fake/install.hpp"
-#endif
 
 namespace vadrelo::winapi {
 namespace {
@@ -30,14 +26,13 @@ const std::vector<std::string> kProcessorProperties = {"Name", "NumberOfLogicalP
 const char* const kServicesQuery = "SELECT Name FROM Win32_Service WHERE Name LIKE 'VadreloWmi%'";
 constexpr int kPlantedServices = 80;
 
-class WMIContract : public ::testing::Test {
+class WMIContract : public FakeMachineTest<> {
 protected:
     void SetUp() override {
 #ifndef _WIN32
-        machine_ = std::make_unique<fake::FakeMachine>();
-        machine_->system.version = OSVersion{6, 1, 7601, "Service Pack 1", true};
-        machine_->system.logicalProcessors = 4;
-        auto& m = machine_->management;
+        machine_.system.version = OSVersion{6, 1, 7601, "Service Pack 1", true};
+        machine_.system.logicalProcessors = 4;
+        auto& m = machine_.management;
         // As Windows answers: uint32 properties as VT_I4, a sint16 as VT_I2, the processor's
         // UniqueId as VT_NULL (not in the row).
         m.Answer(kCim, kOSQuery,
@@ -55,13 +50,9 @@ protected:
         for (int i = 0; i < kPlantedServices; ++i)
             services.Rows.push_back({{"Name", std::string("VadreloWmi") + (i < 10 ? "0" : "") + std::to_string(i)}});
         m.Answer(kCim, kServicesQuery, std::move(services));
-        scope_ = std::make_unique<fake::FakeMachineScope>(*machine_);
+        Install();
 #endif
     }
-#ifndef _WIN32
-    std::unique_ptr<fake::FakeMachine> machine_;
-    std::unique_ptr<fake::FakeMachineScope> scope_;
-#endif
 };
 
 std::string errorText(const WMIResult& r) { return r.Err ? r.Err->String() : std::string("no error"); }
