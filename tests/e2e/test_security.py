@@ -128,12 +128,10 @@ EXTENSIONS = {
 
 def shell_folder(prefix, name):
     """A folder of the user as Wine keeps it (Wine rewrites these values itself)."""
-    r = winerun.wine(prefix, "reg", "query", SHELL_FOLDERS, "/v", name, native=True)
-    for line in r.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.strip().split("    ")
-        if len(parts) == 3 and parts[0] == name:
-            return parts[2].strip()
-    raise AssertionError("no %s in %s" % (name, r.stdout))
+    folder = winerun.reg_value(prefix, SHELL_FOLDERS, name)
+    if not folder:
+        raise AssertionError("no %s in %s" % (name, SHELL_FOLDERS))
+    return folder
 
 
 def plant_browsers(prefix):

@@ -48,16 +48,6 @@ def native_view(prefix):
     return ["/reg:64"] if prefix.endswith("-win64") else []
 
 
-def reg_value(prefix, key, name):
-    """The value in the native view as `reg query` prints it, or None."""
-    r = winerun.wine(prefix, "reg", "query", key, "/v", name, *native_view(prefix), check=False)
-    for line in r.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[0].lower() == name.lower() and parts[1].startswith("REG_"):
-            return parts[2].strip() if len(parts) == 3 else ""
-    return None
-
-
 def host_memory_mb():
     with open("/proc/meminfo") as f:
         for line in f:
@@ -102,10 +92,10 @@ class SystemUnderWine(unittest.TestCase):
     def check_os(self, version, prefix, os_, family, os_arch):
         self.assertEqual(os_["family"], family)
         self.assertEqual(os_["arch"], os_arch)
-        build = reg_value(prefix, CURRENT_VERSION, "CurrentBuildNumber")
+        build = winerun.reg_value(prefix, CURRENT_VERSION, "CurrentBuildNumber")
         self.assertEqual(os_["build"], int(build))
         self.assertTrue(os_["version"].startswith("%d.%d.%s" % (os_["major"], os_["minor"], build)), os_["version"])
-        product = reg_value(prefix, CURRENT_VERSION, "ProductName")
+        product = winerun.reg_value(prefix, CURRENT_VERSION, "ProductName")
         if version == "win11":
             self.assertIn("Windows 10", product)
             self.assertEqual(os_["product_name"], product.replace("Windows 10", "Windows 11", 1))
@@ -119,7 +109,7 @@ class SystemUnderWine(unittest.TestCase):
 
     def check_hardware(self, prefix, doc):
         cpu = doc["system"]["cpu"]
-        name = reg_value(prefix, r"HKLM\Hardware\Description\System\CentralProcessor\0", "ProcessorNameString")
+        name = winerun.reg_value(prefix, r"HKLM\Hardware\Description\System\CentralProcessor\0", "ProcessorNameString")
         self.assertEqual(cpu["name"], " ".join((name or cpu.get("identifier", "")).split()))
         self.assertNotEqual(cpu["name"], "unknown")
         self.assertIn(cpu["logical_cores"], {os.cpu_count(), len(os.sched_getaffinity(0))})
@@ -132,7 +122,7 @@ class SystemUnderWine(unittest.TestCase):
             self.assertLessEqual(abs(memory["total_mb"] - host_mb), max(64, host_mb // 50), (memory["total_mb"], host_mb))
         self.assertLessEqual(memory["available_mb"], memory["total_mb"])
 
-        guid = reg_value(prefix, r"HKLM\Software\Microsoft\Cryptography", "MachineGuid")
+        guid = winerun.reg_value(prefix, r"HKLM\Software\Microsoft\Cryptography", "MachineGuid")
         self.assertIsNotNone(guid)
         self.assertRegex(doc.get("machine_id", ""), r"^[0-9a-f]{64}$")
         want = hashlib.sha256(("kelp-wbox-tag-slot-z3:" + guid.lower()).encode()).hexdigest()

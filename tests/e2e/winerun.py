@@ -136,19 +136,37 @@ def reg_import(prefix, path):
     return wine(prefix, "reg", "import", to_windows_path(path), native=True)
 
 
+# A value line of `reg query`: name, type and data, four spaces apart (names may hold spaces).
+_VALUE_LINE = re.compile(r"^    (.*?)    (REG_[A-Z_]+)(?:    (.*))?$")
+
+
+def _reg_lines(prefix, *args):
+    """The lines `reg query ARGS` prints, from the native view unless ARGS name another."""
+    r = wine(prefix, "reg", "query", *args, native=True, check=False)
+    return r.stdout.decode("utf-8", "replace").splitlines()
+
+
 def reg_query_tree(prefix, key, *view):
     """`reg query /s` of a key in the native view, or the view of `view` ("/reg:32"):
     {subkey path: {lower-cased value name: (type, data)}}."""
-    r = wine(prefix, "reg", "query", key, "/s", *view, native=True, check=False)
     tree, current = {}, None
-    for line in r.stdout.decode("utf-8", "replace").splitlines():
+    for line in _reg_lines(prefix, key, "/s", *view):
         if line.startswith("HKEY_"):
             current = tree.setdefault(line.strip(), {})
             continue
-        parts = line.strip().split(None, 2)
-        if current is not None and len(parts) >= 2 and parts[1].startswith("REG_"):
-            current[parts[0].lower()] = (parts[1], parts[2] if len(parts) == 3 else "")
+        m = _VALUE_LINE.match(line)
+        if current is not None and m:
+            current[m.group(1).lower()] = (m.group(2), (m.group(3) or "").strip())
     return tree
+
+
+def reg_value(prefix, key, name, *view):
+    """The data of one value as `reg query` prints it (native view unless `view` says), or None."""
+    for line in _reg_lines(prefix, key, "/v", name, *view):
+        m = _VALUE_LINE.match(line)
+        if m and m.group(1).lower() == name.lower():
+            return (m.group(3) or "").strip()
+    return None
 
 
 def to_windows_path(path):
