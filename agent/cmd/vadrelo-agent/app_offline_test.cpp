@@ -9,7 +9,6 @@
 namespace vadrelo::main {
 namespace {
 
-
 collect::Preflight preflight() {
     collect::Preflight p;
     p.OSFamily = "10";
@@ -35,9 +34,8 @@ protected:
 
 TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
     machine_.console.Attach();
-    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 0);
-    auto r = sc.Record();
+    auto r = machine_.console.Record();
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.rfind("{\n  \"schema_version\": 1,\n", 0), 0u) << r.out.substr(0, 80);
     EXPECT_EQ(r.out.back(), '\n');
@@ -56,9 +54,8 @@ TEST_F(Offline, DocumentOnStandardOutputMessagesOnStandardError) {
 
 TEST_F(Offline, SavedFileAndDebugDetails) {
     machine_.console.Attach();
-    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline", "-debug", "-out", "C:\\Out\\výsledek.json"}, runOffline), 0);
-    auto r = sc.Record();
+    auto r = machine_.console.Record();
     auto saved = machine_.files.Read("C:\\Out\\výsledek.json", 1 << 20, true);
     ASSERT_TRUE(saved.ok()) << saved.error().String();
     EXPECT_EQ(saved->rfind("{\n  \"schema_version\": 1,\n", 0), 0u);
@@ -71,9 +68,8 @@ TEST_F(Offline, SavedFileAndDebugDetails) {
 
 TEST_F(Offline, MissingFolderIsExitCode3) {
     machine_.console.Attach();
-    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline", "-out", "C:\\Missing\\x.json"}, runOffline), 3);
-    auto r = sc.Record();
+    auto r = machine_.console.Record();
     // The message is wrapped to the console width; joined again it is the whole text.
     std::string joined;
     for (size_t at = 0; at < r.out.size(); ++at) {
@@ -95,9 +91,8 @@ TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
     winapi::fake::ConsoleFacts facts;
     facts.outputWritesFail = true;
     machine_.console.Attach(facts);
-    auto& sc = machine_.console;
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 3);
-    auto r = sc.Record();
+    auto r = machine_.console.Record();
     std::string joined = r.err;  // wrapped to the width; joined again it is the whole text
     for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n", at)) joined.replace(at, 2, " ");
     EXPECT_NE(joined.find("Soubor se nepodařilo uložit: write standard output: There is not enough space on the disk."),

@@ -127,10 +127,9 @@ protected:
 TEST_F(Online, FullRunOpensTheReportInTheBrowser) {
     Service svc({});
     machine_.console.Attach();
-    auto& sc = machine_.console;
     machine_.browser = winapi::fake::Browser(true);
     EXPECT_EQ(run(svc, {"-out", "C:\\Out\\r.json"}), 0);
-    const std::string out = sc.Record().out;
+    const std::string out = machine_.console.Record().out;
     const std::string lead = "Kód této kontroly: ";
     size_t at = out.find(lead);
     ASSERT_NE(at, std::string::npos) << out;
@@ -166,10 +165,9 @@ TEST_F(Online, BrowserStaysClosed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         machine_.console.Attach();
-        auto& sc = machine_.console;
         machine_.browser = winapi::fake::Browser(c.opens);
         EXPECT_EQ(run(svc, c.args, c.canOpen), 0);
-        const std::string out = sc.Record().out;
+        const std::string out = machine_.console.Record().out;
         EXPECT_TRUE(has(out, "Celou zprávu si můžete přečíst i na této adrese")) << out;
         EXPECT_FALSE(has(out, "otevřeli také")) << out;
         EXPECT_EQ(machine_.browser.Opened().size(), c.canOpen && c.args.empty() ? 1u : 0u);
@@ -212,9 +210,8 @@ TEST_F(Online, Failures) {
         ConsoleFacts facts;
         facts.outIsConsole = true;
         machine_.console.Attach(facts);
-        auto& sc = machine_.console;
         EXPECT_EQ(run(svc, c.args), c.code);
-        const std::string screen = sc.Record().screen;
+        const std::string screen = machine_.console.Record().screen;
         EXPECT_TRUE(has(screen, c.colored)) << screen;
         EXPECT_TRUE(has(flat(plain(screen)), c.want)) << screen;
         EXPECT_EQ(has(screen, "Celou zprávu"), c.address) << screen;
@@ -224,9 +221,9 @@ TEST_F(Online, Failures) {
 TEST_F(Online, DebugShowsTheServer) {
     Service svc({});
     machine_.console.Attach();
-    auto& sc = machine_.console;
     EXPECT_EQ(run(svc, {"-debug", "-no-browser"}), 0);
-    EXPECT_TRUE(has(sc.Record().out, "\r\n" + svc.url() + "\r\nPřipojuji se ke službě…\r\n")) << sc.Record().out;
+    const std::string out = machine_.console.Record().out;
+    EXPECT_TRUE(has(out, "\r\n" + svc.url() + "\r\nPřipojuji se ke službě…\r\n")) << out;
 }
 
 TEST(OnlineServer, InvalidAddressStopsBeforeAnything) {

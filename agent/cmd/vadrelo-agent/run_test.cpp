@@ -236,10 +236,9 @@ TEST(Run, WholeProgramTakesTheLanguageFromThePreflight) {
     machine.system.uiLanguage = 0x041B;  // Slovak
     machine.console.Attach();
     winapi::fake::FakeMachineScope installed(machine);
-    auto& sc = machine.console;
     EXPECT_EQ(run({"-x"}), 2);
-    EXPECT_EQ(sc.Record().out.rfind("Podrobnosť pre technika: flag provided but not defined: -x\r\n", 0), 0u)
-        << sc.Record().out;
+    const std::string out = machine.console.Record().out;
+    EXPECT_EQ(out.rfind("Podrobnosť pre technika: flag provided but not defined: -x\r\n", 0), 0u) << out;
 }
 
 }  // namespace
