@@ -1,6 +1,5 @@
 #include "parse/security.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -28,10 +27,9 @@ std::string WUTime(std::string_view text) {
     std::string rfc(s);
     rfc[10] = 'T';
     rfc += 'Z';
-    const auto parsed = ParseRFC3339(rfc);
-    const auto at = parsed ? ToTimePoint(*parsed) : std::nullopt;
-    if (!at) return {};
-    return UnixToRFC3339(std::chrono::floor<std::chrono::seconds>(at->time_since_epoch()).count());
+    // Parsed, it is already in the form written out.
+    const auto t = ParseRFC3339(rfc);
+    return t && validDate(t->Year, t->Month, t->Day) ? rfc : std::string();
 }
 
 std::string OLEDateToRFC3339(double days) {
