@@ -57,7 +57,7 @@ int HostsCustomEntries(std::string_view bytes) {
         }
         if (fields.size() < 2) continue;
         bool localhost = fields[0] == "127.0.0.1" || fields[0] == "::1";
-        for (size_t i = 1; localhost && i < fields.size(); ++i) localhost = ascii::Lower(fields[i]) == "localhost";
+        for (size_t i = 1; localhost && i < fields.size(); ++i) localhost = ascii::EqualFold(fields[i], "localhost");
         if (!localhost) ++count;
     }
     return count;
