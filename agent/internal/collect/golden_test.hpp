@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -42,8 +43,8 @@ inline nlohmann::ordered_json errorsOf(const Context& ctx) {
 
 using GoldenCollector = std::function<ApplyFn(Context&, const environment&)>;
 
-// {key: the document's member at key (a "security.browser_extensions" path goes one level
-// down), "errors": the entries}.
+// {key's last name: the document's member at key (a "security.browser_extensions" path
+// goes one level down), "errors": the entries}.
 inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::string& section,
                                            std::chrono::seconds budget, const GoldenCollector& collect,
                                            const std::string& key) {
@@ -55,13 +56,11 @@ inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::strin
     Context ctx(section, Clock::now() + budget);
     model::Diagnostics doc;
     collect(ctx, e)(doc);
-    nlohmann::ordered_json branch = nlohmann::ordered_json::parse(model::ToJSON(doc, true));
-    std::string name = key;
-    for (size_t dot; (dot = name.find('.')) != std::string::npos; name = name.substr(dot + 1)) {
-        nlohmann::ordered_json inner = branch.at(name.substr(0, dot));
-        branch = std::move(inner);
-    }
-    return {{name, branch.at(name)}, {"errors", errorsOf(ctx)}};
+    std::string pointer = "/" + key;
+    std::replace(pointer.begin(), pointer.end(), '.', '/');
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(model::ToJSON(doc, true));
+    return {{key.substr(key.rfind('.') + 1), j.at(nlohmann::ordered_json::json_pointer(pointer))},
+            {"errors", errorsOf(ctx)}};
 }
 
 // Test names from the machine and the variant.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "collect/machine_table_test.hpp"
@@ -35,11 +34,9 @@ inline void ExpectGolden(const std::string& path, const nlohmann::ordered_json& 
         std::ofstream(path) << got.dump(2) << "\n";
         GTEST_SKIP() << "rewrote " << path;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream want;
-    want << in.rdbuf();
-    ASSERT_FALSE(want.str().empty()) << "missing " << path;
-    EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want.str()).dump(2)) << path;
+    const std::string want = readFixture(path);
+    ASSERT_FALSE(want.empty()) << "missing " << path;
+    EXPECT_EQ(got.dump(2), nlohmann::ordered_json::parse(want).dump(2)) << path;
 }
 
 inline Context newContext() { return Context("system", Clock::now() + std::chrono::seconds(20)); }
