@@ -1,7 +1,6 @@
 #include "winapi/wmi.hpp"
 
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 #include "parse/utf16.hpp"
@@ -39,7 +38,8 @@ std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16stri
         case VarDate: return WMIValue(payloadAs<double>(payload));
         case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
         case VarBSTR: {
-            text = text.substr(0, std::min(text.find(u'\0'), maxWMITextUnits));
+            text = text.substr(0, maxWMITextUnits);
+            text = text.substr(0, text.find(u'\0'));
             return WMIValue(parse::FromUTF16(text));
         }
         default: return std::nullopt;

@@ -2,8 +2,6 @@
 #include <oleauto.h>
 #include <wbemcli.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "base/result.hpp"
@@ -61,7 +59,7 @@ std::optional<WMIValue> convert(const VARIANT& v) {
     if (v.vt == VT_BSTR && v.bstrVal != nullptr) {
         // The length prefix counts bytes.
         const size_t units = reinterpret_cast<const uint32_t*>(v.bstrVal)[-1] / 2;
-        text = std::u16string_view(reinterpret_cast<const char16_t*>(v.bstrVal), std::min(units, maxWMITextUnits));
+        text = std::u16string_view(reinterpret_cast<const char16_t*>(v.bstrVal), units);
     }
     return VariantValue(v.vt, payload, text);
 }
