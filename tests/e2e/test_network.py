@@ -3,12 +3,11 @@ would add header lines to every later request, and server certificates outside t
 which are a wrong clock only when the chain would be trusted at the right time."""
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
 import winerun
-from test_online import Loopback, Service, flat, trust_root
+from test_online import Loopback, Service, flat, openssl, server_request, trust_root
 
 TIMEOUT = 300
 CONNECT = "Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu."
@@ -90,22 +89,13 @@ commonName = supplied
 def dated_cert(folder, host, start, end):
     """A certificate authority and a server certificate for the address host valid from start to
     end under it; their PEM paths and the key's."""
-    def openssl(*args):
-        subprocess.run(["openssl"] + list(args), cwd=folder, check=True, capture_output=True)
     with open(os.path.join(folder, "ca.cnf"), "w") as f:
         f.write(CA_CONFIG)
     open(os.path.join(folder, "index.txt"), "w").close()
     with open(os.path.join(folder, "serial"), "w") as f:
         f.write("01\n")
-    with open(os.path.join(folder, "ext"), "w") as f:
-        # Wine's SSL policy matches the server name against DNS entries only.
-        f.write("subjectAltName=IP:%s,DNS:%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" % (host, host))
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "36500", "-subj", "/CN=Dated Test CA",
-            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
-            "-keyout", "ca.key", "-out", "ca.pem")
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host, "-keyout", "server.key",
-            "-out", "server.csr")
-    openssl("ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "server.csr",
+    server_request(folder, host, "Dated Test CA", 36500)
+    openssl(folder, "ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "server.csr",
             "-out", "server.pem", "-startdate", start, "-enddate", end, "-extfile", "ext")
     return [os.path.join(folder, n) for n in ("ca.pem", "server.pem", "server.key")]
 

@@ -238,11 +238,19 @@ class Online(unittest.TestCase):
         self.assertIn(flat(URL_INTRO), flat(text))
 
 
-def make_server_cert(folder, host, ca_name="Untrusted Test CA"):
-    """A certificate authority and a server certificate for host under it; their PEM paths and the key's."""
-    def openssl(*args):
-        subprocess.run(["openssl"] + list(args), cwd=folder, check=True, capture_output=True)
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + ca_name,
+def openssl(folder, *args):
+    """Runs openssl in folder; its standard output, or a failure with what it said."""
+    r = subprocess.run(["openssl"] + list(args), cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+    if r.returncode != 0:
+        raise AssertionError("openssl %s failed (%d): %s"
+                             % (" ".join(args), r.returncode, r.stderr.decode("utf-8", "replace")))
+    return r.stdout
+
+
+def server_request(folder, host, ca_name, days):
+    """In folder: a certificate authority valid for days (ca.key, ca.pem), and a key and a
+    certificate request for host (server.key, server.csr) with its server extensions in ext."""
+    openssl(folder, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", str(days), "-subj", "/CN=" + ca_name,
             "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
             "-keyout", "ca.key", "-out", "ca.pem")
     try:
@@ -254,9 +262,14 @@ def make_server_cert(folder, host, ca_name="Untrusted Test CA"):
         names = "DNS:" + host
     with open(os.path.join(folder, "ext"), "w") as f:
         f.write("subjectAltName=%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" % names)
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host, "-keyout", "server.key",
+    openssl(folder, "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host, "-keyout", "server.key",
             "-out", "server.csr")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+
+
+def make_server_cert(folder, host, ca_name="Untrusted Test CA"):
+    """A certificate authority and a server certificate for host under it; their PEM paths and the key's."""
+    server_request(folder, host, ca_name, 2)
+    openssl(folder, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
             "-days", "2", "-extfile", "ext", "-out", "server.pem")
     return [os.path.join(folder, n) for n in ("ca.pem", "server.pem", "server.key")]
 
@@ -265,8 +278,7 @@ def trust_root(prefix, ca_pem):
     """Adds a certificate to the machine's Root store of a prefix, as Windows keeps it in the registry:
     a value "Blob" under the SHA-1 thumbprint, holding the certificate as property 32 (CERT_CERT_PROP_ID)
     of a serialized element ({id, 1, length, bytes})."""
-    der = subprocess.run(["openssl", "x509", "-in", ca_pem, "-outform", "DER"], check=True,
-                         capture_output=True).stdout
+    der = openssl(None, "x509", "-in", ca_pem, "-outform", "DER")
     blob = struct.pack("<III", 32, 1, len(der)) + der
     key = "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\" + hashlib.sha1(der).hexdigest().upper()
     winerun.wine(prefix, "reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex().upper(), "/f",

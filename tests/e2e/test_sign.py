@@ -7,12 +7,9 @@ import tempfile
 import unittest
 
 import winerun
+from test_online import openssl
 
 SIGN = os.path.join(winerun.SOURCE_DIR, "scripts", "sign")
-
-
-def openssl(folder, *args):
-    subprocess.run(["openssl"] + list(args), cwd=folder, check=True, capture_output=True)
 
 
 class Signing(unittest.TestCase):
