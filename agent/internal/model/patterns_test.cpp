@@ -103,10 +103,10 @@ TEST(Patterns, HandMatchersAgreeWithTheirRegularExpressions) {
     }
 }
 
-TEST(ValueSets, EnumOrIsExactAndCaseSensitive) {
-    EXPECT_EQ(enumOr("sk", sets::Locale, "cs"), "sk");
-    EXPECT_EQ(enumOr("SK", sets::Locale, "cs"), "cs");
-    EXPECT_EQ(enumOr("sk ", sets::Locale, "cs"), "cs");
+TEST(ValueSets, MembershipIsExactAndCaseSensitive) {
+    EXPECT_TRUE(InEnum("sk", sets::Locale));
+    EXPECT_FALSE(InEnum("SK", sets::Locale));
+    EXPECT_FALSE(InEnum("sk ", sets::Locale));
     EXPECT_FALSE(InEnum("", sets::ServiceStart));
     EXPECT_TRUE(InEnum("auto_delayed", sets::ServiceStart));
 }

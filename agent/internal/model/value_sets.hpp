@@ -51,7 +51,4 @@ inline constexpr std::string_view VolumeMountPattern = "^[A-Z]:$";
 // True when text equals one member exactly (byte-wise, case-sensitive).
 bool InEnum(std::string_view text, ValueSet set);
 
-// text when it is in the set, else fallback.
-std::string enumOr(std::string_view text, ValueSet set, std::string_view fallback);
-
 }  // namespace vadrelo::model
