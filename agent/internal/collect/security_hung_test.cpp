@@ -16,6 +16,7 @@
 #include "base/ascii.hpp"
 #include "collect/security.hpp"
 #include "collect/security_queries_test.hpp"
+#include "collect/system_fixture_test.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/fake/install.hpp"
 
@@ -105,8 +106,8 @@ environment windows(uint32_t major, uint32_t minor, uint32_t build) {
 constexpr std::chrono::milliseconds kHung = 200ms;
 constexpr std::chrono::milliseconds kAnswers = 30s;
 
-const char* const kNoAnswer = "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
-const char* const kNoUpdateTimes = "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
+const char* const kNoAnswer = "security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
+const char* const kNoUpdateTimes = "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
 
 struct query {
     const char* ns;
@@ -120,7 +121,7 @@ struct hungCase {
     environment env;
     std::vector<query> queries;
     bool updateAgentHangs;
-    std::vector<model::ErrorEntry> errors;
+    std::vector<std::string> errors;     // "section: message"
     std::vector<std::string> antivirus;  // names
     std::optional<bool> defenderRealtime;
 };
@@ -135,35 +136,35 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
          windows(10, 0, 19045),
          {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, true, {}}},
          true,
-         {{"security.windows_update", kNoUpdateTimes}, {"security.antivirus", kNoAnswer}},
+         {kNoUpdateTimes, kNoAnswer},
          {},
          std::nullopt},
         {"windows 10, antivirus hangs and Defender answers",
          windows(10, 0, 19045),
          {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, false, defenderRow()}},
          true,
-         {{"security.windows_update", kNoUpdateTimes}, {"security.antivirus", kNoAnswer}},
+         {kNoUpdateTimes, kNoAnswer},
          {"Microsoft Defender Antivirus"},
          true},
         {"windows 7, antivirus and update agent hang",
          windows(6, 1, 7601),
          {{kCenter2, kCenter2Query, true, {}}},
          true,
-         {{"security.antivirus", kNoAnswer}},
+         {kNoAnswer},
          {},
          std::nullopt},
         {"vista, the second try in the old namespace hangs",
          windows(6, 0, 6002),
          {{kCenter, kLegacyQuery, true, {}}},
          false,
-         {{"security.antivirus", "Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"}},
+         {"security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"},
          {},
          std::nullopt},
         {"xp, antivirus hangs",
          windows(5, 1, 2600),
          {{kCenter, kLegacyQuery, true, {}}},
          false,
-         {{"security.antivirus", kNoAnswer}},
+         {kNoAnswer},
          {},
          std::nullopt},
     };
@@ -179,7 +180,7 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
         if (c.updateAgentHangs) machine.management.updateWait = blocked;
 
         ApplyFn apply;
-        std::vector<model::ErrorEntry> errors;
+        std::vector<std::string> errors;
         int stillRunning = 0;
         {
             winapi::fake::FakeMachineScope scope(machine);
@@ -191,7 +192,7 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
             const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), countedStart};
             Context ctx("security", Clock::now() + 50s);
             apply = collectSecurityOn(ctx, c.env, budgets);
-            errors = ctx.Errors();
+            errors = entries(ctx);
             stillRunning = running();
         }
         // The section did not wait for what hangs.
@@ -200,11 +201,7 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
         ASSERT_TRUE(apply);
         model::Diagnostics doc;
         apply(doc);
-        ASSERT_EQ(errors.size(), c.errors.size());
-        for (size_t i = 0; i < errors.size(); ++i) {
-            EXPECT_EQ(errors[i].Section, c.errors[i].Section) << i;
-            EXPECT_EQ(errors[i].Message, c.errors[i].Message) << i;
-        }
+        EXPECT_EQ(errors, c.errors);
         std::vector<std::string> names;
         for (const auto& a : doc.Security.Antivirus) names.push_back(a.Name);
         EXPECT_EQ(names, c.antivirus);
