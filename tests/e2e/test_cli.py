@@ -1,11 +1,6 @@
 """The command line of the real program under Wine: help, mistakes, language choice, how output
 looks when it is redirected, and the wait for Enter when the program has a console of its own."""
-import os
-import pty
-import select
-import subprocess
 import tempfile
-import time
 import unittest
 
 import winerun
@@ -145,75 +140,26 @@ class Punctuation(unittest.TestCase):
         self.assertEqual((r.stdout, r.code), (text(simple(BAD_LANG["cs"] % "„x“…")), 2))
 
 
-def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdout=None):
-    """Runs the agent on a pseudo-terminal, so that Wine gives it a real console: on its own it is
-    the only process there (as when started by double-click); under cmd /c it shares it.
-    Presses Enter once press_enter_after has appeared, and again every second while the program
-    runs: a key that reaches the console before the program discards pending input is rightly
-    dropped, and on a loaded machine that can be seconds after the prompt shows. stdout (a file)
-    redirects standard output away from the console. Returns (console output bytes, exit code or
-    None)."""
-    prefix = winerun.base_prefix()
-    env = winerun.wine_env(prefix, "win64")
-    cmd = ["wine", winerun.AGENT] + args
-    if via_cmd:
-        cmd = ["wine", "cmd", "/c", winerun.to_windows_path(winerun.AGENT)] + args
-    master, slave = pty.openpty()
-    proc = subprocess.Popen(cmd, env=env, stdin=slave, stdout=stdout if stdout else slave, stderr=slave,
-                            close_fds=True, start_new_session=True)
-    os.close(slave)
-    out, pressed_at, deadline = b"", None, time.time() + timeout
-    try:
-        while time.time() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.2)
-            if ready:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:  # the terminal closed: the program has ended
-                    break
-                if not chunk:
-                    break
-                out += chunk
-            if press_enter_after and press_enter_after in out and \
-                    (pressed_at is None or time.time() - pressed_at >= 1.0):
-                try:
-                    os.write(master, b"\r")
-                except OSError:  # the program has just ended and closed the terminal
-                    pass
-                pressed_at = time.time()
-            if not ready and proc.poll() is not None:
-                break
-        try:
-            # The terminal closes a moment before the process is gone: give it what is left.
-            return out, proc.wait(timeout=max(deadline - time.time(), 1))
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(timeout=10)
-            return out, None
-    finally:
-        os.close(master)
-
-
 PROMPT_CS = text("Stiskněte klávesu Enter a okno se zavře.")
 
 
 class ConsoleWindow(unittest.TestCase):
     def test_own_console_waits_for_enter_also_on_a_mistake(self):
-        out, code = run_on_console(["-lang", "en"], press_enter_after=PROMPT_CS)
+        out, code = winerun.run_on_console(["-lang", "en"], press_enter_after=PROMPT_CS)
         self.assertEqual(code, 2, out)
         self.assertIn(PROMPT_CS, out)
         self.assertIn(b"\x1b[91m" + text("Neznámý jazyk"), out)  # Bad is bright red on a console
         self.assertIn(b"\x1b[90m" + PROMPT_CS, out)  # the prompt is Dim
 
     def test_own_console_keeps_waiting_without_enter(self):
-        out, code = run_on_console(["-x"], timeout=5)
+        out, code = winerun.run_on_console(["-x"], timeout=5)
         self.assertIsNone(code, out)
         self.assertIn(PROMPT_CS, out)
 
     def test_messages_stay_readable_when_the_document_is_redirected(self):
         # The document goes to a file, the messages to the console through standard error.
         with tempfile.TemporaryFile() as doc:
-            out, code = run_on_console(["-offline", "-lang", "cs"], via_cmd=True, timeout=240, stdout=doc)
+            out, code = winerun.run_on_console(["-offline", "-lang", "cs"], via_cmd=True, timeout=240, stdout=doc)
             doc.seek(0)
             raw = doc.read()
         self.assertEqual(code, 0, out)
@@ -225,7 +171,7 @@ class ConsoleWindow(unittest.TestCase):
     def test_shared_console_does_not_wait(self):
         # cmd and the console can take half a minute to start on a loaded machine; a program
         # that waits for Enter still never ends within the limit.
-        out, code = run_on_console(["-lang", "en"], via_cmd=True, timeout=120)
+        out, code = winerun.run_on_console(["-lang", "en"], via_cmd=True, timeout=120)
         self.assertEqual(code, 2, out)
         self.assertNotIn(PROMPT_CS, out)
 

@@ -151,7 +151,9 @@ class Online(unittest.TestCase):
 
     def test_machine_limit_is_yellow_on_a_console(self):
         svc = self.service("--rate-limit", "machine_limit")
-        screen = run_on_console(["-server", svc.url, "-lang", "cs", "-no-browser"])
+        out, _ = winerun.run_on_console(["-server", svc.url, "-lang", "cs", "-no-browser"],
+                                        press_enter_after=b"Enter", timeout=TIMEOUT, env={"TERM": "xterm-256color"})
+        screen = out.decode("utf-8", "replace")
         m = re.search(r"(\x1b\[[0-9;]*m)+Tento počítač jste dnes už zkontrolovali", screen)
         self.assertIsNotNone(m, repr(screen[-800:]))
         self.assertRegex(m.group(0), r"\x1b\[(1;)?33m|\x1b\[93m|\x1b\[38;5;11m|\x1b\[38;2;255;255;0m", repr(m.group(0)))
@@ -283,48 +285,6 @@ def trust_root(prefix, ca_pem):
     key = "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\" + hashlib.sha1(der).hexdigest().upper()
     winerun.wine(prefix, "reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex().upper(), "/f",
                  native=True)
-
-
-def run_on_console(args):
-    """Runs the agent with a pseudo-terminal as its console, so that colours show as escapes."""
-    import pty
-    import select
-    import time
-
-    prefix = winerun.base_prefix()
-    env = winerun.wine_env(prefix, "win64")
-    env["TERM"] = "xterm-256color"
-    master, slave = pty.openpty()
-    proc = subprocess.Popen(["wine", winerun.AGENT] + args, env=env, stdin=slave, stdout=slave, stderr=slave,
-                            close_fds=True)
-    os.close(slave)
-    out = b""
-    pressed = False
-    deadline = time.time() + TIMEOUT
-    try:
-        while time.time() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.5)
-            if ready:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                out += chunk
-                if not pressed and "Enter".encode() in out:
-                    # The program discards pending input before it waits: press once it waits.
-                    time.sleep(0.5)
-                    os.write(master, b"\r")
-                    pressed = True
-            elif proc.poll() is not None:
-                break
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-        proc.wait()
-        os.close(master)
-    return out.decode("utf-8", "replace")
 
 
 if __name__ == "__main__":

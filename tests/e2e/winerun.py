@@ -11,10 +11,13 @@ Used as a module by tests/e2e/test_*.py and as a command by ctest:
 import collections
 import json
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
 
 SOURCE_DIR = os.environ.get("VADRELO_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_DIR = os.environ.get("VADRELO_WIN32_BUILD") or os.path.join(SOURCE_DIR, "build", "win32")
@@ -240,6 +243,55 @@ def run_offline(out, prefix=None, env=None, timeout=120):
         with open(out, encoding="utf-8") as f:
             doc = json.load(f)
     return r, doc
+
+
+def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdout=None, env=None):
+    """Runs the agent on a pseudo-terminal, so that Wine gives it a real console: on its own it is
+    the only process there (as when started by double-click); under cmd /c it shares it.
+    Presses Enter once press_enter_after has appeared, and again every second while the program
+    runs: a key that reaches the console before the program discards pending input is rightly
+    dropped, and on a loaded machine that can be seconds after the prompt shows. stdout (a file)
+    redirects standard output away from the console; env adds to the environment. Returns (console
+    output bytes, exit code or None)."""
+    prefix = base_prefix()
+    e = wine_env(prefix, "win64", env)
+    cmd = ["wine", AGENT] + args
+    if via_cmd:
+        cmd = ["wine", "cmd", "/c", to_windows_path(AGENT)] + args
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(cmd, env=e, stdin=slave, stdout=stdout if stdout else slave, stderr=slave,
+                            close_fds=True, start_new_session=True)
+    os.close(slave)
+    out, pressed_at, deadline = b"", None, time.time() + timeout
+    try:
+        while time.time() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.2)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal closed: the program has ended
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            if press_enter_after and press_enter_after in out and \
+                    (pressed_at is None or time.time() - pressed_at >= 1.0):
+                try:
+                    os.write(master, b"\r")
+                except OSError:  # the program has just ended and closed the terminal
+                    pass
+                pressed_at = time.time()
+            if not ready and proc.poll() is not None:
+                break
+        try:
+            # The terminal closes a moment before the process is gone: give it what is left.
+            return out, proc.wait(timeout=max(deadline - time.time(), 1))
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout=10)
+            return out, None
+    finally:
+        os.close(master)
 
 
 def _contract(arch, exe, args):
