@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "parse/bytes_writer_test.hpp"
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
 #include "parse/utf16.hpp"
@@ -42,12 +43,7 @@ inline std::string readFixture(const std::string& path) {
 }
 
 inline std::string utf16LE(std::string_view utf8, bool bom) {
-    std::string out = bom ? std::string("\xFF\xFE", 2) : std::string();
-    for (char16_t c : parse::ToUTF16(utf8)) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
+    return (bom ? std::string("\xFF\xFE") : std::string()) + parse::testutil::utf16(parse::ToUTF16(utf8));
 }
 
 inline uint32_t driveType(const std::string& name) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "parse/bytes_writer_test.hpp"
+
 namespace vadrelo::parse {
 namespace {
 
@@ -36,16 +38,6 @@ TEST(OLEDate, Range) {
     EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::infinity()), "");
 }
 
-// UTF-16LE behind a byte-order mark, as Notepad may save the file.
-std::string utf16(std::string_view ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 TEST(Hosts, CustomEntries) {
     const std::pair<std::string, int> cases[] = {
         {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n", 0},
@@ -54,7 +46,8 @@ TEST(Hosts, CustomEntries) {
         {"127.0.0.1 localhost my-pc\n", 1},
         {"10.0.0.5\tnas nas.local # office\n192.168.1.1 router\n", 2},
         {"justone\n", 0},
-        {utf16("1.1.1.1 x\n127.0.0.1 localhost\n"), 1},
+        // UTF-16LE behind a byte-order mark, as Notepad may save the file.
+        {"\xFF\xFE" + testutil::utf16(u"1.1.1.1 x\n127.0.0.1 localhost\n"), 1},
         {"1.2.3.4 " + std::string(4 << 20, 'a'), 1},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(HostsCustomEntries(text), want) << text.substr(0, 60);
