@@ -37,7 +37,7 @@ statusOf deviceStatus(const winapi::Device& d) {
 // The driver date from the binary FILETIME copy Windows keeps beside the text.
 std::string dateFromFiletime(const winapi::Key& key) {
     const auto data = key.Binary("DriverDateData");
-    const auto t = data ? filetimeOf(*data) : std::nullopt;
+    const auto t = data ? parse::FiletimeToTime(*data) : std::nullopt;
     return t ? parse::isoDate(t->Year, t->Month, t->Day) : std::string();
 }
 

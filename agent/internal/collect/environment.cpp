@@ -22,13 +22,6 @@ std::string withoutTrailingBackslashes(std::string s) {
     return s;
 }
 
-std::optional<parse::Time> filetimeOf(const std::vector<uint8_t>& data) {
-    if (data.size() < 8) return std::nullopt;
-    uint64_t ft = 0;
-    for (size_t i = 8; i-- > 0;) ft = (ft << 8) | data[i];
-    return parse::FiletimeToTime(ft);
-}
-
 int decimalOrZero(std::string_view text) {
     text = base::ascii::Trim(text);
     constexpr int64_t limit = 1073741824;

@@ -4,12 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "parse/dates.hpp"
 
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
@@ -71,10 +67,6 @@ RegistryVersion registryVersion();
 
 // s without its trailing backslashes.
 std::string withoutTrailingBackslashes(std::string s);
-
-// The local time of a FILETIME kept as 8 little-endian bytes (registry binary values);
-// absent for shorter data or an implausible time.
-std::optional<parse::Time> filetimeOf(const std::vector<uint8_t>& data);
 
 // Decimal digits only after trimming white space; 0 for anything else and above 1073741824.
 int decimalOrZero(std::string_view text);

@@ -93,35 +93,6 @@ TEST(DecimalOrZero, DigitsOnlyUpToTheLimit) {
     }
 }
 
-TEST(FiletimeOf, FirstEightBytesLittleEndian) {
-    // 2021-03-04 12:00 UTC: the same day in every time zone.
-    constexpr uint64_t kNoon = 132593328000000000ULL;
-    std::vector<uint8_t> noon;
-    for (int i = 0; i < 8; ++i) noon.push_back(static_cast<uint8_t>(kNoon >> (8 * i)));
-    std::vector<uint8_t> longer = noon;
-    longer.push_back(0xFF);
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> data;
-        std::optional<int> wantDay;
-    } cases[] = {
-        {"eight bytes", noon, 4},
-        {"trailing bytes ignored", longer, 4},
-        {"seven bytes", std::vector<uint8_t>(noon.begin(), noon.end() - 1), std::nullopt},
-        {"empty", {}, std::nullopt},
-        {"zero time", std::vector<uint8_t>(8, 0), std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto t = filetimeOf(c.data);
-        ASSERT_EQ(t.has_value(), c.wantDay.has_value());
-        if (!t) continue;
-        EXPECT_EQ(t->Year, 2021);
-        EXPECT_EQ(t->Month, 3);
-        EXPECT_EQ(t->Day, *c.wantDay);
-    }
-}
-
 constexpr const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 TEST(RegistryVersion, NumbersTextAndFallbacks) {

@@ -45,7 +45,7 @@ std::optional<bool> profileEnabled(std::string_view profile) {
 
 // Whole days since a FILETIME in the past, when it is a real time less than fifty years ago.
 std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
-    const auto t = filetimeOf(data);
+    const auto t = parse::FiletimeToTime(data);
     if (!t) return std::nullopt;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/ascii.hpp"
+#include "parse/bytes.hpp"
 #include "parse/rfc3339.hpp"
 
 namespace vadrelo::parse {
@@ -96,6 +97,12 @@ std::optional<Time> FiletimeToTime(uint64_t filetime) {
     t.OffsetSeconds = localOffset(unix, tm);
     if (!plausibleYear(t.Year)) return std::nullopt;
     return t;
+}
+
+std::optional<Time> FiletimeToTime(std::span<const uint8_t> bytes) {
+    const auto low = le32(bytes, 0), high = le32(bytes, 4);
+    if (!low || !high) return std::nullopt;
+    return FiletimeToTime(uint64_t{*high} << 32 | *low);
 }
 
 std::string UnixToRFC3339(int64_t seconds) {

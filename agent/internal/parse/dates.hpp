@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ struct Time {
 // FILETIME (100 ns since 1601 UTC) in the local zone; absent before the Unix epoch or
 // when the local year lies outside 1980..2100.
 std::optional<Time> FiletimeToTime(uint64_t filetime);
+
+// The same of a FILETIME kept as little-endian bytes (registry binary values): the first
+// eight count; absent for shorter data.
+std::optional<Time> FiletimeToTime(std::span<const uint8_t> bytes);
 
 // RFC 3339 date-time in UTC ("2024-03-01T11:00:00Z"); empty for seconds <= 0 or a year
 // outside 1980..2100.
