@@ -109,12 +109,9 @@ class ApplicationsUnderWine(unittest.TestCase):
         for name, arch, version in (("win10", "win64", "win10"), ("winxp", "win32", "winxp")):
             prefix = winerun.new_prefix("applications-" + name, arch)
             winerun.wine(prefix, "winecfg", "-v", version)
-            seed = os.path.join(cls.tmp, name + ".reg")
             text = SEED if arch == "win64" else "\n\n".join(
                 block for block in SEED.split("\n\n") if "WOW6432Node" not in block and "AppModel" not in block)
-            with open(seed, "w", encoding="utf-16") as f:
-                f.write(text)
-            winerun.reg_import(prefix, seed)
+            winerun.reg_import_text(prefix, text)
             out = os.path.join(cls.tmp, name + ".json")
             r, doc = winerun.run_offline(out, prefix=prefix, timeout=120)
             cls.runs[name] = (prefix, r, doc)

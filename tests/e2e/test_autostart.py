@@ -111,10 +111,7 @@ class AutostartUnderWine(unittest.TestCase):
     def seed_win10(cls):
         prefix = winerun.new_prefix("autostart-win10", "win64")
         winerun.wine(prefix, "winecfg", "-v", "win10")
-        seed = os.path.join(cls.tmp, "win10.reg")
-        with open(seed, "w", encoding="utf-16") as f:
-            f.write(SEED_WIN10)
-        winerun.reg_import(prefix, seed)
+        winerun.reg_import_text(prefix, SEED_WIN10)
         # A program only the 32-bit view has: System32 redirects to SysWOW64 there.
         shutil.copy(drive_c(prefix, "windows", "syswow64", "taskmgr.exe"), drive_c(prefix, "windows", "syswow64", "vadrelo32.exe"))
         startup = drive_c(prefix, "vadrelo-startup")

@@ -164,10 +164,7 @@ class SecurityUnderWine(unittest.TestCase):
         for name, arch, version in cls.RUNS:
             prefix = winerun.new_prefix("security-" + name, arch)
             winerun.wine(prefix, "winecfg", "-v", version)
-            seed = os.path.join(cls.tmp, name + ".reg")
-            with open(seed, "w", encoding="utf-16", newline="") as f:
-                f.write(seed_reg(version, cls.now))
-            winerun.reg_import(prefix, seed)
+            winerun.reg_import_text(prefix, seed_reg(version, cls.now))
             hosts = HOSTS.replace("\n", "\r\n").encode("utf-16") if version == "winxp" else HOSTS.encode()
             plant(host_path(prefix, r"C:\windows\system32\drivers\etc\hosts"), hosts)
             plant_browsers(prefix)

@@ -139,6 +139,18 @@ def reg_import(prefix, path):
     return wine(prefix, "reg", "import", to_windows_path(path), native=True)
 
 
+def reg_import_text(prefix, text):
+    """Imports .reg text as reg_import does, through a file in regedit's form (UTF-16 with a
+    byte-order mark) beside the prefix."""
+    path = prefix + ".seed.reg"
+    with open(path, "w", encoding="utf-16", newline="") as f:
+        f.write(text)
+    try:
+        return reg_import(prefix, path)
+    finally:
+        os.unlink(path)
+
+
 # A value line of `reg query`: name, type and data, four spaces apart (names may hold spaces).
 _VALUE_LINE = re.compile(r"^    (.*?)    (REG_[A-Z_]+)(?:    (.*))?$")
 
