@@ -13,7 +13,7 @@ class AppsGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(AppsGoldenTest, Applications) {
     testutil::ExpectGolden(testutil::goldenPath(GetParam(), "applications"),
                            testutil::goldenBranch(GetParam(), "applications", std::chrono::seconds(30),
-                                                  collectApplicationsOn, "applications"));
+                                                  collectApplicationsOn, {"applications"}));
 }
 
 TEST_P(AppsGoldenTest, BrowserExtensions) {
@@ -22,7 +22,7 @@ TEST_P(AppsGoldenTest, BrowserExtensions) {
     };
     testutil::ExpectGolden(testutil::goldenPath(GetParam(), "browser_extensions"),
                            testutil::goldenBranch(GetParam(), "security", std::chrono::seconds(50), collect,
-                                                  "security.browser_extensions"));
+                                                  {"security.browser_extensions"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, AppsGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);

@@ -12,7 +12,7 @@ class AutostartGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(AutostartGoldenTest, List) {
     testutil::ExpectGolden(testutil::goldenPath(GetParam(), "autostart"),
                            testutil::goldenBranch(GetParam(), "autostart", std::chrono::seconds(40), collectAutostartOn,
-                                                  "autostart"));
+                                                  {"autostart"}));
 }
 
 // The service manager refuses the list: services come from the registry, by key name.

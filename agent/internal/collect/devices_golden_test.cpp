@@ -15,7 +15,7 @@ TEST_P(DevicesGoldenTest, List) {
         return collectDevices(ctx);
     };
     testutil::ExpectGolden(testutil::goldenPath(GetParam(), "devices"),
-                           testutil::goldenBranch(GetParam(), "devices", std::chrono::seconds(40), collect, "devices"));
+                           testutil::goldenBranch(GetParam(), "devices", std::chrono::seconds(40), collect, {"devices"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DevicesGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);

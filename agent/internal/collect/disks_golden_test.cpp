@@ -22,7 +22,7 @@ class DisksGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(DisksGoldenTest, Branch) {
     testutil::ExpectGolden(testutil::goldenPath(GetParam(), "disks"),
-                           testutil::goldenBranch(GetParam(), "disks", std::chrono::seconds(50), collectDisksOn, "disks"));
+                           testutil::goldenBranch(GetParam(), "disks", std::chrono::seconds(50), collectDisksOn, {"disks"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DisksGoldenTest,

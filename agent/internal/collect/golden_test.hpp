@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
@@ -43,11 +44,11 @@ inline nlohmann::ordered_json errorsOf(const Context& ctx) {
 
 using GoldenCollector = std::function<ApplyFn(Context&, const environment&)>;
 
-// {key's last name: the document's member at key (a "security.browser_extensions" path
-// goes one level down), "errors": the entries}.
+// {each key's last name: the document's member at key (a "security.browser_extensions"
+// path goes one level down), "errors": the entries}.
 inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::string& section,
                                            std::chrono::seconds budget, const GoldenCollector& collect,
-                                           const std::string& key) {
+                                           const std::vector<std::string>& keys) {
     winapi::fake::FakeMachine m;
     LoadMachine(c.machine, m);
     if (c.change) c.change(m);
@@ -56,11 +57,15 @@ inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::strin
     Context ctx(section, Clock::now() + budget);
     model::Diagnostics doc;
     collect(ctx, e)(doc);
-    std::string pointer = "/" + key;
-    std::replace(pointer.begin(), pointer.end(), '.', '/');
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(model::ToJSON(doc, true));
-    return {{key.substr(key.rfind('.') + 1), j.at(nlohmann::ordered_json::json_pointer(pointer))},
-            {"errors", errorsOf(ctx)}};
+    nlohmann::ordered_json branch = nlohmann::ordered_json::object();
+    for (const std::string& key : keys) {
+        std::string pointer = "/" + key;
+        std::replace(pointer.begin(), pointer.end(), '.', '/');
+        branch[key.substr(key.rfind('.') + 1)] = j.at(nlohmann::ordered_json::json_pointer(pointer));
+    }
+    branch["errors"] = errorsOf(ctx);
+    return branch;
 }
 
 // Test names from the machine and the variant.

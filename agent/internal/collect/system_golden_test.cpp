@@ -1,51 +1,18 @@
 // The whole system branch and machine id of every fixture machine against golden JSON.
-// VADRELO_UPDATE_GOLDEN=1 rewrites the golden files from the current output.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-
+#include "collect/golden_test.hpp"
 #include "collect/system.hpp"
-#include "collect/system_fixture_test.hpp"
-#include "model/json.hpp"
-#include "winapi/fake/install.hpp"
 
 namespace vadrelo::collect {
 namespace {
 
-// A fixture machine, optionally changed into a variant of itself.
-struct GoldenCase {
-    const char* machine;
-    const char* variant;  // golden file: system.json, or system-<variant>.json
-    void (*change)(winapi::fake::FakeMachine&);
-};
-
-nlohmann::ordered_json systemBranch(const GoldenCase& c) {
-    winapi::fake::FakeMachine m;
-    testutil::LoadMachine(c.machine, m);
-    if (c.change) c.change(m);
-    winapi::fake::FakeMachineScope scope(m);
-    const environment e = gatherEnvironment();
-    Context ctx("system", Clock::now() + std::chrono::seconds(20));
-    const ApplyFn apply = collectSystemOn(ctx, e);
-    model::Diagnostics doc;
-    apply(doc);
-    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(model::ToJSON(doc, true));
-    nlohmann::ordered_json errors = nlohmann::ordered_json::array();
-    for (const auto& err : ctx.Errors()) errors.push_back({{"section", err.Section}, {"message", err.Message}});
-    return {{"machine_id", j.value("machine_id", "")},
-            {"system", j.at("system")},
-            {"errors", errors}};
-}
+using testutil::GoldenCase;
 
 class SystemGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(SystemGoldenTest, Branch) {
-    const GoldenCase& c = GetParam();
-    const std::string path = testutil::machineDir(c.machine) + "/golden/system" +
-                             (*c.variant ? std::string("-") + c.variant : std::string()) + ".json";
-    testutil::ExpectGolden(path, systemBranch(c));
+    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "system"),
+                           testutil::goldenBranch(GetParam(), "system", std::chrono::seconds(20), collectSystemOn,
+                                                  {"machine_id", "system"}));
 }
 
 // Windows Server 2019 on the same hardware: a server whatever the build.
@@ -66,17 +33,11 @@ void server2008R2WithoutVersionCall(winapi::fake::FakeMachine& m) {
     m.registry.SetString(winapi::HKeyLocalMachine, key, "EditionID", "ServerStandard");
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, SystemGoldenTest,
-                         ::testing::Values(GoldenCase{"winxp-x86", "", nullptr}, GoldenCase{"win7-x86", "", nullptr},
-                                           GoldenCase{"win10-x64", "", nullptr}, GoldenCase{"win11-x64", "", nullptr},
-                                           GoldenCase{"win10-x64", "server", server2019},
+INSTANTIATE_TEST_SUITE_P(Machines, SystemGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);
+INSTANTIATE_TEST_SUITE_P(Variants, SystemGoldenTest,
+                         ::testing::Values(GoldenCase{"win10-x64", "server", server2019},
                                            GoldenCase{"win7-x86", "server-no-version", server2008R2WithoutVersionCall}),
-                         [](const auto& info) {
-                             std::string n = std::string(info.param.machine) + "_" + info.param.variant;
-                             for (char& c : n)
-                                 if (c == '-') c = '_';
-                             return n;
-                         });
+                         testutil::goldenCaseName);
 
 }  // namespace
 }  // namespace vadrelo::collect
