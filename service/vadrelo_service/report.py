@@ -2,7 +2,7 @@
 
 from datetime import datetime, timezone
 
-from .doc import obj, parse_time
+from .doc import obj
 from .rules import applications, disk, drivers, errors, security, startup, system, updates
 from .rules.common import AREAS, GREEN, LANGUAGES, ORANGE, RED, SEVERITY, UNKNOWN, Context, Finding, worst
 
@@ -68,6 +68,10 @@ TEXTS = {
     },
     "text.system.green": {"cs": "Systém a paměť jsou v pořádku.", "sk": "Systém a pamäť sú v poriadku."},
     "text.system.bad": {"cs": "Systém potřebuje pozornost.", "sk": "Systém potrebuje pozornosť."},
+    "text.partial": {
+        "cs": "Část údajů se nepodařilo zjistit; v tom, co zjistit šlo, jsme potíže nenašli.",
+        "sk": "Časť údajov sa nepodarilo zistiť; v tom, čo zistiť išlo, sme problémy nenašli.",
+    },
     "text.unknown": {
         "cs": "Stav se nepodařilo zjistit, údaje z počítače chybí.",
         "sk": "Stav sa nepodarilo zistiť, údaje z počítača chýbajú.",
@@ -115,22 +119,36 @@ for _module in RULES:
     CATALOGUE.update(_module.TEXTS)
 
 
-def reference_time(document):
-    """The collection time of the document, else now: rules about age use it."""
-    return parse_time(obj(document).get("collected_at")) or datetime.now(timezone.utc)
+def reference_time(received_at=None):
+    """When the service received the document (an aware datetime; a naive one
+    is taken as UTC), else now. Rules about age count from it: the PC's own
+    clock, which dated the document, may be wrong."""
+    if not isinstance(received_at, datetime):
+        return datetime.now(timezone.utc)
+    if received_at.tzinfo is None:
+        return received_at.replace(tzinfo=timezone.utc)
+    return received_at.astimezone(timezone.utc)
 
 
-def build_report(document, language):
-    """The report document (a JSON-ready dict) for a diagnostics document."""
+def build_report(document, language, received_at=None, from_file=False):
+    """The report document (a JSON-ready dict) for a diagnostics document.
+
+    received_at: when the service received the document (default now).
+    from_file: the document was saved by an offline run and uploaded later,
+    so a collection time in the past is its age, not a wrong clock."""
     document = obj(document)
-    ctx = Context(language if language in LANGUAGES else "cs", reference_time(document), CATALOGUE)
+    ctx = Context(language if language in LANGUAGES else "cs", reference_time(received_at), CATALOGUE,
+                  from_file=from_file is True)
     produced = [(rule, rule.check(document, ctx)) for rule in RULES]
     lost = errors.failures(document)
+    gone = errors.areas_lost(document)
 
-    sections, lights, kept = [], {}, []
+    sections, lights, kept, known = [], {}, [], set()
     for area in AREAS:
-        own = _area_findings(area, produced, document, lost.get(area, []), ctx)
+        own, answered = _area_findings(area, produced, document, lost.get(area, []), area in gone, ctx)
         kept += own
+        if answered:
+            known.add(area)
         light = worst(f.status for f in own)
         lights[area] = light
         ranked = sorted(own, key=lambda f: -SEVERITY[f.status])
@@ -140,7 +158,7 @@ def build_report(document, language):
             "area": area,
             "status": light,
             "title": ctx.t("area." + area),
-            "text": ctx.t("text.unknown" if light == UNKNOWN else
+            "text": ctx.t(("text.partial" if answered else "text.unknown") if light == UNKNOWN else
                           f"text.{area}.{'green' if light == GREEN else 'bad'}"),
             "findings": shown,
         })
@@ -168,26 +186,27 @@ def build_report(document, language):
         "generated_by": {"mode": "rules"},
         "ai_disclosure": ctx.t("disclosure"),
     }
-    advice = system.advice(document, ctx) if lights[system.AREA] != UNKNOWN else None
+    advice = system.advice(document, ctx) if system.AREA in known else None
     if advice is not None:
         report["system_advice"] = {"path": advice.path, "text": advice.text}
     return report
 
 
-def _area_findings(area, produced, document, lost, ctx):
-    """The findings an area shows. An area that the document gives no answer
-    for shows one unknown finding that says why, and nothing the rules
-    concluded from the missing data."""
+def _area_findings(area, produced, document, lost, gone, ctx):
+    """The findings an area shows, and whether the document answered for it.
+    An area that the document gives no answer for (its section gave only
+    defaults, or nothing to rate) shows one unknown finding that says why,
+    and nothing the rules concluded from the missing data."""
     data = [f for rule, found in produced if rule is not errors for f in found if f.area == area]
     failed = [f for rule, found in produced if rule is errors for f in found if f.area == area]
     sections = {section for section, _ in lost}
-    answered = all(rule.answered(document, sections) for rule in RULES
-                   if getattr(rule, "AREA", None) == area and hasattr(rule, "answered"))
+    answered = not gone and all(rule.answered(document, sections) for rule in RULES
+                                if getattr(rule, "AREA", None) == area and hasattr(rule, "answered"))
     if data and answered:
-        return data + failed
+        return data + failed, True
     detail = failed[0].detail if failed else f"no {area} data in the document"
     fix = failed[0].recommendation if failed else None
-    return [Finding(area, UNKNOWN, ctx.t("finding.unknown"), detail, fix)]
+    return [Finding(area, UNKNOWN, ctx.t("finding.unknown"), detail, fix)], False
 
 
 def _recommendations(findings):

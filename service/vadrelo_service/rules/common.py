@@ -51,11 +51,15 @@ def worst(statuses, default=GREEN):
 
 
 class Context:
-    """Language and reference time of one report."""
+    """Language and reference time of one report. now is when the service
+    received the document: ages count from it, not from the PC's clock.
+    from_file is true for a document the user saved earlier and uploaded
+    later, whose collection time may lie days back with a right clock."""
 
-    def __init__(self, language, now, texts):
+    def __init__(self, language, now, texts, from_file=False):
         self.language = language if language in LANGUAGES else "cs"
         self.now = now
+        self.from_file = from_file
         self._texts = texts
 
     def t(self, key, **values):

@@ -1,15 +1,27 @@
 """Free space, disk health and space that can be reclaimed."""
 
 from ..doc import flag, integer, label, obj, objs, text
-from .common import GREEN, ORANGE, RED, Finding, Recommendation, values
+from .common import GREEN, ORANGE, RED, UNKNOWN, Finding, Recommendation, values
 
 AREA = "disk"
 GiB = 1024 ** 3
 
-FREE_ORANGE, FREE_RED = 10.0, 5.0          # percent free on a fixed volume
+# Free space on a fixed volume: a limit is reached only when both the share
+# and the amount are under it, so a large disk with a few per cent free is
+# not short of room. Only the system volume can turn red; Windows needs room
+# there for updates and its page file, another volume is the user's own.
+FREE_ORANGE = (10.0, 20 * GiB)             # percent, bytes
+FREE_RED = (5.0, 10 * GiB)
 REALLOCATED_RED = 100
 WEAR_ORANGE, WEAR_RED = 90, 100            # percent of rated SSD life used
-HOT_C = 60
+# No drive has more spare sectors than this; a larger value is a vendor-packed
+# raw field, not a count (older agents sent them).
+MAX_SECTOR_COUNT = 0xFFFF
+# Top of the makers' usual operating range, by kind of drive: 3.5" and 2.5"
+# hard disks 0-60 °C, SATA SSDs 0-70 °C, NVMe SSDs 0-70 °C (composite
+# temperature; they throttle above). A drive of unknown kind gets the lowest.
+HOT_C = {"hdd": 60, "ssd": 70, "nvme": 70}
+HOT_UNKNOWN_C = 60
 
 # Space the user can reclaim without losing own files, with the size from
 # which it is worth a finding.
@@ -67,6 +79,24 @@ TEXTS = {
         "cs": "Disk „{model}“ má vysokou teplotu: {n} °C.",
         "sk": "Disk „{model}“ má vysokú teplotu: {n} °C.",
     },
+    "disk.media_errors": {
+        "cs": "Disk „{model}“ hlásí chyby při čtení dat: {n}.",
+        "sk": "Disk „{model}“ hlási chyby pri čítaní dát: {n}.",
+    },
+    "disk.media_errors.fix": {
+        "cs": "Zálohujte si důležitá data z disku „{model}“ a za pár týdnů spusťte kontrolu znovu; "
+              "když počet chyb poroste, nechte disk vyměnit.",
+        "sk": "Zálohujte si dôležité dáta z disku „{model}“ a o pár týždňov spustite kontrolu znova; "
+              "keď počet chýb porastie, nechajte disk vymeniť.",
+    },
+    "disk.media_errors.why": {
+        "cs": "Disk některá data nepřečetl; rostoucí počet takových chyb předchází poruše.",
+        "sk": "Disk niektoré dáta neprečítal; rastúci počet takých chýb predchádza poruche.",
+    },
+    "disk.smart.unknown": {
+        "cs": "Stav disku „{model}“ (SMART) se nepodařilo zjistit.",
+        "sk": "Stav disku „{model}“ (SMART) sa nepodarilo zistiť.",
+    },
     "disk.healthy": {
         "cs": "Disk „{model}“ nehlásí žádné chyby (SMART).",
         "sk": "Disk „{model}“ nehlási žiadne chyby (SMART).",
@@ -115,27 +145,48 @@ def check(document, ctx):
     return _volumes(disks, ctx) + _physical(disks, ctx) + _space(disks, ctx)
 
 
+def _system_mounts(volumes):
+    """The system volume: the one marked so, else C: when no volume says."""
+    marked = [v for v in volumes if flag(v.get("is_system")) is not None]
+    if marked:
+        return {label(v.get("mount"), 8) for v in marked if flag(v.get("is_system")) is True}
+    return {"C:"}
+
+
+def _short(pct, free, limit):
+    return pct < limit[0] and free < limit[1]
+
+
 def _volumes(disks, ctx):
     findings = []
-    for volume in objs(disks.get("volumes")):
+    volumes = objs(disks.get("volumes"))
+    system = _system_mounts(volumes)
+    for volume in volumes:
         if text(volume.get("kind")) != "fixed":
             continue
         total, free = integer(volume.get("total_bytes")), integer(volume.get("free_bytes"))
         if total is None or free is None or total <= 0 or free < 0:
             continue
         mount = label(volume.get("mount"), 8)
+        is_system = mount in system
         pct = min(100.0, free * 100.0 / total)
-        status = RED if pct < FREE_RED else ORANGE if pct < FREE_ORANGE else GREEN
+        status = GREEN
+        if _short(pct, free, FREE_RED) and is_system:
+            status = RED
+        elif _short(pct, free, FREE_ORANGE) or _short(pct, free, FREE_RED):
+            status = ORANGE
         fix = None
         if status != GREEN:
             fix = Recommendation("disk.free." + mount, ctx.t("disk.free.fix", mount=mount),
                                  ctx.t("disk.free.why"), "medium" if status == RED else "low")
+        limits = (f" (orange < {FREE_ORANGE[0]:g} % and < {FREE_ORANGE[1] // GiB} GB; "
+                  f"red on the system volume < {FREE_RED[0]:g} % and < {FREE_RED[1] // GiB} GB)")
         findings.append(Finding(
             AREA, status,
             ctx.t("disk.free." + status, mount=mount, free=ctx.size(free),
                   total=ctx.size(total), pct=ctx.number(pct)),
-            values(mount=mount, kind="fixed", free_bytes=free, total_bytes=total,
-                   free_percent=f"{pct:.1f}") + f" (orange < {FREE_ORANGE:g} %, red < {FREE_RED:g} %)",
+            values(mount=mount, kind="fixed", system=is_system, free_bytes=free, total_bytes=total,
+                   free_percent=f"{pct:.1f}") + limits,
             fix))
     return findings
 
@@ -147,14 +198,17 @@ def _physical(disks, ctx):
         model = label(disk.get("model")) or ctx.t("disk.name", index=index)
         smart = obj(disk.get("smart"))
         status = text(smart.get("status"))
-        pending = integer(smart.get("pending_sectors"))
-        reallocated = integer(smart.get("reallocated_sectors"))
+        pending = _count(smart.get("pending_sectors"))
+        reallocated = _count(smart.get("reallocated_sectors"))
+        media_errors = integer(smart.get("media_errors"))
         wear = integer(smart.get("wear_percent_used"))
         temperature = integer(smart.get("temperature_c"))
-        detail = values(index=index, model=model, media=text(disk.get("media")) or None,
+        kind = _kind(disk)
+        detail = values(index=index, model=model, bus=text(disk.get("bus")) or None,
+                        media=text(disk.get("media")) or None,
                         smart_status=status or None, pending_sectors=pending,
-                        reallocated_sectors=reallocated, wear_percent_used=wear,
-                        temperature_c=temperature)
+                        reallocated_sectors=reallocated, media_errors=media_errors,
+                        wear_percent_used=wear, temperature_c=temperature)
 
         issues = []
         if status == "failing":
@@ -177,14 +231,40 @@ def _physical(disks, ctx):
             limits = (f" (pending red > 0; reallocated orange > 0, red >= {REALLOCATED_RED}; "
                       f"wear orange > {WEAR_ORANGE} %, red >= {WEAR_RED} %)")
             findings += [Finding(AREA, s, sentence, detail + limits, fix) for s, sentence in issues]
-        if temperature is not None and temperature >= HOT_C:
+        if media_errors is not None and media_errors > 0:
+            findings.append(Finding(
+                AREA, ORANGE, ctx.t("disk.media_errors", model=model, n=media_errors),
+                detail + " (media errors orange > 0)",
+                Recommendation("disk.media_errors." + str(index),
+                               ctx.t("disk.media_errors.fix", model=model),
+                               ctx.t("disk.media_errors.why"), "medium")))
+        hot = HOT_C.get(kind, HOT_UNKNOWN_C)
+        if temperature is not None and temperature >= hot:
             findings.append(Finding(
                 AREA, ORANGE, ctx.t("disk.hot", model=model, n=temperature),
-                detail + f" (orange >= {HOT_C} °C)",
+                detail + f" (orange >= {hot} °C for {kind or 'a drive of unknown kind'})",
                 Recommendation("disk.cool", ctx.t("disk.cool"), ctx.t("disk.cool.why"), "low")))
-        if not issues and status == "ok":
+        if issues or (media_errors or 0) > 0:
+            continue
+        if status == "ok":
             findings.append(Finding(AREA, GREEN, ctx.t("disk.healthy", model=model), detail))
+        elif status != "failing":  # not read: neither healthy nor failing
+            findings.append(Finding(AREA, UNKNOWN, ctx.t("disk.smart.unknown", model=model), detail))
     return findings
+
+
+def _count(value):
+    """A sector count, or None when absent or not a plausible count."""
+    n = integer(value)
+    return n if n is not None and 0 <= n <= MAX_SECTOR_COUNT else None
+
+
+def _kind(disk):
+    """"nvme", "ssd", "hdd" or "" (not known): what the temperature limit depends on."""
+    if text(disk.get("bus")) == "nvme":
+        return "nvme"
+    media = text(disk.get("media"))
+    return media if media in ("ssd", "hdd") else ""
 
 
 def _space(disks, ctx):

@@ -1,7 +1,7 @@
 """Devices that Device Manager reports with a problem."""
 
 from ..doc import integer, label, objs, text
-from .common import GREEN, ORANGE, Finding, Recommendation, capped, values
+from .common import GREEN, ORANGE, UNKNOWN, Finding, Recommendation, capped, values
 
 AREA = "drivers"
 SHOWN = 10
@@ -55,6 +55,10 @@ TEXTS = {
         "cs": "Vypnutá zařízení: {n} (to bývá záměr).",
         "sk": "Vypnuté zariadenia: {n} (to býva zámer).",
     },
+    "drivers.unknown": {
+        "cs": "U {n} z {total} zařízení se nepodařilo zjistit, zda pracují správně.",
+        "sk": "Pri {n} z {total} zariadení sa nepodarilo zistiť, či pracujú správne.",
+    },
     "drivers.ok": {
         "cs": "Zařízení bez hlášených potíží: {n}.",
         "sk": "Zariadenia bez hlásených problémov: {n}.",
@@ -71,7 +75,7 @@ def _meaning(ctx, code):
 
 def check(document, ctx):
     devices = objs(document.get("devices"))
-    problems, disabled = [], 0
+    problems, disabled, ok, unknown = [], 0, 0, 0
     for device in devices:
         status = text(device.get("status"))
         code = integer(device.get("problem_code")) or 0
@@ -79,6 +83,10 @@ def check(document, ctx):
             disabled += 1
         elif status == "problem" or code > 0:
             problems.append((device, code))
+        elif status == "ok":
+            ok += 1
+        else:  # the agent could not read its state: neither fine nor a fault
+            unknown += 1
 
     findings = []
     if problems:
@@ -102,9 +110,11 @@ def check(document, ctx):
     if disabled:
         findings.append(Finding(AREA, GREEN, ctx.t("drivers.disabled", n=disabled),
                                 values(disabled_devices=disabled)))
-    ok = len(devices) - len(problems) - disabled
+    counts = values(devices=len(devices), ok_devices=ok, problem_devices=len(problems),
+                    disabled_devices=disabled, unknown_devices=unknown)
+    if unknown:
+        findings.append(Finding(AREA, UNKNOWN, ctx.t("drivers.unknown", n=unknown, total=len(devices)),
+                                counts + " (status unknown: not read)"))
     if ok > 0:
-        findings.append(Finding(AREA, GREEN, ctx.t("drivers.ok", n=ok),
-                                values(devices=len(devices), problem_devices=len(problems),
-                                       disabled_devices=disabled)))
+        findings.append(Finding(AREA, GREEN, ctx.t("drivers.ok", n=ok), counts))
     return findings

@@ -1,7 +1,7 @@
 """Collection errors: what the agent could not find out, shown in its area."""
 
-from ..doc import flag, label, obj, objs
-from .common import ORANGE, Finding, Recommendation
+from ..doc import flag, label, obj, objs, text
+from .common import UNKNOWN, Finding, Recommendation
 
 # Error sections are "<section>" or "<section>.<key>".
 SECTION_AREA = {
@@ -12,6 +12,11 @@ KEY_AREA = {"security.windows_update": "updates", "security.browser_extensions":
 # A section that failed as a whole leaves every area it feeds without data.
 SECTION_FEEDS = {"security": ("security", "updates")}
 DETAIL_LIMIT = 600
+# The entries the agent's section runner writes when a section gave nothing:
+# its budget ran out, or its collector (or writing its result) failed
+# unexpectedly. The branch then holds only the document's defaults.
+TIMED_OUT = "Časový limit vypršel, tato část chybí."
+UNEXPECTED = "neočekávaná chyba: "
 
 TEXTS = {
     "err.some": {
@@ -43,6 +48,23 @@ def _entries(document):
             yield section, message
 
 
+def whole_failures(document):
+    """Names of the sections that gave nothing but their defaults."""
+    lost = set()
+    for entry in objs(obj(document).get("errors")):
+        section, message = text(entry.get("section")), text(entry.get("message"))
+        if section in SECTION_AREA and (message == TIMED_OUT or message.startswith(UNEXPECTED)):
+            lost.add(section)
+    return lost
+
+
+def areas_lost(document):
+    """Areas whose whole section gave nothing: they are unknown whatever the
+    defaults of their branch say."""
+    return {area for section in whole_failures(document)
+            for area in SECTION_FEEDS.get(section, (SECTION_AREA[section],))}
+
+
 def failures(document):
     """Area -> (section, message) of each error entry that concerns it:
     what its collection lost."""
@@ -64,6 +86,7 @@ def check(document, ctx):
         detail = "; ".join(lines)
         if len(detail) > DETAIL_LIMIT:
             detail = detail[: DETAIL_LIMIT - 1] + "…"
-        findings.append(Finding(area, ORANGE, ctx.t("err.some", n=len(lines)),
+        # What could not be read is unknown, not a fault of the machine.
+        findings.append(Finding(area, UNKNOWN, ctx.t("err.some", n=len(lines)),
                                 f"errors={len(lines)}: {detail}", fix))
     return findings

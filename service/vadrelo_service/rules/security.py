@@ -48,6 +48,14 @@ TEXTS = {
         "cs": "Zda je zapnutý antivirus, se nepodařilo zjistit.",
         "sk": "Či je zapnutý antivírus, sa nepodarilo zistiť.",
     },
+    "sec.av.age.unknown": {
+        "cs": "Antivirus „{name}“ je zapnutý; zda má aktuální databázi, se nepodařilo zjistit.",
+        "sk": "Antivírus „{name}“ je zapnutý; či má aktuálnu databázu, sa nepodarilo zistiť.",
+    },
+    "sec.fw.unknown": {
+        "cs": "Stav brány firewall se nepodařilo zjistit.",
+        "sk": "Stav brány firewall sa nepodarilo zistiť.",
+    },
     "sec.fw.off": {
         "cs": "Brána firewall je vypnutá pro {profile}.",
         "sk": "Brána firewall je vypnutá pre {profile}.",
@@ -132,11 +140,26 @@ def check(document, ctx):
     return (_antivirus(security, av_failed, ctx) + _firewall(security, ctx) + _switches(security, ctx))
 
 
+def _current(product, defender):
+    """Whether an enabled product's signatures are current: its own flag, else
+    (for Defender, whose stand-in entry has no flag) the signature age, else
+    None: not known."""
+    up_to_date = flag(product.get("up_to_date"))
+    if up_to_date is not None:
+        return up_to_date
+    age = integer(defender.get("signature_age_days"))
+    if "defender" in label(product.get("name")).lower() and age is not None and age >= 0:
+        return age <= SIGNATURES_MAX_AGE_DAYS
+    return None
+
+
 def _antivirus(security, av_failed, ctx):
     products = [p for p in objs(security.get("antivirus")) if label(p.get("name"))]
     defender = obj(security.get("defender"))
     center = text(obj(security.get("security_center")).get("antivirus"))
     age = integer(defender.get("signature_age_days"))
+    if age is not None and age < 0:
+        age = None
     detail = "; ".join(filter(None, [
         values(antivirus_products=len(products)),
         ", ".join(f"antivirus[{label(p.get('name'))}]: " + values(
@@ -148,21 +171,31 @@ def _antivirus(security, av_failed, ctx):
     ])) + f" (signatures older than {SIGNATURES_MAX_AGE_DAYS} days are out of date)"
 
     enabled = [p for p in products if flag(p.get("enabled")) is True]
-    current = [p for p in enabled if flag(p.get("up_to_date")) is not False]
+    judged = [(p, _current(p, defender)) for p in enabled]
+    current = [p for p, ok in judged if ok is True]
     if current:
         return [Finding(AREA, GREEN, ctx.t("sec.av.ok", name=label(current[0].get("name"))), detail)]
     defender_on = flag(defender.get("present")) is True and flag(defender.get("realtime_enabled")) is True
-    if defender_on and (age is None or age <= SIGNATURES_MAX_AGE_DAYS):
+    if defender_on and age is not None and age <= SIGNATURES_MAX_AGE_DAYS:
         return [Finding(AREA, GREEN, ctx.t("sec.av.ok", name="Microsoft Defender"), detail)]
     if center == "good":
         return [Finding(AREA, GREEN, ctx.t("sec.av.ok.center"), detail)]
-    if enabled or defender_on:
-        name = label(enabled[0].get("name")) if enabled else "Microsoft Defender"
+    outdated = [p for p, ok in judged if ok is False]
+    if outdated or (defender_on and age is not None):
+        name = label(outdated[0].get("name")) if outdated else "Microsoft Defender"
         fix = Recommendation("sec.av", ctx.t("sec.av.old.fix", name=name), ctx.t("sec.av.old.why"),
                              "medium")
         return [Finding(AREA, ORANGE, ctx.t("sec.av.old", name=name), detail, fix)]
+    if enabled or defender_on:  # on, but nothing tells how old its signatures are
+        name = label(enabled[0].get("name")) if enabled else "Microsoft Defender"
+        return [Finding(AREA, UNKNOWN, ctx.t("sec.av.age.unknown", name=name),
+                        detail + "; signature age not known")]
     if av_failed:  # the list could not be read: no antivirus seen is no answer
         return [Finding(AREA, UNKNOWN, ctx.t("sec.av.unknown"), detail + "; security.antivirus failed")]
+    # A product or Defender whose switch is not known may well be on.
+    if any(flag(p.get("enabled")) is None for p in products) or \
+            (flag(defender.get("present")) is True and flag(defender.get("realtime_enabled")) is None):
+        return [Finding(AREA, UNKNOWN, ctx.t("sec.av.unknown"), detail + "; enabled not known")]
     fix = Recommendation("sec.av", ctx.t("sec.av.none.fix"), ctx.t("sec.av.none.why"), "high")
     return [Finding(AREA, RED, ctx.t("sec.av.none"), detail, fix)]
 
@@ -175,7 +208,7 @@ def _firewall(security, ctx):
     if not off:
         if any(v is True for v in states.values()):
             return [Finding(AREA, GREEN, ctx.t("sec.fw.on"), detail)]
-        return []
+        return [Finding(AREA, UNKNOWN, ctx.t("sec.fw.unknown"), "no firewall profile state in the document")]
     risk = "high" if any(status == RED for *_, status in off) else "medium"
     fix = Recommendation("sec.fw", ctx.t("sec.fw.fix"), ctx.t("sec.fw.why"), risk)
     return [Finding(AREA, status, ctx.t("sec.fw.off", profile=cs if ctx.language == "cs" else sk),

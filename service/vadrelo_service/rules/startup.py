@@ -1,14 +1,15 @@
 """Programs started at logon and autostart entries whose file is gone."""
 
 from ..doc import flag, label, objs, text
-from .common import GREEN, ORANGE, RED, Finding, Recommendation, capped, values
+from .common import GREEN, ORANGE, Finding, Recommendation, capped, values
 
 AREA = "startup"
 SHOWN = 10
 # Services and tasks are mostly Windows' own; what the user feels at logon
 # are these sources.
 LOGON_SOURCES = ("registry_run", "registry_runonce", "startup_folder")
-MANY_ORANGE, MANY_RED = 10, 25
+# Many programs at logon slow the start; that is worth a look, never a repair.
+MANY_ORANGE = 10
 
 TEXTS = {
     "startup.count.ok": {
@@ -59,14 +60,14 @@ def check(document, ctx):
 
 def _count(entries, ctx):
     n = sum(1 for e in entries if text(e.get("source")) in LOGON_SOURCES)
-    status = RED if n > MANY_RED else ORANGE if n > MANY_ORANGE else GREEN
+    status = ORANGE if n > MANY_ORANGE else GREEN
     detail = values(enabled_logon_entries=n, sources="+".join(LOGON_SOURCES)) + \
-        f" (orange > {MANY_ORANGE}, red > {MANY_RED})"
+        f" (orange > {MANY_ORANGE})"
     if status == GREEN:
         return [Finding(AREA, GREEN, ctx.t("startup.count.ok", n=n), detail)]
     fix = Recommendation("startup.count", ctx.t("startup.count.fix"), ctx.t("startup.count.why"),
                          "low")
-    return [Finding(AREA, status, ctx.t("startup.count.many", n=n), detail, fix)]
+    return [Finding(AREA, ORANGE, ctx.t("startup.count.many", n=n), detail, fix)]
 
 
 def _missing(entries, ctx):

@@ -1,25 +1,56 @@
 """Windows release support, uptime and memory; advice for retired releases."""
 
-from datetime import date
+import re
+from datetime import date, timedelta
 
-from ..doc import flag, integer, label, obj, path, text
-from .common import GREEN, ORANGE, RED, Finding, Recommendation, SystemAdvice, values
+from ..doc import flag, integer, label, obj, parse_time, path, text
+from .common import GREEN, ORANGE, RED, UNKNOWN, Finding, Recommendation, SystemAdvice, values
 
 AREA = "system"
 LONG_UPTIME_DAYS = 14
+# How far the PC's clock may be from the service's before it is called wrong.
+CLOCK_TOLERANCE = timedelta(days=1)
 
-# Last day of security updates for consumer editions.
+# Last day of security updates for consumer editions; each from the Microsoft
+# Lifecycle page of the product named in the comment.
 FAMILY_END = {
-    "xp": date(2014, 4, 8),
-    "vista": date(2017, 4, 11),
-    "7": date(2020, 1, 14),
-    "8": date(2016, 1, 12),
-    "8.1": date(2023, 1, 10),
-    "10": date(2025, 10, 14),
+    "xp": date(2014, 4, 8),      # Windows XP
+    "vista": date(2017, 4, 11),  # Windows Vista
+    "7": date(2020, 1, 14),      # Windows 7
+    "8": date(2016, 1, 12),      # Windows 8
+    "8.1": date(2023, 1, 10),    # Windows 8.1
+    "10": date(2025, 10, 14),    # Windows 10 Home and Pro (and Enterprise and Education 22H2)
 }
-# Windows 10 long-term servicing editions, by build.
-LTSC_END = {10240: date(2025, 10, 14), 14393: date(2026, 10, 13), 17763: date(2029, 1, 9),
-            19044: date(2027, 1, 12)}
+# Long-term servicing editions, by build: (Enterprise, IoT Enterprise). Each
+# from the Microsoft Lifecycle pages of the two products named in the comment.
+LTSC_END = {
+    10240: (date(2025, 10, 14), date(2025, 10, 14)),  # Windows 10 Enterprise 2015 LTSB; Windows 10 IoT Enterprise 2015 LTSB
+    14393: (date(2026, 10, 13), date(2026, 10, 13)),  # Windows 10 Enterprise 2016 LTSB; Windows 10 IoT Enterprise 2016 LTSB
+    17763: (date(2029, 1, 9), date(2029, 1, 9)),      # Windows 10 Enterprise LTSC 2019; Windows 10 IoT Enterprise LTSC 2019
+    19044: (date(2027, 1, 12), date(2032, 1, 13)),    # Windows 10 Enterprise LTSC 2021; Windows 10 IoT Enterprise LTSC 2021
+    26100: (date(2029, 10, 9), date(2034, 10, 10)),   # Windows 11 Enterprise LTSC 2024; Windows 11 IoT Enterprise LTSC 2024
+}
+# Windows Server: by major.minor before 10.0, by build from 10.0 on. Each the
+# extended end date from the Microsoft Lifecycle page named in the comment.
+SERVER_END_BY_VERSION = {
+    (5, 2): date(2015, 7, 14),    # Windows Server 2003 (and Windows Server 2003 R2)
+    (6, 0): date(2020, 1, 14),    # Windows Server 2008
+    (6, 1): date(2020, 1, 14),    # Windows Server 2008 R2
+    (6, 2): date(2023, 10, 10),   # Windows Server 2012
+    (6, 3): date(2023, 10, 10),   # Windows Server 2012 R2
+}
+SERVER_END_BY_BUILD = {
+    14393: date(2027, 1, 12),     # Windows Server 2016
+    17763: date(2029, 1, 9),      # Windows Server 2019
+    20348: date(2031, 10, 14),    # Windows Server 2022
+    26100: date(2034, 10, 10),    # Windows Server 2025
+}
+# The release year in a server's product name, for a document without numbers.
+SERVER_BY_NAME = {
+    ("2003", False): (5, 2), ("2003", True): (5, 2), ("2008", False): (6, 0), ("2008", True): (6, 1),
+    ("2012", False): (6, 2), ("2012", True): (6, 3),
+    ("2016", False): 14393, ("2019", False): 17763, ("2022", False): 20348, ("2025", False): 26100,
+}
 # Windows 11 feature releases: (Home and Pro, Enterprise and Education).
 ELEVEN_END = {
     "21H2": (date(2023, 10, 10), date(2024, 10, 8)),
@@ -46,6 +77,32 @@ TEXTS = {
     "sys.retired.why": {
         "cs": "Systém bez oprav zůstává otevřený známým útokům.",
         "sk": "Systém bez opráv zostáva otvorený známym útokom.",
+    },
+    "sys.retired.server.fix": {
+        "cs": "Převeďte server na podporovanou verzi Windows Server.",
+        "sk": "Preveďte server na podporovanú verziu Windows Server.",
+    },
+    "sys.support.unknown": {
+        "cs": "Zda {product} ještě dostává bezpečnostní opravy, se nepodařilo zjistit.",
+        "sk": "Či {product} ešte dostáva bezpečnostné opravy, sa nepodarilo zistiť.",
+    },
+    "sys.release.unknown": {
+        "cs": "Verzi Windows se nepodařilo zjistit.",
+        "sk": "Verziu Windows sa nepodarilo zistiť.",
+    },
+    "sys.clock": {
+        "cs": "Hodiny počítače jdou špatně: při kontrole ukazovaly {shown}, skutečné datum bylo {real}.",
+        "sk": "Hodiny počítača idú zle: pri kontrole ukazovali {shown}, skutočný dátum bol {real}.",
+    },
+    "sys.clock.fix": {
+        "cs": "Nastavte správné datum a čas a zapněte jejich automatické nastavení (Nastavení > Čas a jazyk). "
+              "Když se hodiny po vypnutí počítače znovu rozejdou, nechte vyměnit baterii na základní desce (CMOS).",
+        "sk": "Nastavte správny dátum a čas a zapnite ich automatické nastavenie (Nastavenia > Čas a jazyk). "
+              "Keď sa hodiny po vypnutí počítača znova rozídu, nechajte vymeniť batériu na základnej doske (CMOS).",
+    },
+    "sys.clock.why": {
+        "cs": "Se špatným časem nefungují zabezpečené stránky ani aktualizace a údaje o stáří ve zprávě nesedí.",
+        "sk": "So zlým časom nefungujú zabezpečené stránky ani aktualizácie a údaje o veku v správe nesedia.",
     },
     "sys.supported": {
         "cs": "{product} je podporovaný systém (opravy do {date}).",
@@ -155,10 +212,33 @@ def _product(os_record):
 def _support_end(os_record):
     """End of support of the release, or None when not known."""
     family = text(os_record.get("family"))
-    edition = text(os_record.get("edition_id"))
-    if family == "10" and "EnterpriseS" in edition:
-        return LTSC_END.get(integer(os_record.get("build")), FAMILY_END["10"])
+    if family == "server":
+        return _server_end(os_record)
+    if family in ("10", "11") and _is_ltsc(os_record):
+        ends = LTSC_END.get(integer(os_record.get("build")))
+        iot = text(os_record.get("edition_id")).lower().startswith("iot")
+        return ends[1 if iot else 0] if ends else None
     return FAMILY_END.get(family)
+
+
+def _server_end(os_record):
+    major, minor = integer(os_record.get("major")), integer(os_record.get("minor"))
+    build = integer(os_record.get("build"))
+    numbers = re.match(r"(\d+)\.(\d+)\.(\d+)", text(os_record.get("version")))
+    if numbers and numbers.group(0) != "0.0.0":
+        major = major if major is not None else int(numbers.group(1))
+        minor = minor if minor is not None else int(numbers.group(2))
+        build = build if build is not None else int(numbers.group(3))
+    if major is None or minor is None:
+        named = re.search(r"Server (\d{4})( R2)?\b", label(os_record.get("product_name")))
+        key = SERVER_BY_NAME.get((named.group(1), bool(named.group(2)))) if named else None
+        if isinstance(key, tuple):
+            major, minor = key
+        elif key is not None:
+            major, minor, build = 10, 0, key
+    if (major, minor) == (10, 0):
+        return SERVER_END_BY_BUILD.get(build)
+    return SERVER_END_BY_VERSION.get((major, minor))
 
 
 def _eleven_requirements(document, ctx):
@@ -203,7 +283,7 @@ def _hardware_detail(document):
 
 
 def check(document, ctx):
-    return _support(document, ctx)[0] + _uptime(document, ctx) + _memory(document, ctx)
+    return _support(document, ctx)[0] + _clock(document, ctx) + _uptime(document, ctx) + _memory(document, ctx)
 
 
 def advice(document, ctx):
@@ -221,6 +301,9 @@ def _support(document, ctx):
                     build=integer(os_record.get("build")),
                     display_version=label(os_record.get("display_version")) or None,
                     support_end=end.isoformat() if end else None, reference_date=today.isoformat())
+    if end is not None and today > end and family == "server":
+        fix = Recommendation("sys.retired", ctx.t("sys.retired.server.fix"), ctx.t("sys.retired.why"), "high")
+        return [Finding(AREA, RED, ctx.t("sys.retired", product=product, date=_day(end)), detail, fix)], None
     if end is not None and today > end:
         fix = Recommendation("sys.retired", ctx.t("sys.retired.fix"), ctx.t("sys.retired.why"), "high")
         finding = Finding(AREA, RED, ctx.t("sys.retired", product=product, date=_day(end)), detail, fix)
@@ -234,9 +317,18 @@ def _support(document, ctx):
         return [finding], SystemAdvice(route, text_)
     if end is not None:
         return [Finding(AREA, GREEN, ctx.t("sys.supported", product=product, date=_day(end)), detail)], None
-    if family == "11":
+    if family == "11" and not _is_ltsc(os_record):
         return [_eleven(os_record, product, today, ctx)], None
-    return [], None
+    if family in ("", "unknown"):
+        return [Finding(AREA, UNKNOWN, ctx.t("sys.release.unknown"), detail or "os.family absent")], None
+    return [Finding(AREA, UNKNOWN, ctx.t("sys.support.unknown", product=product),
+                    detail + " (release not in the support table)")], None
+
+
+def _is_ltsc(os_record):
+    """Long-term servicing editions: EnterpriseS (N, Eval) and IoTEnterpriseS
+    (IoT Enterprise without the S follows the ordinary releases)."""
+    return text(os_record.get("edition_id")).lower().startswith(("enterprises", "iotenterprises"))
 
 
 def _eleven(os_record, product, today, ctx):
@@ -252,7 +344,28 @@ def _eleven(os_record, product, today, ctx):
         return Finding(AREA, ORANGE, ctx.t("sys.feature", release=release, date=_day(end)), detail, fix)
     if end is not None:
         return Finding(AREA, GREEN, ctx.t("sys.supported", product=product, date=_day(end)), detail)
-    return Finding(AREA, GREEN, ctx.t("sys.supported.plain", product=product), detail)
+    if re.fullmatch(r"\d\dH\d", release) and release > max(ELEVEN_END):
+        # A release newer than the table: supported for a year and more.
+        return Finding(AREA, GREEN, ctx.t("sys.supported.plain", product=product), detail)
+    return Finding(AREA, UNKNOWN, ctx.t("sys.support.unknown", product=product),
+                   detail + " (release not in the support table)")
+
+
+def _clock(document, ctx):
+    """The PC's clock against the service's. A saved file uploaded later may
+    be old, so only a clock ahead counts for it."""
+    raw = text(document.get("collected_at"))
+    shown = parse_time(raw)
+    if shown is None:
+        return []
+    ahead = shown - ctx.now
+    if ahead <= CLOCK_TOLERANCE and (ctx.from_file or -ahead <= CLOCK_TOLERANCE):
+        return []
+    fix = Recommendation("sys.clock", ctx.t("sys.clock.fix"), ctx.t("sys.clock.why"), "medium")
+    return [Finding(AREA, ORANGE, ctx.t("sys.clock", shown=_day(shown.date()), real=_day(ctx.now.date())),
+                    values(collected_at=raw, received_at=ctx.now.strftime("%Y-%m-%dT%H:%M:%SZ"),
+                           difference_hours=int(ahead.total_seconds() // 3600))
+                    + f" (orange when more than {CLOCK_TOLERANCE.days} day apart)", fix)]
 
 
 def _uptime(document, ctx):

@@ -1,7 +1,7 @@
 """Windows Update mode, last installation and pending restart."""
 
 from ..doc import flag, obj, parse_time, path, text
-from .common import GREEN, ORANGE, RED, Finding, Recommendation, values
+from .common import GREEN, ORANGE, RED, UNKNOWN, Finding, Recommendation, values
 
 AREA = "updates"
 STALE_DAYS = 60
@@ -26,6 +26,10 @@ TEXTS = {
     "upd.notify": {
         "cs": "Windows nabízejí aktualizace, instalaci potvrzujete vy.",
         "sk": "Windows ponúkajú aktualizácie, inštaláciu potvrdzujete vy.",
+    },
+    "upd.mode.unknown": {
+        "cs": "Zda se Windows aktualizují automaticky, se nepodařilo zjistit.",
+        "sk": "Či sa Windows aktualizujú automaticky, sa nepodarilo zistiť.",
     },
     "upd.stale": {
         "cs": "Aktualizace se neinstalovaly už {days} dní (naposledy {date}).",
@@ -54,6 +58,13 @@ TEXTS = {
 }
 
 
+def answered(document, failed):
+    """Whether the document says anything about updates at all."""
+    update = obj(path(document, "security", "windows_update"))
+    return text(update.get("auto_update")) in ("automatic", "notify", "disabled") or \
+        parse_time(update.get("last_install")) is not None or flag(update.get("pending_reboot")) is not None
+
+
 def check(document, ctx):
     update = obj(path(document, "security", "windows_update"))
     findings = []
@@ -65,7 +76,12 @@ def check(document, ctx):
         findings.append(Finding(AREA, GREEN, ctx.t("upd.automatic"), values(auto_update=mode)))
     elif mode == "notify":
         findings.append(Finding(AREA, GREEN, ctx.t("upd.notify"), values(auto_update=mode)))
+    else:
+        findings.append(Finding(AREA, UNKNOWN, ctx.t("upd.mode.unknown"),
+                                values(auto_update=mode or None) or "auto_update absent"))
 
+    # Counted from when the service received the document: the PC's clock
+    # may be wrong (the system area says so).
     raw = text(update.get("last_install"))
     installed = parse_time(raw)
     if installed is not None:
