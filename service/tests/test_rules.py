@@ -2,13 +2,15 @@ import copy
 import json
 import random
 import unittest
+from datetime import datetime, timedelta, timezone
 
-from vadrelo_service.report import build_report
+from vadrelo_service.doc import parse_time
+from vadrelo_service.report import build_report as _build_report
 from vadrelo_service.rules.common import AREAS
 
 GiB = 1024 ** 3
 
-HEALTHY = {
+BASE = {
     "schema_version": 1,
     "agent": {"version": "1.0.0", "build": "modern", "elevated": True},
     "collected_at": "2026-06-01T08:00:00Z",
@@ -48,9 +50,41 @@ HEALTHY = {
 }
 
 
+RFC3339 = "%Y-%m-%dT%H:%M:%SZ"
+
+
+def current(doc):
+    """doc as the agent would write it now, on a release supported for years
+    (to 10.10.2034): for tests that hand it to a running service, which counts
+    ages from its own clock."""
+    now = datetime.now(timezone.utc)
+    doc = copy.deepcopy(doc)
+    doc["collected_at"] = now.strftime(RFC3339)
+    doc["security"]["windows_update"]["last_install"] = (now - timedelta(days=10)).strftime(RFC3339)
+    doc["system"]["os"].update(product_name="Windows 11 IoT Enterprise LTSC", edition_id="IoTEnterpriseS",
+                               display_version="24H2", build=26100, version="10.0.26100")
+    return doc
+
+
+HEALTHY = current(BASE)
+
+
+def received(doc):
+    """When the service got the document: minutes after the PC collected it,
+    as with an agent whose clock is right."""
+    collected = parse_time(doc.get("collected_at")) if isinstance(doc, dict) else None
+    return (collected or datetime(2026, 6, 1, 8, 0, tzinfo=timezone.utc)) + timedelta(minutes=5)
+
+
+def build_report(doc, language, **options):
+    """The report as the service makes it on receiving doc."""
+    options.setdefault("received_at", received(doc))
+    return _build_report(doc, language, **options)
+
+
 def document(**changes):
-    """HEALTHY with dotted-path changes, e.g. document(**{"security.uac_enabled": False})."""
-    doc = copy.deepcopy(HEALTHY)
+    """BASE with dotted-path changes, e.g. document(**{"security.uac_enabled": False})."""
+    doc = copy.deepcopy(BASE)
     for dotted, value in changes.items():
         keys = dotted.split(".")
         target = doc
@@ -75,12 +109,16 @@ def autostart(n, **fields):
 
 # name, changes, area, light of the area, text of a finding, values in its detail
 CASES = [
-    ("volume 9 % free", {"disks.volumes.0.free_bytes": 45 * GiB}, "disk", "orange",
-     "Na disku C: dochází místo", "free_bytes=48318382080, total_bytes=536870912000, free_percent=9.0"),
-    ("volume 4 % free", {"disks.volumes.0.free_bytes": 20 * GiB}, "disk", "red",
-     "Na disku C: skoro není místo", "free_percent=4.0"),
-    ("volume exactly 10 % free", {"disks.volumes.0.free_bytes": 50 * GiB}, "disk", "green",
-     "Na disku C: je volných", "free_percent=10.0"),
+    ("volume 9 % free", {"disks.volumes.0.total_bytes": 100 * GiB, "disks.volumes.0.free_bytes": 9 * GiB},
+     "disk", "orange", "Na disku C: dochází místo",
+     "system=true, free_bytes=9663676416, total_bytes=107374182400, free_percent=9.0"),
+    ("volume 4 % free", {"disks.volumes.0.total_bytes": 100 * GiB, "disks.volumes.0.free_bytes": 4 * GiB},
+     "disk", "red", "Na disku C: skoro není místo", "free_percent=4.0"),
+    ("volume exactly 10 % free", {"disks.volumes.0.total_bytes": 100 * GiB,
+                                  "disks.volumes.0.free_bytes": 10 * GiB},
+     "disk", "green", "Na disku C: je volných", "free_percent=10.0"),
+    ("4 % but 20 GB free is no alarm", {"disks.volumes.0.free_bytes": 20 * GiB}, "disk", "green",
+     "Na disku C: je volných 20,0 GB", "free_percent=4.0"),
     ("removable volume full is ignored",
      {"disks.volumes": [{"mount": "E:", "kind": "removable", "total_bytes": 8 * GiB, "free_bytes": 0}]},
      "disk", "green", "Samsung SSD", "smart_status=ok"),
@@ -96,8 +134,8 @@ CASES = [
      "91 % své životnosti", "wear_percent_used=91"),
     ("ssd wear 90 % is fine", {"disks.physical.0.smart.wear_percent_used": 90}, "disk", "green",
      "nehlásí žádné chyby", "wear_percent_used=90"),
-    ("hot disk", {"disks.physical.0.smart.temperature_c": 65}, "disk", "orange",
-     "vysokou teplotu: 65 °C", "temperature_c=65"),
+    ("hot disk", {"disks.physical.0.smart.temperature_c": 72}, "disk", "orange",
+     "vysokou teplotu: 72 °C", "temperature_c=72 (orange >= 70 °C for ssd)"),
     ("large temp folder", {"disks.space_usage.0.bytes": 3 * GiB}, "disk", "orange",
      "Dočasné soubory uživatele: 3,0 GB", "id=user_temp, bytes=3221225472"),
     ("windows.old", {"disks.space_usage": [{"id": "windows_old", "bytes": 20 * GiB}]}, "disk", "orange",
@@ -111,7 +149,7 @@ CASES = [
      "drivers", "green", "Vypnutá zařízení: 1", "disabled_devices=1"),
     ("eleven logon programs", {"autostart": autostart(11)}, "startup", "orange",
      "příliš mnoho programů: 11", "enabled_logon_entries=11"),
-    ("twenty-six logon programs", {"autostart": autostart(26)}, "startup", "red",
+    ("twenty-six logon programs", {"autostart": autostart(26)}, "startup", "orange",
      "příliš mnoho programů: 26", "enabled_logon_entries=26"),
     ("disabled and service entries do not count",
      {"autostart": autostart(8) + autostart(5, enabled=False) + autostart(30, source="service")},
@@ -141,7 +179,7 @@ CASES = [
      "Automatické aktualizace Windows jsou vypnuté", "auto_update=disabled"),
     ("no install for 61 days", {"security.windows_update.last_install": "2026-04-01T08:00:00Z"},
      "updates", "orange", "neinstalovaly už 61 dní (naposledy 1.4.2026)",
-     "last_install=2026-04-01T08:00:00Z, reference_time=2026-06-01T08:00:00Z, days=61"),
+     "last_install=2026-04-01T08:00:00Z, reference_time=2026-06-01T08:05:00Z, days=61"),
     ("install 60 days ago is fine", {"security.windows_update.last_install": "2026-04-02T08:00:00Z"},
      "updates", "green", "Poslední instalace aktualizací: 2.4.2026", "days=60"),
     ("pending restart", {"security.windows_update.pending_reboot": True}, "updates", "orange",
@@ -165,10 +203,10 @@ CASES = [
      "system", "green", "Windows 10 Pro je podporovaný systém (opravy do 14.10.2025)", "support_end=2025-10-14"),
     ("collection error", {"errors": [{"section": "disks.smart", "message": "Stav disku nelze zjistit."}],
                           "agent.elevated": False},
-     "disk", "orange", "nepodařilo zjistit: 1", "disks.smart: Stav disku nelze zjistit."),
+     "disk", "unknown", "nepodařilo zjistit: 1", "disks.smart: Stav disku nelze zjistit."),
     ("error of the update check", {"errors": [{"section": "security.windows_update", "message": "Chyba."}],
                                    "agent.elevated": False},
-     "updates", "orange", "nepodařilo zjistit: 1", "security.windows_update: Chyba."),
+     "updates", "unknown", "nepodařilo zjistit: 1", "security.windows_update: Chyba."),
     ("retired program", {"applications": [{"name": "Adobe Flash Player 32 NPAPI", "version": "32.0"}]},
      "applications", "orange", "„Adobe Flash Player 32 NPAPI“ už výrobce neopravuje", "version=32.0"),
     ("many browser extensions",
@@ -179,11 +217,13 @@ CASES = [
 
 class RuleTest(unittest.TestCase):
     def test_healthy_machine_is_green_everywhere(self):
-        report = build_report(HEALTHY, "cs")
-        self.assertEqual("green", report["overall"], json.dumps(report, ensure_ascii=False, indent=1))
-        self.assertEqual(list(AREAS), [s["area"] for s in report["sections"]])
-        self.assertEqual([], report["recommendations"])
-        self.assertNotIn("system_advice", report)
+        for name, report in (("received minutes after collection", build_report(BASE, "cs")),
+                             ("collected now, the service's clock", _build_report(HEALTHY, "cs"))):
+            with self.subTest(name):
+                self.assertEqual("green", report["overall"], json.dumps(report, ensure_ascii=False, indent=1))
+                self.assertEqual(list(AREAS), [s["area"] for s in report["sections"]])
+                self.assertEqual([], report["recommendations"])
+                self.assertNotIn("system_advice", report)
 
     def test_each_rule(self):
         for name, changes, area, light, text, detail in CASES:
@@ -200,7 +240,7 @@ class RuleTest(unittest.TestCase):
                     self.assertTrue(report["recommendations"], "a problem without a recommendation")
                 others = [s["status"] for s in report["sections"] if s["area"] != area]
                 self.assertEqual({"green"}, set(others), f"{name} touched other areas")
-                self.assertEqual(light, report["overall"])
+                self.assertEqual("orange" if light == "unknown" else light, report["overall"])
 
     def test_overall_is_worst_area(self):
         report = build_report(document(**{"security.uac_enabled": False,
@@ -217,7 +257,7 @@ class RuleTest(unittest.TestCase):
             "disks.physical.0.smart.pending_sectors": 3,         # red, same disk: one step
             "system.uptime_seconds": 30 * 86400,                 # orange, restart
             "security.windows_update.pending_reboot": True,      # orange, restart again
-            "disks.volumes.0.free_bytes": 20 * GiB,              # red, medium: after the high one
+            "disks.volumes.0.free_bytes": 8 * GiB,               # red, medium: after the high one
         }), "cs")
         texts = [r["text"] for r in report["recommendations"]]
         self.assertEqual(4, len(texts), texts)  # one step per disk, one restart
@@ -249,7 +289,7 @@ class RuleTest(unittest.TestCase):
         self.assertIn("Zapnite", report["recommendations"][0]["text"])
 
     def test_other_language_falls_back_to_czech(self):
-        self.assertEqual("cs", build_report(HEALTHY, "en")["language"])
+        self.assertEqual("cs", build_report(BASE, "en")["language"])
 
     def test_system_advice_for_retired_releases(self):
         cases = [
@@ -347,10 +387,10 @@ class RuleTest(unittest.TestCase):
             ("no programs", {"applications": []}, "applications", "green"),
             ("programs known, extensions failed",
              {"errors": [{"section": "security.browser_extensions", "message": "Nelze."}]}, "applications",
-             "orange"),
+             "unknown"),
             ("antivirus query failed", {"security.antivirus": [], "security.defender": {"present": False},
                                         "errors": [{"section": "security.antivirus", "message": "WMI."}]},
-             "security", "orange"),
+             "security", "unknown"),
         ]
         for name, changes, area, light in cases:
             with self.subTest(name):
@@ -382,9 +422,9 @@ class RuleTest(unittest.TestCase):
                 for i, inner in enumerate(value):
                     paths.append(prefix + [i])
                     walk(inner, prefix + [i])
-        walk(HEALTHY, [])
+        walk(BASE, [])
         for trial in range(400):
-            doc = copy.deepcopy(HEALTHY)
+            doc = copy.deepcopy(BASE)
             for _ in range(3):
                 keys = rng.choice(paths)
                 target = doc
