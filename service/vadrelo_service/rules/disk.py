@@ -6,12 +6,14 @@ from .common import GREEN, ORANGE, RED, UNKNOWN, Finding, Recommendation, values
 AREA = "disk"
 GiB = 1024 ** 3
 
-# Free space on a fixed volume: a limit is reached only when both the share
-# and the amount are under it, so a large disk with a few per cent free is
-# not short of room. Only the system volume can turn red; Windows needs room
-# there for updates and its page file, another volume is the user's own.
+# Free space on the system volume: a limit is reached only when both the
+# share and the amount are under it, so a large disk with a few per cent free
+# is not short of room. Windows needs that room for updates and its page file.
 FREE_ORANGE = (10.0, 20 * GiB)             # percent, bytes
 FREE_RED = (5.0, 10 * GiB)
+# Any other fixed volume (a data or backup disk) is the user's own: nearly full
+# is worth a look whatever its size, never a repair.
+FREE_OTHER_ORANGE = 5.0                    # percent
 REALLOCATED_RED = 100
 WEAR_ORANGE, WEAR_RED = 90, 100            # percent of rated SSD life used
 # No drive has more spare sectors than this; a larger value is a vendor-packed
@@ -22,6 +24,9 @@ MAX_SECTOR_COUNT = 0xFFFF
 # temperature; they throttle above). A drive of unknown kind gets the lowest.
 HOT_C = {"hdd": 60, "ssd": 70, "nvme": 70}
 HOT_UNKNOWN_C = 60
+# Buses over which drives give no health data (USB bridges, card readers,
+# virtual disks): their unknown state is expected, a note rather than a gap.
+NO_HEALTH_BUSES = ("usb", "sd", "virtual", "other", "unknown")
 
 # Space the user can reclaim without losing own files, with the size from
 # which it is worth a finding.
@@ -97,6 +102,10 @@ TEXTS = {
         "cs": "Stav disku „{model}“ (SMART) se nepodařilo zjistit.",
         "sk": "Stav disku „{model}“ (SMART) sa nepodarilo zistiť.",
     },
+    "disk.smart.none": {
+        "cs": "Disk „{model}“ svůj stav (SMART) přes toto připojení nehlásí.",
+        "sk": "Disk „{model}“ svoj stav (SMART) cez toto pripojenie nehlási.",
+    },
     "disk.healthy": {
         "cs": "Disk „{model}“ nehlásí žádné chyby (SMART).",
         "sk": "Disk „{model}“ nehlási žiadne chyby (SMART).",
@@ -170,17 +179,17 @@ def _volumes(disks, ctx):
         mount = label(volume.get("mount"), 8)
         is_system = mount in system
         pct = min(100.0, free * 100.0 / total)
-        status = GREEN
-        if _short(pct, free, FREE_RED) and is_system:
-            status = RED
-        elif _short(pct, free, FREE_ORANGE) or _short(pct, free, FREE_RED):
-            status = ORANGE
+        if is_system:
+            status = RED if _short(pct, free, FREE_RED) else ORANGE if _short(pct, free, FREE_ORANGE) else GREEN
+        else:
+            status = ORANGE if pct < FREE_OTHER_ORANGE else GREEN
         fix = None
         if status != GREEN:
             fix = Recommendation("disk.free." + mount, ctx.t("disk.free.fix", mount=mount),
                                  ctx.t("disk.free.why"), "medium" if status == RED else "low")
-        limits = (f" (orange < {FREE_ORANGE[0]:g} % and < {FREE_ORANGE[1] // GiB} GB; "
-                  f"red on the system volume < {FREE_RED[0]:g} % and < {FREE_RED[1] // GiB} GB)")
+        limits = (f" (system volume: orange < {FREE_ORANGE[0]:g} % and < {FREE_ORANGE[1] // GiB} GB, "
+                  f"red < {FREE_RED[0]:g} % and < {FREE_RED[1] // GiB} GB)" if is_system else
+                  f" (other volume: orange < {FREE_OTHER_ORANGE:g} %)")
         findings.append(Finding(
             AREA, status,
             ctx.t("disk.free." + status, mount=mount, free=ctx.size(free),
@@ -248,6 +257,9 @@ def _physical(disks, ctx):
             continue
         if status == "ok":
             findings.append(Finding(AREA, GREEN, ctx.t("disk.healthy", model=model), detail))
+        elif text(disk.get("bus")) in NO_HEALTH_BUSES:
+            findings.append(Finding(AREA, GREEN, ctx.t("disk.smart.none", model=model),
+                                    detail + " (no health data over this bus)"))
         elif status != "failing":  # not read: neither healthy nor failing
             findings.append(Finding(AREA, UNKNOWN, ctx.t("disk.smart.unknown", model=model), detail))
     return findings
