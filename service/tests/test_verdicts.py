@@ -202,6 +202,15 @@ CASES = [
      {"disk": "orange"}, [("disk", "orange", "Na disku C: dochází místo: volných 12,0 GB")], ["skoro není místo"]),
     ("3 GB free on a 250 GB system disk", machine("win7-x86"), {"disks.volumes.0.free_bytes": 3 * GiB}, {},
      {"disk": "red"}, [("disk", "red", "Na disku C: skoro není místo: volných 3,0 GB")], []),
+    ("Windows on E:, a full C: is a data volume", machine("win10-x64"),
+     {"disks.volumes.0.is_system": False, "disks.volumes.2.is_system": True,
+      "disks.volumes.0.free_bytes": 1 * GiB}, {},
+     {"disk": "red"}, [("disk", "orange", "Na disku C: dochází místo")], ["Na disku C: skoro není místo"]),
+    # Windows Update
+    ("update mode not known", machine("win11-x64"), {"security.windows_update.auto_update": "unknown"}, {},
+     {"updates": "unknown"},
+     [("updates", "unknown", "Zda se Windows aktualizují automaticky, se nepodařilo zjistit."),
+      ("updates", "green", "Poslední instalace aktualizací: 14.2.2024.")], ["Windows se aktualizují."]),
     # Logon programs
     ("26 logon programs", machine("win11-x64"), {"autostart": lambda a: more_logon_programs(a, 19)}, {},
      {"startup": "orange"}, [("startup", "orange", "Při přihlášení se spouští příliš mnoho programů: 26.")], []),
