@@ -352,19 +352,21 @@ class RuleTest(unittest.TestCase):
              {"applications"}),
             ("security section timed out",
              {"security": {"antivirus": [], "browser_extensions": []},
-              "errors": [{"section": "security", "message": timeout}]}, {"security", "updates"}),
+              "errors": [{"section": "security", "message": timeout}]}, {"security", "updates"}, {"applications"}),
             ("nothing known about updates", {"security.windows_update": {"auto_update": "unknown"}}, {"updates"}),
             ("system section timed out",
              {"system": {"os": {"family": "unknown"}, "computer": {"chassis": "unknown"}},
               "errors": [{"section": "system", "message": timeout}]}, {"system"}),
         ]
-        for name, changes, areas in cases:
+        for name, changes, areas, *partly in cases:
+            partly = partly[0] if partly else set()  # areas that lost only a part: their light is unknown too
             with self.subTest(name):
                 report = build_report(document(**changes), "cs")
                 dump = json.dumps(report, ensure_ascii=False, indent=1)
                 lights = {s["area"]: s["status"] for s in report["sections"]}
-                self.assertEqual({a: "unknown" for a in areas}, {a: v for a, v in lights.items() if a in areas}, dump)
-                self.assertEqual({"green"}, {v for a, v in lights.items() if a not in areas}, dump)
+                self.assertEqual({a: "unknown" for a in areas | partly},
+                                 {a: v for a, v in lights.items() if a in areas | partly}, dump)
+                self.assertEqual({"green"}, {v for a, v in lights.items() if a not in areas | partly}, dump)
                 for area in areas:
                     own = section(report, area)
                     self.assertEqual(["unknown"], [f["status"] for f in own["findings"]], dump)

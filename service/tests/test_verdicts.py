@@ -128,8 +128,10 @@ CASES = [
     # Sections that gave nothing
     ("security section timed out",
      machine("win10-x64"), {"security": SECURITY_DEFAULTS, "errors": add_error(**TIMED_OUT)}, {},
-     {"security": "unknown", "updates": "unknown"},
-     [("security", "unknown", "Údaje o této části počítače se nepodařilo zjistit.")],
+     {"security": "unknown", "updates": "unknown", "applications": "unknown"},
+     [("security", "unknown", "Údaje o této části počítače se nepodařilo zjistit."),
+      ("applications", "unknown", "Doplňky prohlížečů se nepodařilo zjistit."),
+      ("applications", "green", "Nainstalovaných programů: 10.")],
      ["Nenašli jsme žádný zapnutý antivirus", "Zapněte Microsoft Defender"]),
     ("security collector failed unexpectedly",
      machine("win11-x64"), {"security": SECURITY_DEFAULTS,

@@ -1,7 +1,8 @@
 """Installed programs and browser extensions."""
 
 from ..doc import flag, label, objs, path, text
-from .common import GREEN, ORANGE, Finding, Recommendation, values
+from . import errors
+from .common import GREEN, ORANGE, UNKNOWN, Finding, Recommendation, values
 
 AREA = "applications"
 MANY_APPS = 250
@@ -42,6 +43,10 @@ TEXTS = {
     "apps.extensions": {
         "cs": "Zapnuté doplňky prohlížečů: {n}.",
         "sk": "Zapnuté doplnky prehliadačov: {n}.",
+    },
+    "apps.extensions.unknown": {
+        "cs": "Doplňky prohlížečů se nepodařilo zjistit.",
+        "sk": "Doplnky prehliadačov sa nepodarilo zistiť.",
     },
     "apps.extensions.many": {
         "cs": "V prohlížečích je zapnuto hodně doplňků: {n}.",
@@ -96,6 +101,8 @@ def _retired(document, ctx):
 
 
 def _extensions(document, ctx):
+    if "security" in errors.whole_failures(document):  # the list is only the default
+        return [Finding(AREA, UNKNOWN, ctx.t("apps.extensions.unknown"), "security section gave nothing")]
     extensions = objs(path(document, "security", "browser_extensions"))
     enabled = [e for e in extensions if flag(e.get("enabled")) is not False]
     if not enabled:
