@@ -4,6 +4,7 @@ situation (a timed-out section's defaults and error entry, a wrong clock, anothe
 import copy
 import json
 import os
+import random
 import unittest
 from datetime import datetime, timedelta, timezone
 
@@ -322,6 +323,35 @@ class VerdictTable(unittest.TestCase):
         # The fixture's date against the service's clock, years later: the clock is wrong.
         texts = [f["text"] for s in build_report(machine("win11-x64"), "cs")["sections"] for f in s["findings"]]
         self.assertTrue([t for t in texts if "Hodiny počítače" in t], texts)
+
+    def test_odd_values_in_real_documents_never_break_the_rules(self):
+        odd = [None, True, -1, 2 ** 70, float("nan"), "", "x" * 3000, [], {}, "unknown", 0]
+        rng = random.Random(28)
+        for name in ("winxp-x86", "win7-x86", "win10-x64", "win11-x64"):
+            base = machine(name)
+            paths = []
+
+            def walk(value, prefix):
+                for key, inner in (value.items() if isinstance(value, dict) else
+                                   enumerate(value) if isinstance(value, list) else ()):
+                    paths.append(prefix + [key])
+                    walk(inner, prefix + [key])
+            walk(base, [])
+            for trial in range(100):
+                doc = copy.deepcopy(base)
+                for _ in range(4):
+                    *keys, last = rng.choice(paths)
+                    target = doc
+                    try:
+                        for key in keys:
+                            target = target[key]
+                        target[last] = rng.choice(odd)
+                    except (KeyError, IndexError, TypeError):
+                        pass
+                with self.subTest(machine=name, trial=trial):
+                    report = build_report(doc, rng.choice(("cs", "sk")), received_at=at(COLLECTED))
+                    json.dumps(report, allow_nan=False)
+                    self.assertIn(report["overall"], ("green", "orange", "red"))
 
 
 if __name__ == "__main__":
