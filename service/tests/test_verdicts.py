@@ -12,6 +12,8 @@ from vadrelo_service.doc import parse_time
 from vadrelo_service.report import build_report
 
 MACHINES = os.path.join(os.path.dirname(__file__), "..", "..", "agent", "testdata", "machines")
+# Documents the real program wrote under Wine (tests/e2e/winerun.py, run_offline in the base prefix).
+RUNS = os.path.join(os.path.dirname(__file__), "data")
 SECTIONS = ("system", "devices", "disks", "autostart", "applications", "security")
 COLLECTED = "2024-03-01T10:00:00Z"
 GiB = 1024 ** 3
@@ -38,6 +40,11 @@ def machine(name, **goldens):
         doc["errors"] += branch.pop("errors", [])
         doc.update(branch)
     return doc
+
+
+def wine_run(name):
+    with open(os.path.join(RUNS, name + ".json"), encoding="utf-8") as f:
+        return json.load(f)
 
 
 def edit(doc, changes):
@@ -281,6 +288,23 @@ CASES = [
     ("NVMe without media errors", machine("win11-x64"), {"disks.physical.0.smart.media_errors": 0}, {},
      {"disk": "green"}, [("disk", "green", "Disk „SAMSUNG MZVL2512HCJQ-00BL7“ nehlásí žádné chyby (SMART).")],
      ["chyby při čtení"]),
+]
+
+CASES += [
+    # Under Wine no device state, disk health, antivirus list, firewall profile or update mode is
+    # read: each is unknown, none is fine.
+    ("Wine offline run", wine_run("wine-offline-win64"), {}, {},
+     {"drivers": "unknown", "disk": "unknown", "security": "orange", "updates": "unknown", "system": "red",
+      "startup": "green"},
+     [("drivers", "unknown", "U 6 z 6 zařízení se nepodařilo zjistit, zda pracují správně."),
+      ("disk", "unknown", "Stav disku „disk 0“ (SMART) se nepodařilo zjistit."),
+      ("security", "unknown", "Zda je zapnutý antivirus, se nepodařilo zjistit."),
+      ("security", "unknown", "Stav brány firewall se nepodařilo zjistit."),
+      ("security", "orange", "Řízení uživatelských účtů (UAC) je vypnuté."),
+      ("updates", "unknown", "Zda se Windows aktualizují automaticky, se nepodařilo zjistit."),
+      ("system", "unknown", "Některé údaje se nepodařilo zjistit: 1.")],
+     ["Všechna zařízení pracují", "Brána firewall je zapnutá", "Nenašli jsme žádný zapnutý antivirus",
+      "dochází místo, nebo hlásí opotřebení", "Windows se aktualizují."]),
 ]
 
 # Steps a case must list (its name, a text of the step).
