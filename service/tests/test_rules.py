@@ -99,6 +99,30 @@ def document(**changes):
     return doc
 
 
+def scrambled(base, odd, rng, trials, changes):
+    """Copies of base with a few values anywhere replaced by odd ones."""
+    paths = []
+
+    def walk(value, prefix):
+        items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
+        for key, inner in items:
+            paths.append(prefix + [key])
+            walk(inner, prefix + [key])
+    walk(base, [])
+    for _ in range(trials):
+        doc = copy.deepcopy(base)
+        for _ in range(changes):
+            *keys, last = rng.choice(paths)
+            target = doc
+            try:
+                for key in keys:
+                    target = target[key]
+                target[last] = rng.choice(odd)
+            except (KeyError, IndexError, TypeError):
+                pass  # an earlier change replaced a container on the way
+        yield doc
+
+
 def section(report, area):
     return next(s for s in report["sections"] if s["area"] == area)
 
@@ -413,30 +437,7 @@ class RuleTest(unittest.TestCase):
     def test_odd_values_never_break_the_rules(self):
         odd = [None, True, -1, 2 ** 70, 1.5e308, float("nan"), "", "x" * 5000, [], {}, [1, "a", None],
                {"a": {"b": []}}]
-        rng = random.Random(7)
-        paths = []
-
-        def walk(value, prefix):
-            if isinstance(value, dict):
-                for key, inner in value.items():
-                    paths.append(prefix + [key])
-                    walk(inner, prefix + [key])
-            elif isinstance(value, list):
-                for i, inner in enumerate(value):
-                    paths.append(prefix + [i])
-                    walk(inner, prefix + [i])
-        walk(BASE, [])
-        for trial in range(400):
-            doc = copy.deepcopy(BASE)
-            for _ in range(3):
-                keys = rng.choice(paths)
-                target = doc
-                try:
-                    for key in keys[:-1]:
-                        target = target[key]
-                    target[keys[-1]] = rng.choice(odd)
-                except (KeyError, IndexError, TypeError):
-                    pass
+        for trial, doc in enumerate(scrambled(BASE, odd, random.Random(7), 400, 3)):
             with self.subTest(trial=trial):
                 report = build_report(doc, "cs")
                 json.dumps(report, allow_nan=False)

@@ -11,6 +11,8 @@ from datetime import datetime, timedelta, timezone
 from vadrelo_service.doc import parse_time
 from vadrelo_service.report import build_report
 
+from .test_rules import scrambled
+
 MACHINES = os.path.join(os.path.dirname(__file__), "..", "..", "agent", "testdata", "machines")
 # Documents the real program wrote under Wine (tests/e2e/winerun.py, run_offline in the base prefix).
 RUNS = os.path.join(os.path.dirname(__file__), "data")
@@ -374,31 +376,11 @@ class VerdictTable(unittest.TestCase):
         odd = [None, True, -1, 2 ** 70, float("nan"), "", "x" * 3000, [], {}, "unknown", 0]
         rng = random.Random(28)
         for name in ("winxp-x86", "win7-x86", "win10-x64", "win11-x64"):
-            base = machine(name)
-            paths = []
-
-            def walk(value, prefix):
-                for key, inner in (value.items() if isinstance(value, dict) else
-                                   enumerate(value) if isinstance(value, list) else ()):
-                    paths.append(prefix + [key])
-                    walk(inner, prefix + [key])
-            walk(base, [])
-            for trial in range(100):
-                doc = copy.deepcopy(base)
-                for _ in range(4):
-                    *keys, last = rng.choice(paths)
-                    target = doc
-                    try:
-                        for key in keys:
-                            target = target[key]
-                        target[last] = rng.choice(odd)
-                    except (KeyError, IndexError, TypeError):
-                        pass
+            for trial, doc in enumerate(scrambled(machine(name), odd, rng, 100, 4)):
                 with self.subTest(machine=name, trial=trial):
                     report = build_report(doc, rng.choice(("cs", "sk")), received_at=at(COLLECTED))
                     json.dumps(report, allow_nan=False)
                     self.assertIn(report["overall"], ("green", "orange", "red"))
-
 
 if __name__ == "__main__":
     unittest.main()
