@@ -104,6 +104,12 @@ Scrubber New(Config config) {
         for (std::string_view w : parts)
             if (parse::unicode::RuneCount(w) >= 4) addUser(s.users_, w);
     }
+    // The short (8.3) name of a profile folder is as personal as its long name, which comes
+    // among the user names, and it turns up on its own too.
+    for (const std::string& dir : s.dirs_) {
+        const std::string_view last = std::string_view(dir).substr(dir.rfind('\\') + 1);
+        if (last.find('~') != std::string_view::npos) addUser(s.users_, parse::unicode::Trim(last));
+    }
     longestFirst(s.users_);
 
     const std::string_view computer = parse::unicode::Trim(config.ComputerName);
