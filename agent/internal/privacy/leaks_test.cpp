@@ -73,6 +73,69 @@ TEST(LeakTest, DocumentTexts) {
     }
 }
 
+// A profile under a custom parent with accents in both, as the names would come from the
+// machine: the long and the 8.3 forms of folder and parent.
+Config zdendaConfig() {
+    Config c;
+    c.ProfileDirs = {"C:\\Data\\Lid\u00e9\\\u0147oubr\u010d", "C:\\Data\\LID~1\\_OUB~1G1"};
+    c.ProfileBases = {"C:\\Data\\Lid\u00e9", "C:\\Data\\LID~1"};
+    c.UserNames = {"\u0147oubr\u010d", "Zden\u011bk Ka\u0161par"};
+    c.ComputerName = "ZDENDA-NB";
+    return c;
+}
+
+// Percent-encoded, split by invisible characters, short, behind an administrative share.
+TEST(LeakTest, EncodedInvisibleShortAndSharedForms) {
+    const std::vector<Case> cases = {
+        // File URLs and query strings, encoded in either case, whole or in part; the rest of
+        // the text keeps its spelling.
+        {"/a file:///C:/Data/Lid%C3%A9/%C5%87oubr%C4%8D/p%20ac.pac", "/a file:///%USERPROFILE%/p%20ac.pac",
+         "/a file:///%USERPROFILE%/p%20ac.pac"},
+        {"file:///c:/data/lid%c3%a9/%c5%87oubr%c4%8d", "file:///%USERPROFILE%", "file:///%USERPROFILE%"},
+        {"file:///C:/Data/Lid\u00e9/%C5%87oubr%C4%8D/x", "file:///%USERPROFILE%/x", "file:///%USERPROFILE%/x"},
+        {"?log=C%3A%5CData%5CLID~1%5C_OUB~1G1%5Cx.log&v=2", "?log=%USERPROFILE%%5Cx.log&v=2",
+         "?log=%USERPROFILE%%5Cx.log&v=2"},
+        {"file:///C:/Users/%C5%A0%C3%A1rka/Documents/a.html", "file:///%USERPROFILE%/Documents/a.html",
+         "file:///%USERPROFILE%/Documents/a.html"},
+        {"\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o.", "\u010cesk\u00e1 %USERNAME% s.r.o.", "\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o."},
+        {"Zden%C4%9Bk%20Ka%C5%A1par, Petr%20Ka%C5%A1par", "%USERNAME%, Petr%20%USERNAME%",
+         "Zden%C4%9Bk%20Ka%C5%A1par, Petr%20Ka%C5%A1par"},
+        {"%5C%5CZDENDA-NB%5Cshare", "%5C%5C%COMPUTERNAME%%5Cshare", "%5C%5CZDENDA-NB%5Cshare"},
+        // Encoded invisible characters split nothing either; decomposed forms come out composed.
+        {"%C5%87ou%E2%80%8Bbr%C4%8D", "%USERNAME%", "%C5%87ou%E2%80%8Bbr%C4%8D"},
+        {"N%CC%8Coubrc%CC%8C!", "%USERNAME%!", "N%CC%8Coubrc%CC%8C!"},
+        // Not a name: a longer word, a bad sequence, a lone percent sign.
+        {"%C5%87oubr%C4%8Dov%C3%A1 %C5%87oubr%C4 100%", "%C5%87oubr%C4%8Dov%C3%A1 %C5%87oubr%C4 100%",
+         "%C5%87oubr%C4%8Dov%C3%A1 %C5%87oubr%C4 100%"},
+        // Invisible characters are gone before the names are looked for.
+        {"\u0147ou\u200bbr\u010d", "%USERNAME%", "\u0147oubr\u010d"},
+        {"\u0147ou\u00adbr\u010d", "%USERNAME%", "\u0147oubr\u010d"},
+        {"ZDENDA\u200b-NB", "%COMPUTERNAME%", "ZDENDA-NB"},
+        {"\u202e\u0147oubr\u2066\u010d\u2069 \U000e0041ZDENDA-NB\u180e", "%USERNAME% %COMPUTERNAME%",
+         "\u0147oubr\u010d ZDENDA-NB"},
+        {"C:\\Data\\Lid\u00e9\\\u0147ou\u2060br\u010d\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        // The short name of the profile folder on its own.
+        {"_OUB~1G1", "%USERNAME%", "_OUB~1G1"},
+        {"log _oub~1g1.txt", "log %USERNAME%.txt", "log _oub~1g1.txt"},
+        // An administrative share is its drive; the computer name follows the section's rule.
+        {"\\\\ZDENDA-NB\\C$\\Data\\Lid\u00e9\\\u0147oubr\u010d\\x", "\\\\%COMPUTERNAME%\\%USERPROFILE%\\x",
+         "\\\\ZDENDA-NB\\%USERPROFILE%\\x"},
+        {"//zdenda-nb/c$/data/lid\u00e9/eva/x", "//%COMPUTERNAME%/%USERPROFILE%/x", "//zdenda-nb/%USERPROFILE%/x"},
+        {"\\\\ZDENDA-NB\\C$\\Users\\\u0161\u00e1rka", "\\\\%COMPUTERNAME%\\%USERPROFILE%", "\\\\ZDENDA-NB\\%USERPROFILE%"},
+    };
+    const Scrubber s = New(zdendaConfig());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        model::Diagnostics doc;
+        doc.System.Computer.Model = c.in;
+        doc.Errors.push_back({"agent", c.in});
+        s.Apply(&doc);
+        model::Sanitize(doc);
+        EXPECT_EQ(doc.Errors[0].Message, c.text);
+        EXPECT_EQ(doc.System.Computer.Model, c.paths);
+    }
+}
+
 // The string operations on their own, where nothing is cleaned first.
 TEST(LeakTest, FolderAndNameEnds) {
     const std::vector<Case> cases = {

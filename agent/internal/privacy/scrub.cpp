@@ -137,21 +137,57 @@ bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std:
 
 bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
     if (in.empty()) return false;
+    if (mayHoldPercent(in)) return scrubEncoded(in, names, mayCompose, out, tmp);
+    return scrubLiteral(in, names, mayCompose, out, tmp);
+}
+
+bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
     if (mayCompose) {
         const std::string composed = parse::unicode::Compose(in);
-        if (composed != in) return scrubComposed(composed, names, out, tmp);
+        if (composed != in) return scrubComposed(composed, names, out, tmp, nullptr);
     }
-    return scrubComposed(in, names, out, tmp);
+    return scrubComposed(in, names, out, tmp, nullptr);
 }
 
-bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const {
+// A name or a folder in a file URL or a query string is written as %XX bytes of UTF-8
+// ("Lid%C3%A9", "C%3A%5CUsers"). The decoded text is scrubbed, and what it replaced goes
+// from the text as written; the rest keeps its spelling. Then the text as written is
+// scrubbed too, for what only that spelling shows.
+bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
+    Decoded d;
+    std::string found, work, spare;
+    bool replaced = false;
+    if (percentDecode(in, d)) {
+        const std::string composed = parse::unicode::MayCompose(d.text) ? parse::unicode::Compose(d.text) : std::string();
+        if (!composed.empty() && composed != d.text) {
+            // Composing moves bytes, so the spelling cannot be followed: the scrubbed text
+            // stays decoded, as a decomposed text stays composed.
+            replaced = scrubComposed(composed, names, work, spare, nullptr);
+            if (replaced) found = std::move(work);
+        } else {
+            Origins origins(d.text.size());
+            replaced = scrubComposed(d.text, names, work, spare, &origins);
+            if (replaced) found = origins.encoded(work, in, d);
+        }
+    }
+    if (!replaced) return scrubLiteral(in, names, mayCompose, out, tmp);
+    if (!scrubLiteral(found, names, parse::unicode::MayCompose(found), out, tmp)) out = std::move(found);
+    return true;
+}
+
+bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp,
+                             Origins* origins) const {
     std::string_view cur = in;
     bool changed = false;
+    Edits edits;
+    Edits* log = origins != nullptr ? &edits : nullptr;
     // Each pass reads cur and writes tmp; a pass that replaced something makes its output the
     // current text.
     auto take = [&](bool replaced) {
+        if (replaced && origins != nullptr) origins->apply(edits);
+        edits.clear();
         if (!replaced) return;
         out.swap(tmp);
         cur = out;
@@ -159,15 +195,15 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
     };
     if (hasSlash(cur)) {
         std::uint64_t dirsToScan = 0;
-        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan));
+        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan, log));
         for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
-            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp));
+            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp, log));
     }
-    take(scrubSids(cur, tmp));  // finds the prefix first; no prefix, no work
+    take(scrubSids(cur, tmp, log));  // finds the prefix first; no prefix, no work
     if (names && !names_.tokens.empty()) {
         OnePass one = OnePass::NeedsPasses;
         if (names_.onePass) {
-            one = replaceNames(cur, names_, tmp);
+            one = replaceNames(cur, names_, tmp, log);
             take(one == OnePass::Replaced);
         }
         if (one == OnePass::NeedsPasses) {
@@ -176,7 +212,7 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
             const std::uint64_t present = presentTokens(cur, names_);
             for (std::size_t k = 0; present != 0 && k < names_.tokens.size(); ++k) {
                 if (names_.independent && k < 64 && (present >> k & 1) == 0) continue;
-                take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp));
+                take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp, log));
             }
         }
     }
