@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "model/diagnostics.hpp"
 #include "model/sanitize.hpp"
 #include "parse/compose.hpp"
+#include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
 #include "privacy/scrub.hpp"
 #include "privacy/scrub_cases_test.hpp"
@@ -203,13 +206,55 @@ bool hasWord(std::string_view text, std::string_view word) {
     return false;
 }
 
+// What a reader sees in a text: runs of %XX decoded where they make whole characters,
+// controls and invisible characters gone.
+std::string readable(std::string_view text) {
+    std::string bytes;
+    std::vector<bool> escaped;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto hex = [&](std::size_t k) { return k < text.size() && std::isxdigit(static_cast<unsigned char>(text[k])); };
+        if (text[i] == '%' && hex(i + 1) && hex(i + 2)) {
+            bytes += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            escaped.push_back(true);
+            i += 2;
+        } else {
+            bytes += text[i];
+            escaped.push_back(false);
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const parse::unicode::Rune r = parse::unicode::Decode(bytes, i);
+        bool whole = r.width > 1 || r.value != parse::unicode::kRuneError;
+        for (std::size_t k = i; k < i + r.width; ++k) whole = whole && escaped[k] == escaped[i];
+        if (!whole) {
+            if (escaped[i]) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(bytes[i]));
+                out += hex;
+            } else {
+                out += bytes[i];
+            }
+            ++i;
+            continue;
+        }
+        const char32_t c = r.value == '\t' || r.value == '\n' || r.value == '\r' ? U' ' : r.value;
+        if (c >= 0x20 && c != 0x7F && !parse::unicode::IsInvisible(c)) out.append(bytes.substr(i, r.width));
+        i += r.width;
+    }
+    return out;
+}
+
 // Names spelt every way, cut by bytes that the cleaning drops, in random company: what
-// leaves the finishing steps never holds one as a word.
+// leaves the finishing steps never holds one as a word, also read decoded.
 TEST(LeakTest, NoNameSurvivesCleaningAndScrubbing) {
     const std::vector<std::string> pieces = {
         "jnov\u00e1k", "JNOVA\u0301K", "jno", "v\u00e1k", "va\u0301k", "NOVAK", "PC", "novakpc", " ", ",", "(", ")",
         ".", "x", "\\", "/", ":", "C:\\Users\\", "E:\\Data\\", "\x01", "\x7f", "\t", "\r\n", "\xff", "\xc3",
-        "\xcc\x81", "\u0301", "\u00a0", "%", "'", "\""};
+        "\xcc\x81", "\u0301", "\u00a0", "%", "'", "\"",
+        // Invisible characters, and percent-encoded pieces of names, paths and separators.
+        "\u200b", "\u00ad", "\u2066", "\ufeff", "jnov%C3%A1k", "v%c3%a1k", "%C3%A1", "%C3", "%A1", "%20", "%5C",
+        "%2F", "%E2%80%8B", "%09", "%00", "%4E", "E%3A%5CData%5C", "C:/Users/%C5%A0"};
     const Scrubber s = New(novakConfig());
     std::mt19937 rng(17);
     for (int n = 0; n < 20000; ++n) {
@@ -222,8 +267,9 @@ TEST(LeakTest, NoNameSurvivesCleaningAndScrubbing) {
         model::Sanitize(doc);
         if (doc.Errors.empty()) continue;  // nothing was left of the text
         const std::string& out = doc.Errors[0].Message;
-        ASSERT_FALSE(hasWord(out, "jnovák")) << testing::PrintToString(in) << " -> " << out;
-        ASSERT_FALSE(hasWord(out, "NOVAKPC")) << testing::PrintToString(in) << " -> " << out;
+        const std::string read = readable(out);
+        ASSERT_FALSE(hasWord(read, "jnovák")) << testing::PrintToString(in) << " -> " << out;
+        ASSERT_FALSE(hasWord(read, "NOVAKPC")) << testing::PrintToString(in) << " -> " << out;
     }
 }
 

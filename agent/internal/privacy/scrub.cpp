@@ -152,28 +152,23 @@ bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, st
 }
 
 // A name or a folder in a file URL or a query string is written as %XX bytes of UTF-8
-// ("Lid%C3%A9", "C%3A%5CUsers"). The decoded text is scrubbed, and what it replaced goes
-// from the text as written; the rest keeps its spelling. Then the text as written is
-// scrubbed too, for what only that spelling shows.
+// ("Lid%C3%A9", "C%3A%5CUsers"). The decoded text, what a reader of the text sees, is
+// scrubbed, and what it replaced goes from the text as written; the rest keeps its spelling.
+// The written form is not scrubbed on its own: its "%" would end words that the decoded
+// text joins, and a part replaced there could leave the rest of a name readable.
 bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
     Decoded d;
-    std::string found, work, spare;
-    bool replaced = false;
-    if (percentDecode(in, d)) {
-        const std::string composed = parse::unicode::MayCompose(d.text) ? parse::unicode::Compose(d.text) : std::string();
-        if (!composed.empty() && composed != d.text) {
-            // Composing moves bytes, so the spelling cannot be followed: the scrubbed text
-            // stays decoded, as a decomposed text stays composed.
-            replaced = scrubComposed(composed, names, work, spare, nullptr);
-            if (replaced) found = std::move(work);
-        } else {
-            Origins origins(d.text.size());
-            replaced = scrubComposed(d.text, names, work, spare, &origins);
-            if (replaced) found = origins.encoded(work, in, d);
-        }
+    if (!percentDecode(in, d)) return scrubLiteral(in, names, mayCompose, out, tmp);
+    if (parse::unicode::MayCompose(d.text)) {
+        const std::string composed = parse::unicode::Compose(d.text);
+        // Composing moves bytes, so the spelling cannot be followed: the scrubbed text stays
+        // decoded, as a decomposed text stays composed.
+        if (composed != d.text) return scrubComposed(composed, names, out, tmp, nullptr);
     }
-    if (!replaced) return scrubLiteral(in, names, mayCompose, out, tmp);
-    if (!scrubLiteral(found, names, parse::unicode::MayCompose(found), out, tmp)) out = std::move(found);
+    Origins origins(d.text.size());
+    std::string work;
+    if (!scrubComposed(d.text, names, work, tmp, &origins)) return false;
+    out = origins.encoded(work, in, d);
     return true;
 }
 
