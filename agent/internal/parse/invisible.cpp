@@ -26,7 +26,7 @@ constexpr Range kInvisible[] = {
 }  // namespace
 
 bool IsInvisible(char32_t c) {
-    if (c < 0xAD) return false;
+    if (c < 0x061C) return c == 0x00AD;  // Latin, Greek, Cyrillic: one comparison
     const Range* it = std::upper_bound(std::begin(kInvisible), std::end(kInvisible), c,
                                        [](char32_t v, const Range& r) { return v < r.lo; });
     return it != std::begin(kInvisible) && c <= (it - 1)->hi;
