@@ -97,8 +97,7 @@ std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t p
         }
         // Folding equal means equal lower-case forms; for ASCII that is one table look-up.
         if (b < 0x80) {
-            if (kAsciiLower[b] != low[k] && !(p.path && want[k] == ':' && adminShareDrive(text, pos)))
-                return kNoMatch;
+            if (kAsciiLower[b] != low[k] && !(p.path && want[k] == ':' && adminShareDrive(text, pos))) return kNoMatch;
             ++pos;
             continue;
         }

@@ -106,7 +106,8 @@ std::size_t before(std::string_view text, std::size_t from, char c) {
 class Candidates {
 public:
     Candidates(std::string_view text, bool colonAnchored)
-        : text_(text), anchored_(colonAnchored),
+        : text_(text),
+          anchored_(colonAnchored),
           dollar_(colonAnchored ? before(text, 0, '$') : std::string_view::npos) {
         if (anchored_) colon_ = before(text, 0, ':');
     }

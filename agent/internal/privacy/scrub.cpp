@@ -141,7 +141,8 @@ bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::
     return scrubLiteral(in, names, mayCompose, out, tmp);
 }
 
-bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
+bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out,
+                            std::string& tmp) const {
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
     if (mayCompose) {
@@ -156,7 +157,8 @@ bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, st
 // scrubbed, and what it replaced goes from the text as written; the rest keeps its spelling.
 // The written form is not scrubbed on its own: its "%" would end words that the decoded
 // text joins, and a part replaced there could leave the rest of a name readable.
-bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
+bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out,
+                            std::string& tmp) const {
     Decoded d;
     if (!percentDecode(in, d)) return scrubLiteral(in, names, mayCompose, out, tmp);
     if (parse::unicode::MayCompose(d.text)) {
