@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import unicodedata
 import unittest
+import urllib.parse
 from xml.sax.saxutils import escape
 
 import binfiles
@@ -28,6 +29,7 @@ PROFILES = "C:\\Konta"
 PROFILE = PROFILES + "\\" + USER
 OTHER = PROFILES + "\\petr"
 SID = "S-1-5-21-1004336348-1177238915-682003330-1013"
+SARKA = "C:\\Users\\Šárka"  # someone else's profile, the name starting with a letter that is encoded
 WINE_USER_SID = "S-1-5-21-0-0-0-1000"  # the account Wine runs as
 
 ROOTS = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
@@ -67,14 +69,41 @@ def spellings(short_profile):
         "sid_split": SID[:14] + "\x01" + SID[14:],
         "list": "C:\\windows;" + PROFILE + "\\bin;" + OTHER + "\\bin",
     }
+    # Encoded, split by invisible characters, short, behind an administrative share; {forms}
+    # joins these. The names come first: a profile path without a separator behind its name
+    # takes the rest of the text along.
+    path_forms = {
+        "profile_share": "\\\\" + COMPUTER + "\\C$" + PROFILE[2:] + "\\x",
+        "other_url": "file:///" + url_path(SARKA) + "/Documents/a.html",
+        "profile_query": urllib.parse.quote(PROFILE, safe=""),
+        "profile_url": "file:///" + url_path(PROFILE),
+    }
+    name_forms = {
+        "user_url": urllib.parse.quote(USER),
+        "user_short": short_profile.rpartition("\\")[2],
+        "user_zwsp": USER[:3] + "\u200b" + USER[3:],
+        "user_shy": USER[:3] + "\u00ad" + USER[3:],
+        "user_bidi": "\u202e" + USER[:2] + "\u2066" + USER[2:] + "\u2069",
+        "user_tag": USER[:4] + "\U000e0041" + USER[4:] + "\ufeff",
+        "computer_zwsp": COMPUTER[:5] + "\u200b" + COMPUTER[5:],
+    }
+    s.update(name_forms)
+    s.update(path_forms)
     paths = ("profile", "profile_short", "profile_slash", "profile_long", "profile_split", "profile_nfd", "other")
     parts = [s[k] + ("\\Desktop\\a.txt" if k in paths else "") for k in s]
     parts.append("(" + PROFILE + ")")
     parts.append(PROFILE + ".")
     s["all"] = ", ".join(parts)
+    s["forms"] = ", ".join(list(name_forms.values()) + list(path_forms.values()))
+    s["forms_json"] = json.dumps(s["forms"], ensure_ascii=False)[1:-1]
     # Characters a table cell cannot hold.
     s.update({"cr": "\r", "lf": "\n", "tab": "\t", "nul": "\0"})
     return s
+
+
+def url_path(path):
+    """A Windows path as the path of a file URL, its characters percent-encoded as UTF-8."""
+    return urllib.parse.quote(path.replace("\\", "/"), safe="/:")
 
 
 def expand(text, values):
@@ -126,10 +155,15 @@ def write_reg(path, values):
         f.write("\r\n".join(lines) + "\r\n")
 
 
+def visible(c):
+    return unicodedata.category(c) not in ("Cc", "Cf") and c != "\u3164"
+
+
 def normal(text):
-    """The form texts are compared in: composed, case-folded, one backslash for any run of
-    separators."""
-    t = unicodedata.normalize("NFC", text).casefold()
+    """The form texts are compared in: percent-encoding decoded, without control and
+    invisible characters, composed, case-folded, one backslash for any run of separators."""
+    t = "".join(c for c in urllib.parse.unquote(text) if visible(c))
+    t = unicodedata.normalize("NFC", t).casefold()
     return re.sub(r"[\\/]+", r"\\", t)
 
 
@@ -266,13 +300,13 @@ class Canary(unittest.TestCase):
         """Profile folders without their drive, which a partial replacement may leave, and
         the machine's part of the SID."""
         v = self.values
-        return [v["profile"][3:], v["profile_short"][3:], v["other"][3:]] + SID.split("-")[4:7]
+        return [v["profile"][3:], v["profile_short"][3:], v["other"][3:], SARKA[3:]] + SID.split("-")[4:7]
 
     def documents(self):
         return (("offline", self.offline), ("upload", self.upload))
 
     def test_no_planted_text_outside_system(self):
-        needles = [self.values["user"], self.values["computer"]] + self.path_needles()
+        needles = [self.values["user"], self.values["computer"], self.values["user_short"]] + self.path_needles()
         for name, doc in self.documents():
             for top, text in strings(doc):
                 if top == "system":

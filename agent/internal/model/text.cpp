@@ -1,5 +1,6 @@
 #include "model/text.hpp"
 
+#include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::model {
@@ -29,7 +30,7 @@ bool cleanAndWithin(std::string_view text, int max) {
     char32_t first = 0, last = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const Rune r = DecodeRune(text, pos);
-        if (!r.valid || r.cp < 0x20 || r.cp == 0x7F) return false;
+        if (!r.valid || r.cp < 0x20 || r.cp == 0x7F || parse::unicode::IsInvisible(r.cp)) return false;
         if (++runes > static_cast<std::size_t>(max)) return false;
         if (pos == 0) first = r.cp;
         last = r.cp;
@@ -51,7 +52,8 @@ std::string cleanText(std::string_view text) {
         if (!r.valid) continue;
         char32_t cp = r.cp;
         if (cp == '\t' || cp == '\n' || cp == '\r') cp = ' ';
-        if (cp < 0x20 || cp == 0x7F) continue;
+        // An invisible character inside a name would hide it from the scrubber.
+        if (cp < 0x20 || cp == 0x7F || parse::unicode::IsInvisible(cp)) continue;
         const bool space = parse::unicode::IsSpace(cp);
         if (leading && space) continue;
         leading = false;

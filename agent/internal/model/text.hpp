@@ -15,8 +15,9 @@ using parse::Rune;
 // The first n code points of text; an invalid byte counts as one code point.
 std::string TruncateRunes(std::string_view text, int n);
 
-// Drops invalid UTF-8 and control characters, turns tab, line feed and carriage return into
-// spaces and trims white space; pure printable ASCII is returned unchanged.
+// Drops invalid UTF-8, control and invisible characters (parse/invisible.hpp), turns tab,
+// line feed and carriage return into spaces and trims white space; pure printable ASCII is
+// returned unchanged.
 std::string cleanText(std::string_view text);
 
 // True when neither cleaning nor cutting to max code points would change the text: the

@@ -30,6 +30,14 @@ TEST(CleanText, Table) {
         {"truncated sequence at end", "é\xc5", "é"},
         {"4-byte emoji kept", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"only white space", " \t\r\n ", ""},
+        // Invisible characters would split a name for the scrubber.
+        {"zero-width space and soft hyphen", "\u0147ou\u200bbr\u00ad\u010d", "\u0147oubr\u010d"},
+        {"word joiner, invisible times, byte-order mark", "a\u2060b\u2062c\ufeffd", "abcd"},
+        {"bidi marks, embedding, override, isolate", "\u200ea\u061c\u202ab\u202ec\u2067d\u2069", "abcd"},
+        {"Mongolian vowel separator, Hangul filler", "ZDENDA\u180e-\u3164NB", "ZDENDA-NB"},
+        {"tag characters", "jan\U000e0001\U000e006a\U000e007f", "jan"},
+        {"invisible at the edges, then trimmed", "\ufeff k\u016f\u0148 \u200b", "k\u016f\u0148"},
+        {"joiner-free neighbours kept", "a\u2010b\u2065c\u202fd", "a\u2010b\u2065c\u202fd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +109,8 @@ namespace {
 // The shortcut must agree with the full clean-and-cut on every input it accepts.
 TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
     const std::string pieces[] = {"a", " ", "č", "\xC2\xA0", "\t", "\x01", "\x7F", "\xFF", "\xE2\x80\x83", "€",
-                                  "\xF0\x9F\x98\x80", "\xC3", "Z", "\x80", "~"};
+                                  "\xF0\x9F\x98\x80", "\xC3", "Z", "\x80", "~", "\u00AD", "\u200B",
+                                  "\U000E0041"};
     std::mt19937 rng(7);
     for (int i = 0; i < 20000; ++i) {
         std::string text;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "parse/compose.hpp"
+#include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
@@ -44,12 +45,15 @@ TextScan ScanText(std::string_view s) {
         }
         ascii = false;
         // Two bytes below U+0300, most letters of Latin scripts: valid, and nothing joins them.
+        // The soft hyphen (C2 AD) is the one invisible character among them.
         if (b >= 0xC2 && b < 0xCC && i + 1 < n && (static_cast<unsigned char>(d[i + 1]) & 0xC0) == 0x80) {
+            if (b == 0xC2 && static_cast<unsigned char>(d[i + 1]) == 0xAD) return {false, false};
             i += 2;
             continue;
         }
         const parse::unicode::Rune r = parse::unicode::Decode(s, i);
         if (r.width == 1) return {false, false};  // a byte that starts no valid sequence
+        if (parse::unicode::IsInvisible(r.value)) return {false, false};
         if (b >= 0xCC && !t.mayCompose) t.mayCompose = parse::unicode::MayJoin(r.value);
         i += r.width;
     }

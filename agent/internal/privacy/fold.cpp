@@ -65,10 +65,12 @@ FoldPattern compilePattern(std::string_view text, bool path) {
     }
     if (p.runes.empty()) return p;
     markPatternLeads(p.lead, p.runes[0], path);
+    if (path && p.runes[0] == ':') p.lead['$'] = true;
     // After a leading separator run the second rune has no fixed place.
     if (p.runes.size() > 1 && !(path && p.runes[0] == '\\')) {
         p.hasSecond = true;
         markPatternLeads(p.lead2, p.runes[1], path);
+        if (path && p.runes[1] == ':') p.lead2['$'] = true;  // the drive of an administrative share
     }
     bool asciiFirst = true;
     for (std::size_t b = 0x80; b < 256; ++b) asciiFirst = asciiFirst && !p.lead[b];
@@ -95,7 +97,7 @@ std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t p
         }
         // Folding equal means equal lower-case forms; for ASCII that is one table look-up.
         if (b < 0x80) {
-            if (kAsciiLower[b] != low[k]) return kNoMatch;
+            if (kAsciiLower[b] != low[k] && !(p.path && want[k] == ':' && adminShareDrive(text, pos))) return kNoMatch;
             ++pos;
             continue;
         }

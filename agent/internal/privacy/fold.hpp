@@ -22,7 +22,8 @@ struct FoldPattern {
     // The same for the second rune; used when the first one matched a single byte.
     std::array<bool, 256> lead2{};
     bool hasSecond = false;
-    // Starts with an ASCII drive letter and a colon: matches sit right before a colon.
+    // Starts with an ASCII drive letter and a colon: matches sit right before a colon, or
+    // before the "$" of an administrative share (see driveAt).
     bool colonAnchored = false;
     // For a path that goes on "X:\" and a character: the lead bytes of that character.
     std::array<bool, 256> leadAfterDrive{};
@@ -44,6 +45,19 @@ FoldPattern compilePattern(std::string_view text, bool path);
 std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t pos);
 
 inline bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The "$" of "\\COMPUTER\X$\", right after the drive letter at text[dollar - 1]. In a path
+// pattern a drive's colon matches it: the share is that drive.
+inline bool adminShareDrive(std::string_view text, std::size_t dollar) {
+    if (dollar < 2 || dollar >= text.size() || text[dollar] != '$') return false;
+    const char letter = char(text[dollar - 1] | 0x20);
+    return letter >= 'a' && letter <= 'z' && isSeparator(text[dollar - 2]);
+}
+
+// A drive letter at text[i]: followed by a colon, or the drive of an administrative share.
+inline bool driveAt(std::string_view text, std::size_t i) {
+    return i + 1 < text.size() && (text[i + 1] == ':' || adminShareDrive(text, i + 1));
+}
 
 // With mayMatchAt: for a drive path pattern, also the character after the separators.
 inline bool mayMatchDrivePath(const FoldPattern& p, std::string_view text, std::size_t i) {

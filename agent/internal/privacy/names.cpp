@@ -193,39 +193,32 @@ void NameSet::add(NameToken t) {
     tokens.push_back(std::move(t));
 }
 
-bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out) {
+bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out,
+                  Edits* edits) {
     if (token.runes.empty() || token.text.size() > text.size()) return false;
     const bool wholeRunes = token.runes[0] == parse::unicode::kRuneError;
-    bool replaced = false;
-    std::size_t copied = 0;
+    Splice splice(text, out, edits);
     for (std::size_t i = 0; i < text.size();) {
         if (mayMatchAt(token, text, i)) {
             const std::size_t end = matchFold(token, text, i);
             if (end != kNoMatch && boundaryBefore(text, i) && boundaryAfter(text, end)) {
-                if (!replaced) {
-                    out.clear();
-                    out.reserve(text.size());
-                    replaced = true;
-                }
-                out.append(text.substr(copied, i - copied));
-                out.append(replacement);
-                copied = i = end;
+                splice.replace(i, end, replacement);
+                i = end;
                 continue;
             }
         }
         i += step(text, i, wholeRunes);
     }
-    if (replaced) out.append(text.substr(copied));
-    return replaced;
+    return splice.finish();
 }
 
-OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out) {
+OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out, Edits* edits) {
     const std::size_t n = text.size();
     // Per token: whether it matched and how much its replacements changed the length.
     std::array<bool, NameSet::kOnePassMax> matched{};
     std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth{};
     bool replaced = false;
-    std::size_t copied = 0;
+    Splice splice(text, out, edits);
     Candidates candidates(text, names);
     for (std::size_t i = 0; (i = candidates.next(i)) < n;) {
         std::size_t end = kNoMatch, hit = names.tokens.size();
@@ -244,26 +237,24 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
             ++i;
             continue;
         }
-        if (!replaced) {
-            out.clear();
-            out.reserve(n);
-            replaced = true;
-        }
         const std::string_view repl = names.tokens[hit].replacement;
-        out.append(text.substr(copied, i - copied));
-        out.append(repl);
+        splice.replace(i, end, repl);
+        replaced = true;
         matched[hit] = true;
         growth[hit] += std::ptrdiff_t(repl.size()) - std::ptrdiff_t(end - i);
-        copied = i = end;
+        i = end;
     }
     if (!replaced) return OnePass::Unchanged;
     // Replay the text's length through the passes one token after the other.
     std::ptrdiff_t len = std::ptrdiff_t(n);
     for (std::size_t k = 0; k < names.tokens.size(); ++k) {
-        if (matched[k] && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) return OnePass::NeedsPasses;
+        if (matched[k] && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) {
+            if (edits != nullptr) edits->clear();  // the passes will tell their own
+            return OnePass::NeedsPasses;
+        }
         len += growth[k];
     }
-    out.append(text.substr(copied));
+    splice.finish();
     return OnePass::Replaced;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "privacy/fold.hpp"
+#include "privacy/splice.hpp"
 
 namespace vadrelo::privacy {
 
@@ -41,14 +42,15 @@ struct NameSet {
 
 // Replaces every whole-word occurrence of token in text. Returns false and leaves out
 // untouched when there is none.
-bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out);
+bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out,
+                  Edits* edits = nullptr);
 
 enum class OnePass { Unchanged, Replaced, NeedsPasses };
 
 // All tokens in one left-to-right pass, for a set whose onePass holds. NeedsPasses when the
 // rule that skips a token longer than the text would have applied along the way (possible
 // only for names whose matches are shorter in bytes than the names themselves).
-OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out);
+OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out, Edits* edits = nullptr);
 
 // Which tokens occur as a whole word in text: bit k for token k (tokens past 63 count as
 // present).

@@ -5,6 +5,7 @@
 
 #include "base/ascii.hpp"
 #include "parse/unicode.hpp"
+#include "privacy/splice.hpp"
 #include "privacy/words.hpp"
 
 namespace vadrelo::privacy {
@@ -64,8 +65,17 @@ std::size_t profileNameEnd(std::string_view text, std::size_t start) {
     return quote == std::string_view::npos ? text.size() : quote;
 }
 
+// A whole %NAME% stands for a folder that is expanded later. Only the whole form counts: a
+// percent-encoded name ("%C5%A0%C3%A1rka") starts with "%" too.
+bool placeholder(std::string_view name) {
+    if (name.size() < 3 || name.front() != '%' || name.back() != '%') return false;
+    for (char c : name.substr(1, name.size() - 2))
+        if (!base::ascii::IsAlpha(c) && !base::ascii::IsDigit(c) && c != '_') return false;
+    return true;
+}
+
 bool personalProfile(std::string_view name) {
-    if (name.empty() || name.front() == '%') return false;
+    if (name.empty() || placeholder(name)) return false;
     return !isSpecialProfile(name);
 }
 
@@ -82,24 +92,40 @@ bool dirBoundary(std::string_view text, std::size_t end) {
     return c <= 0x20 || c == 0x7F || std::string_view("\\/\"',;)]}<>|:*.!?").find(char(c)) != std::string_view::npos;
 }
 
-void startOutput(std::string& out, std::size_t size) {
-    out.clear();
-    out.reserve(size);
-}
-
-// The first position at or after `from` that is followed by a colon, or npos.
-std::size_t beforeColon(std::string_view text, std::size_t from) {
-    const std::size_t c = from + 1;
-    if (c >= text.size()) return std::string_view::npos;
-    const void* hit = std::memchr(text.data() + c, ':', text.size() - c);
+// The first position at or after `from` that is followed by `c`, or npos.
+std::size_t before(std::string_view text, std::size_t from, char c) {
+    const std::size_t at = from + 1;
+    if (at >= text.size()) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + at, c, text.size() - at);
     return hit == nullptr ? std::string_view::npos : std::size_t(static_cast<const char*>(hit) - text.data()) - 1;
 }
 
-// Next position at or after `from` worth a full comparison, or npos.
-std::size_t nextCandidate(std::string_view text, std::size_t from, bool colonAnchored) {
-    if (colonAnchored) return beforeColon(text, from);
-    return from < text.size() ? from : std::string_view::npos;
-}
+// Positions worth a full comparison, in increasing order. Patterns that start with a drive
+// letter and colon can only match before a colon or before the "$" of an administrative
+// share; the next of each is kept, so the text is searched for them once.
+class Candidates {
+public:
+    Candidates(std::string_view text, bool colonAnchored)
+        : text_(text),
+          anchored_(colonAnchored),
+          dollar_(colonAnchored ? before(text, 0, '$') : std::string_view::npos) {
+        if (anchored_) colon_ = before(text, 0, ':');
+    }
+
+    // The first candidate at or after from, or npos.
+    std::size_t next(std::size_t from) {
+        if (!anchored_) return from < text_.size() ? from : std::string_view::npos;
+        if (colon_ < from) colon_ = before(text_, from, ':');
+        while (dollar_ < from || (dollar_ != std::string_view::npos && !adminShareDrive(text_, dollar_ + 1)))
+            dollar_ = before(text_, std::max(from, dollar_ + 1), '$');
+        return std::min(colon_, dollar_);
+    }
+
+private:
+    std::string_view text_;
+    bool anchored_;
+    std::size_t colon_ = std::string_view::npos, dollar_;
+};
 
 }  // namespace
 
@@ -117,40 +143,34 @@ void BaseSet::add(FoldPattern p) {
 }
 
 bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
-                std::uint64_t& dirsToScan) {
+                std::uint64_t& dirsToScan, Edits* edits) {
     const std::vector<FoldPattern>& roots = profileRoots();
-    const std::size_t n = text.size();
     std::uint64_t watched = 0;  // the folders decided by this scan
     for (std::size_t k = 0; k < dirs.size() && k < 64; ++k)
         if (dirs[k].colonAnchored && dirs[k].text.find('%') == std::string::npos) watched |= std::uint64_t(1) << k;
     std::uint64_t found = 0;
-    bool replaced = false;
-    std::size_t copied = 0;
+    Splice splice(text, out, edits);
     // Every built-in root follows a drive letter and starts with its colon, so with bases of
     // the same form only positions before a colon can match.
-    for (std::size_t i = 0; (i = nextCandidate(text, i, bases.colonAnchored)) != std::string_view::npos;) {
+    Candidates candidates(text, bases.colonAnchored);
+    for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const bool colon = i + 1 < n && text[i + 1] == ':';
+        const bool drive = driveAt(text, i);
         std::size_t end = kNoMatch;
-        if (colon && base::ascii::IsAlpha(text[i]) && (i == 0 || !base::ascii::IsAlpha(text[i - 1])) &&
+        if (drive && base::ascii::IsAlpha(text[i]) && (i == 0 || !base::ascii::IsAlpha(text[i - 1])) &&
             mayBeRoot(text, i + 2))
             end = matchAny(roots, text, i + 1);
         if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
         if (end != kNoMatch) {
             const std::size_t nameEnd = profileNameEnd(text, end);
             if (personalProfile(text.substr(end, nameEnd - end))) {
-                if (!replaced) {
-                    startOutput(out, n);
-                    replaced = true;
-                }
-                out.append(text.substr(copied, i - copied));
-                out.append(kProfileToken);
-                copied = i = nameEnd;
+                splice.replace(i, nameEnd, kProfileToken);
+                i = nameEnd;
                 continue;
             }
         }
         // A folder that matches where a replacement starts is gone from the result.
-        for (std::uint64_t open = watched & ~found; colon && open != 0; open &= open - 1) {
+        for (std::uint64_t open = watched & ~found; drive && open != 0; open &= open - 1) {
             const int k = __builtin_ctzll(open);
             const FoldPattern& d = dirs[std::size_t(k)];
             if (!mayMatchAt(d, text, i) || !mayMatchDrivePath(d, text, i)) continue;
@@ -160,32 +180,24 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
         ++i;
     }
     dirsToScan = ~watched | found;
-    if (replaced) out.append(text.substr(copied));
-    return replaced;
+    return splice.finish();
 }
 
-bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out) {
-    const std::size_t n = text.size();
-    bool replaced = false;
-    std::size_t copied = 0;
-    for (std::size_t i = 0; (i = nextCandidate(text, i, dir.colonAnchored)) != std::string_view::npos;) {
+bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits) {
+    Splice splice(text, out, edits);
+    Candidates candidates(text, dir.colonAnchored);
+    for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         if (mayMatchAt(dir, text, i) && mayMatchDrivePath(dir, text, i)) {
             const std::size_t end = matchFold(dir, text, i);
             if (end != kNoMatch && dirBoundary(text, end)) {
-                if (!replaced) {
-                    startOutput(out, n);
-                    replaced = true;
-                }
-                out.append(text.substr(copied, i - copied));
-                out.append(kProfileToken);
-                copied = i = end;
+                splice.replace(i, end, kProfileToken);
+                i = end;
                 continue;
             }
         }
         ++i;
     }
-    if (replaced) out.append(text.substr(copied));
-    return replaced;
+    return splice.finish();
 }
 
 }  // namespace vadrelo::privacy

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "privacy/fold.hpp"
+#include "privacy/splice.hpp"
 
 namespace vadrelo::privacy {
 
@@ -24,17 +25,18 @@ struct BaseSet {
 };
 
 // Paths under a profile parent (the built-in ones after any drive letter, then the bases)
-// lose the parent and the profile name.
+// lose the parent and the profile name. Each pass records its replacements in edits when
+// given.
 //
 // The same scan tells which profile folders of dirs can match in the result (bit k for
 // dirs[k]): a folder of a drive-letter form, without "%", matches there only where it
 // matched in text already, since the pass only brings in "%USERPROFILE%". Other folders
 // (and those past the 64th) always count.
 bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
-                std::uint64_t& dirsToScan);
+                std::uint64_t& dirsToScan, Edits* edits = nullptr);
 
 // Every occurrence of one profile folder that ends at a path or word boundary.
-bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out);
+bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits = nullptr);
 
 inline constexpr std::string_view kProfileToken = "%USERPROFILE%";
 

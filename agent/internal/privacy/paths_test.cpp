@@ -29,7 +29,10 @@ std::size_t plainMatch(const std::string& pat, const std::string& text, std::siz
         }
         if (pos >= text.size()) return std::string::npos;
         const auto p = Decode(pat, k), t = Decode(text, pos);
-        if (!FoldEq(p.value, t.value)) return std::string::npos;
+        // "\\pc\C$\" is the drive C:.
+        const bool share = p.value == ':' && t.value == '$' && pos >= 2 && sep(text[pos - 2]) &&
+                           ((text[pos - 1] | 0x20) >= 'a' && (text[pos - 1] | 0x20) <= 'z');
+        if (!FoldEq(p.value, t.value) && !share) return std::string::npos;
         k += p.width;
         pos += t.width;
     }
@@ -53,6 +56,14 @@ bool folderEnd(char c) {
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// %NAME% as a whole: letters, digits and underscores between two percent signs.
+bool placeholder(const std::string& name) {
+    if (name.size() < 3 || name.front() != '%' || name.back() != '%') return false;
+    for (std::size_t i = 1; i + 1 < name.size(); ++i)
+        if (!letter(name[i]) && !(name[i] >= '0' && name[i] <= '9') && name[i] != '_') return false;
+    return true;
+}
+
 std::string plainBases(const std::string& text, const std::vector<std::string>& bases) {
     std::string out;
     std::size_t i = 0;
@@ -74,7 +85,7 @@ std::string plainBases(const std::string& text, const std::vector<std::string>& 
                 while (stop > end && (text[stop - 1] == ' ' || text[stop - 1] == ',')) --stop;
             }
             const std::string name = text.substr(end, stop - end);
-            if (!name.empty() && name[0] != '%' && !special(name)) {
+            if (!name.empty() && !placeholder(name) && !special(name)) {
                 out += "%USERPROFILE%";
                 i = stop;
                 continue;
@@ -124,10 +135,11 @@ TEST(PathsTest, AgreeWithPlainReading) {
     const std::vector<std::string> pieces = {
         "C:", "c:", "D:", "E:", "K:", "\u212A:", "x", "\\", "/", "//", "Users", "USERS", "users", "Documents and Settings",
         "DOCUME~1", "Profily", "Data", "JAN~1", "jan", "Jan", "Public", " ", "\"", "'", ",", ";", "%", "%x%", "srv",
-        "home", "profily", "Konta", "é", "\xc3", "Default User", ":",
+        "home", "profily", "Konta", "é", "\xc3", "Default User", ":", "%USERNAME%", "%a_1%", "%a-b%", "$", "C$",
+        "k$", "\\\\pc\\C$\\", "//pc/e$/", "\\x$\\",
         // Whole parents, so that full profile paths come up often.
         "C:\\Users\\", "d:/profily/", "E:\\Data\\", "\\\\srv\\home\\", "K:\\Konta\\", "\u212A:/konta/", "C:\\Data\\%x%\\",
-        "profily\\x\\", "x:\\docume~1\\",
+        "profily\\x\\", "x:\\docume~1\\", "\\\\pc\\c$\\Users\\", "//pc/E$/Data/", "\\\\pc\\K$\\Konta\\",
         // What may end a folder or a profile name.
         ")", ".", "|", "*", "<", "?", "\t", "\x01", "!", "]", "-", std::string(1, '\0')};
     std::mt19937 rng(11);

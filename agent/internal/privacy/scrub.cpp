@@ -104,6 +104,12 @@ Scrubber New(Config config) {
         for (std::string_view w : parts)
             if (parse::unicode::RuneCount(w) >= 4) addUser(s.users_, w);
     }
+    // The short (8.3) name of a profile folder is as personal as its long name, which comes
+    // among the user names, and it turns up on its own too.
+    for (const std::string& dir : s.dirs_) {
+        const std::string_view last = std::string_view(dir).substr(dir.rfind('\\') + 1);
+        if (last.find('~') != std::string_view::npos) addUser(s.users_, parse::unicode::Trim(last));
+    }
     longestFirst(s.users_);
 
     const std::string_view computer = parse::unicode::Trim(config.ComputerName);
@@ -131,21 +137,54 @@ bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std:
 
 bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
     if (in.empty()) return false;
+    if (mayHoldPercent(in)) return scrubEncoded(in, names, mayCompose, out, tmp);
+    return scrubLiteral(in, names, mayCompose, out, tmp);
+}
+
+bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out,
+                            std::string& tmp) const {
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
     if (mayCompose) {
         const std::string composed = parse::unicode::Compose(in);
-        if (composed != in) return scrubComposed(composed, names, out, tmp);
+        if (composed != in) return scrubComposed(composed, names, out, tmp, nullptr);
     }
-    return scrubComposed(in, names, out, tmp);
+    return scrubComposed(in, names, out, tmp, nullptr);
 }
 
-bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const {
+// A name or a folder in a file URL or a query string is written as %XX bytes of UTF-8
+// ("Lid%C3%A9", "C%3A%5CUsers"). The decoded text, what a reader of the text sees, is
+// scrubbed, and what it replaced goes from the text as written; the rest keeps its spelling.
+// The written form is not scrubbed on its own: its "%" would end words that the decoded
+// text joins, and a part replaced there could leave the rest of a name readable.
+bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out,
+                            std::string& tmp) const {
+    Decoded d;
+    if (!percentDecode(in, d)) return scrubLiteral(in, names, mayCompose, out, tmp);
+    if (parse::unicode::MayCompose(d.text)) {
+        const std::string composed = parse::unicode::Compose(d.text);
+        // Composing moves bytes, so the spelling cannot be followed: the scrubbed text stays
+        // decoded, as a decomposed text stays composed.
+        if (composed != d.text) return scrubComposed(composed, names, out, tmp, nullptr);
+    }
+    Origins origins(d.text.size());
+    std::string work;
+    if (!scrubComposed(d.text, names, work, tmp, &origins)) return false;
+    out = origins.encoded(work, in, d);
+    return true;
+}
+
+bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp,
+                             Origins* origins) const {
     std::string_view cur = in;
     bool changed = false;
+    Edits edits;
+    Edits* log = origins != nullptr ? &edits : nullptr;
     // Each pass reads cur and writes tmp; a pass that replaced something makes its output the
     // current text.
     auto take = [&](bool replaced) {
+        if (replaced && origins != nullptr) origins->apply(edits);
+        edits.clear();
         if (!replaced) return;
         out.swap(tmp);
         cur = out;
@@ -153,15 +192,15 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
     };
     if (hasSlash(cur)) {
         std::uint64_t dirsToScan = 0;
-        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan));
+        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan, log));
         for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
-            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp));
+            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp, log));
     }
-    take(scrubSids(cur, tmp));  // finds the prefix first; no prefix, no work
+    take(scrubSids(cur, tmp, log));  // finds the prefix first; no prefix, no work
     if (names && !names_.tokens.empty()) {
         OnePass one = OnePass::NeedsPasses;
         if (names_.onePass) {
-            one = replaceNames(cur, names_, tmp);
+            one = replaceNames(cur, names_, tmp, log);
             take(one == OnePass::Replaced);
         }
         if (one == OnePass::NeedsPasses) {
@@ -170,7 +209,7 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
             const std::uint64_t present = presentTokens(cur, names_);
             for (std::size_t k = 0; present != 0 && k < names_.tokens.size(); ++k) {
                 if (names_.independent && k < 64 && (present >> k & 1) == 0) continue;
-                take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp));
+                take(replaceToken(cur, names_.tokens[k].pattern, names_.tokens[k].replacement, tmp, log));
             }
         }
     }

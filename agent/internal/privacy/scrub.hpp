@@ -11,6 +11,7 @@
 #include "privacy/fold.hpp"
 #include "privacy/names.hpp"
 #include "privacy/paths.hpp"
+#include "privacy/percent.hpp"
 
 namespace vadrelo::model {
 struct Diagnostics;
@@ -50,7 +51,12 @@ private:
 
     // scrubInto, told already whether composing may change in.
     bool scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
-    bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp) const;
+    // The same for a text that may hold percent-encoded characters.
+    bool scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
+    // The same as written, without decoding.
+    bool scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
+    // The passes over a composed text; origins, when given, follows them.
+    bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins) const;
 
     std::vector<std::string> dirs_, bases_, users_;
     std::string computer_;

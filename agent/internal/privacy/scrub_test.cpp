@@ -71,6 +71,20 @@ TEST(ScrubberTest, BuiltInProfileParentsWithEmptyConfig) {
         {"C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x"},
         {"C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x"},
         {"C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x"},
+        {"C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x"},
+        // Only a whole placeholder is one: a percent-encoded name starts with "%" too.
+        {"file:///C:/Users/%C5%A0%C3%A1rka/Documents/a.html", "file:///%USERPROFILE%/Documents/a.html",
+         "file:///%USERPROFILE%/Documents/a.html"},
+        {"C:\\Users\\%USERNAME%.CORP\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+        {"C:\\Users\\%A B%\\x C:\\Users\\%%\\x C:\\Users\\%\\x", "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x",
+         "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x"},
+        // An administrative share is its drive; the computer name is the names' business.
+        {"\\\\PC\\C$\\Users\\jan\\x", "\\\\PC\\%USERPROFILE%\\x", "\\\\PC\\%USERPROFILE%\\x"},
+        {"//pc/d$/documents and settings/jan", "//pc/%USERPROFILE%", "//pc/%USERPROFILE%"},
+        {"\\\\?\\UNC\\pc\\e$\\Users\\jan\\x", "\\\\?\\UNC\\pc\\%USERPROFILE%\\x", "\\\\?\\UNC\\pc\\%USERPROFILE%\\x"},
+        {"C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
+         "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
+         "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan"},
         // No separator behind the name: up to a quote, else to the end.
         {"C:\\Users\\jan and the rest", "%USERPROFILE%", "%USERPROFILE%"},
         {"\"C:\\Users\\jan\" -x", "\"%USERPROFILE%\" -x", "\"%USERPROFILE%\" -x"},
@@ -109,6 +123,13 @@ TEST(ScrubberTest, ConfiguredFoldersNamesAndComputer) {
         {"\\\\KANCL-7\\share", "\\\\%COMPUTERNAME%\\share", "\\\\KANCL-7\\share"},
         {"kancl-7.local", "%COMPUTERNAME%.local", "kancl-7.local"},
         {"KANCL-77", "KANCL-77", "KANCL-77"},
+        // Configured folders and parents behind an administrative share.
+        {"\\\\KANCL-7\\E$\\Data\\jan\\x", "\\\\%COMPUTERNAME%\\%USERPROFILE%\\x", "\\\\KANCL-7\\%USERPROFILE%\\x"},
+        {"\\\\KANCL-7\\f$\\Profily\\eva", "\\\\%COMPUTERNAME%\\%USERPROFILE%", "\\\\KANCL-7\\%USERPROFILE%"},
+        {"\\\\KANCL-7\\e$\\Data\\janek", "\\\\%COMPUTERNAME%\\e$\\Data\\janek", "\\\\KANCL-7\\e$\\Data\\janek"},
+        // The short name of the profile folder on its own is a name.
+        {"JNOVAK~1 jnovak~1.log", "%USERNAME% %USERNAME%.log", "JNOVAK~1 jnovak~1.log"},
+        {"XJNOVAK~1", "XJNOVAK~1", "XJNOVAK~1"},
     });
 }
 
@@ -174,6 +195,11 @@ TEST(ScrubberTest, NewAcceptsAndOrders) {
     EXPECT_EQ(s.bases(), (std::vector<std::string>{"D:\\Profiles", "X:\\a"}));
     EXPECT_EQ(s.users(), (std::vector<std::string>{"Jan Novák", "Novák", "Eva Li", "Jan"}));
     EXPECT_EQ(s.computer(), "");
+
+    // Short names of the profile folders join the names; long ones come as user names.
+    c.ProfileDirs = {"C:\\DOCUME~1\\JNOVAK~1", "C:\\Documents and Settings\\jnovak", "D:\\x\\_OUB~1G1\\",
+                     "E:\\A~1\\b"};
+    EXPECT_EQ(New(c).users(), (std::vector<std::string>{"Jan Novák", "JNOVAK~1", "_OUB~1G1", "Novák", "Eva Li", "Jan"}));
 
     c.ComputerName = "\tNB-JANA\n";
     EXPECT_EQ(New(c).computer(), "NB-JANA");

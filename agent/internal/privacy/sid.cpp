@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "privacy/splice.hpp"
 
 namespace vadrelo::privacy {
 
@@ -47,26 +48,18 @@ std::size_t findPrefix(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-bool scrubSids(std::string_view text, std::string& out) {
-    bool replaced = false;
-    std::size_t copied = 0;
+bool scrubSids(std::string_view text, std::string& out, Edits* edits) {
+    Splice splice(text, out, edits);
     for (std::size_t pos = findPrefix(text, 0); pos != std::string_view::npos; pos = findPrefix(text, pos)) {
         const std::size_t end = matchSid(text, pos);
         if (end == std::string_view::npos) {
             ++pos;
             continue;
         }
-        if (!replaced) {
-            out.clear();
-            out.reserve(text.size());
-            replaced = true;
-        }
-        out.append(text.substr(copied, pos - copied));
-        out.append(kSidToken);
-        copied = pos = end;
+        splice.replace(pos, end, kSidToken);
+        pos = end;
     }
-    if (replaced) out.append(text.substr(copied));
-    return replaced;
+    return splice.finish();
 }
 
 }  // namespace vadrelo::privacy

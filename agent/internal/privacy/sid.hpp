@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "privacy/splice.hpp"
+
 namespace vadrelo::privacy {
 
 inline constexpr std::string_view kSidPrefix = "S-1-5-21-";
@@ -10,6 +12,6 @@ inline constexpr std::string_view kSidToken = "S-1-5-21-*";
 
 // Replaces the machine part of every account SID, the leftmost-longest match of
 // S-1-5-21-N-N-N(-N)? (case-sensitive); later number groups stay behind the star.
-bool scrubSids(std::string_view text, std::string& out);
+bool scrubSids(std::string_view text, std::string& out, Edits* edits = nullptr);
 
 }  // namespace vadrelo::privacy

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace vadrelo::ui {
 namespace {
@@ -168,6 +170,27 @@ TEST(RenderReport, ServerTextIsCleanedAndCut) {
     const std::string out = render(r);
     EXPECT_TRUE(contains(out, "<strong>" + std::string(159, 'h') + "…</>"));
     EXPECT_TRUE(contains(out, "\na[31mb\n"));
+}
+
+// Bidi controls would turn a line around on screen; format characters hide in it.
+TEST(RenderReport, NoInvisibleCharacterReachesTheConsole) {
+    const std::vector<std::string> invisible = {"\u00AD", "\u061C", "\u180E", "\u200B", "\u200D", "\u200E",
+                                                "\u200F", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",
+                                                "\u2060", "\u2064", "\u2066", "\u2067", "\u2068", "\u2069",
+                                                "\u3164", "\uFEFF", "\U000E0001", "\U000E0041", "\U000E007F"};
+    std::string all;
+    for (const std::string& c : invisible) all += "x" + c;
+    model::Report r;
+    r.Overall = "red";
+    r.Headline = all;
+    r.Summary = all;
+    r.Sections = {{"disk", "red", all, all, {{"red", all, all}}}};
+    r.Recommendations = {{"disk", all, all, "low"}};
+    r.SystemAdvice = model::SystemAdvice{"x", all};
+    r.AIDisclosure = all;
+    const std::string out = render(r, true);
+    for (const std::string& c : invisible) EXPECT_FALSE(contains(out, c)) << testing::PrintToString(c);
+    EXPECT_GE(count(out, std::string(invisible.size(), 'x')), 9) << out;
 }
 
 }  // namespace

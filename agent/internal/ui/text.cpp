@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <optional>
 
+#include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
 #include "ui/utf8.hpp"
 
 namespace vadrelo::ui {
 namespace {
 
+// Invisible characters go with the document's cleaning, so no bidi control in a report can
+// turn a line around on screen.
 bool removed(char32_t c) {
-    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0xFFFD;
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD || parse::unicode::IsInvisible(c);
 }
 
 std::u32string trim(std::u32string_view s) {

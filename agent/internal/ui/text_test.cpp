@@ -27,6 +27,9 @@ TEST(Clean, Table) {
         {"a\u2028b\u2029c", 0, "a\nb\nc"},
         {"a\x01\x1f\x7f\xc2\x85\xc2\x9f" "b", 0, "ab"},   // C0, DEL, C1
         {"\u202Eevil\u2066x\u2069\uFFFD", 0, "evilx"},    // bidi overrides and isolates, U+FFFD
+        {"\u202Ba\u202Cb\u200Ec\u200Fd\u061Ce\u2067f\u2068g", 0, "abcdefg"},  // every kind of bidi control
+        {"so\u00ADft\u2060jo\u2063in\u180E\u3164\U000E0001\U000E0063\U000E007F", 0, "softjoin"},
+        {"\u00ADabc\u200Bdef", 4, "abc…"},              // removed before the count
         {"ok\xff\xfe\xc3", 0, "ok"},                      // invalid bytes dropped
         {"\xc0\xaf\xed\xa0\x80x", 0, "x"},                // overlong and surrogate forms are invalid
         {"  \u00A0 padded \u3000\n", 0, "padded"},
