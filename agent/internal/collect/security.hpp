@@ -23,6 +23,7 @@ struct securityBudgets {
     std::chrono::milliseconds antivirus{15000};
     std::chrono::milliseconds defender{12000};
     std::chrono::milliseconds updateTimes{12000};
+    std::chrono::milliseconds securityCenter{5000};
     // Where the background queries run (tests wait for the abandoned ones to end).
     base::ThreadStarter start = base::StartDetached;
 };

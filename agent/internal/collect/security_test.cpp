@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.hpp"
 #include "collect/security_queries_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
@@ -16,6 +17,13 @@ using winapi::WMIRow;
 using namespace testutil;
 
 WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
+
+// After `rows` rows the provider's Next waits out its limit.
+void timeOutAfter(winapi::fake::Management& w, const char* ns, const char* query, size_t rows) {
+    auto& a = w.answers[base::ascii::Lower(ns)][query];
+    a.endCode = winapi::WbemSTimedOut;
+    a.endAfter = rows;
+}
 
 // A FILETIME `days` days before now, little-endian.
 std::vector<uint8_t> filetimeDaysAgo(int64_t days) {
@@ -279,6 +287,40 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"Microsoft Defender Antivirus=1"},
          true},
+        // A provider whose Next waits out its limit: silence is no empty list.
+        {"Next times out before the first row", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 0);
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {"Microsoft Defender Antivirus=1"}},
+        {"Next times out after two rows", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query,
+                      {{product("ESET Security", 0x1100), product("Avast", 0x0100), product("Never", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 2);
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {"ESET Security=1", "Avast=0"}},
+        {"Vista: a time-out in the new namespace is not retried in the old one", 6, 0, 6002, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 0);
+             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {}},
+        {"Windows 7 does not ask the old namespace", 6, 1, 7601, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+         },
+         {noNamespace}, {}},
+        {"Vista keeps the first error when the old namespace fails too", 6, 0, 6002, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter, kLegacyQuery, {{}, winapi::COMError("WMI ExecQuery", 0x80041017)});
+         },
+         {noNamespace}, {}},
         {"Vista asks the old namespace again", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
              w.Answer(kCenter, kLegacyQuery,
