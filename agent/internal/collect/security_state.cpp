@@ -1,5 +1,6 @@
 // The registry half of the security state and the antivirus list.
 #include <chrono>
+#include <initializer_list>
 #include <map>
 
 #include "base/ascii.hpp"
@@ -34,11 +35,17 @@ bool serviceDisabledIn(std::string_view service) {
            std::optional<uint64_t>(serviceDisabled);
 }
 
-std::optional<bool> profileEnabled(std::string_view profile) {
-    const std::string name(profile);
-    auto v = machineInt("SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\" + name, "EnableFirewall");
-    if (!v) v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" + name,
-                           "EnableFirewall");
+// A profile's state: the first of its policy keys that sets it wins over the local setting.
+std::optional<bool> profileEnabled(std::initializer_list<std::string_view> policies, std::string_view local) {
+    std::optional<uint64_t> v;
+    for (const std::string_view p : policies) {
+        v = machineInt("SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\" + std::string(p), "EnableFirewall");
+        if (v) break;
+    }
+    if (!v)
+        v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" +
+                           std::string(local),
+                       "EnableFirewall");
     if (!v) return std::nullopt;
     return *v != 0;
 }
@@ -61,6 +68,8 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
     std::vector<model::Antivirus> out;
     std::map<std::string, size_t> byName;
     for (const auto& row : rows) {
+        // The 16th entry ends the list: no later row changes it, a repeated name included.
+        if (out.size() >= maxAntivirus) break;
         const auto text = winapi::TextValue(row, "displayName");
         if (!text) continue;
         model::Antivirus a;
@@ -79,7 +88,6 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
             if (a.Enabled == std::optional<bool>(true)) out[it->second] = std::move(a);
             continue;
         }
-        if (out.size() >= maxAntivirus) break;
         byName[key] = out.size();
         out.push_back(std::move(a));
     }
@@ -106,9 +114,15 @@ std::optional<model::SecurityCenter> securityCenter() {
 model::Firewall firewallState(const environment& e) {
     model::Firewall f;
     const bool vista = e.major >= 6;
-    f.DomainEnabled = profileEnabled("DomainProfile");
-    f.PrivateEnabled = profileEnabled("StandardProfile");
-    if (vista) f.PublicEnabled = profileEnabled("PublicProfile");
+    f.DomainEnabled = profileEnabled({"DomainProfile"}, "DomainProfile");
+    // Group policy writes each profile's own key since Vista; the private profile's local
+    // setting, and the policy of Windows XP, keep the older name.
+    if (vista) {
+        f.PrivateEnabled = profileEnabled({"PrivateProfile", "StandardProfile"}, "StandardProfile");
+        f.PublicEnabled = profileEnabled({"PublicProfile"}, "PublicProfile");
+    } else {
+        f.PrivateEnabled = profileEnabled({"StandardProfile"}, "StandardProfile");
+    }
     if (serviceDisabledIn(vista ? "MpsSvc" : "SharedAccess")) {
         f.DomainEnabled = false;
         f.PrivateEnabled = false;

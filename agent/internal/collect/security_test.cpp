@@ -86,8 +86,15 @@ TEST(Antivirus, MergeSkipAndCap) {
     EXPECT_EQ(got[0].Name, "AVAST ANTIVIRUS");
     EXPECT_EQ(got[0].Enabled, true);
     rows.clear();
-    for (int i = 0; i < 20; ++i) rows.push_back(product("AV " + std::to_string(i), 0x1100));
-    EXPECT_EQ(antivirusList(rows, false).size(), maxAntivirus);
+    for (int i = 0; i < 16; ++i) rows.push_back(product("AV " + std::to_string(i), 0x0100));
+    // After the 16th entry: a repeated name that would otherwise replace its entry, and a new one.
+    rows.push_back(product("av 3", 0x1100));
+    rows.push_back(product("AV 16", 0x1100));
+    got = antivirusList(rows, false);
+    ASSERT_EQ(got.size(), maxAntivirus);
+    EXPECT_EQ(got[3].Name, "AV 3");
+    EXPECT_EQ(got[3].Enabled, false);
+    EXPECT_EQ(got[15].Name, "AV 15");
 
     const auto old = antivirusList({{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", true},
                                      {"productUptoDate", int64_t{1}}}},
@@ -98,29 +105,65 @@ TEST(Antivirus, MergeSkipAndCap) {
 }
 
 TEST_F(SecurityTest, FirewallProfiles) {
-    const std::string std_ = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
-    auto& r = m.registry;
-    r.SetDWORD(HKeyLocalMachine, std_ + "DomainProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, std_ + "StandardProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, std_ + "PublicProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\StandardProfile", "EnableFirewall",
-               0);
-    {
-        winapi::fake::FakeMachineScope scope(m);
-        const auto f = firewallState(e);
-        EXPECT_EQ(f.DomainEnabled, true);
-        EXPECT_EQ(f.PrivateEnabled, false);  // the policy wins
-        EXPECT_EQ(f.PublicEnabled, true);
-        environment xp = e;
-        xp.major = 5;
-        EXPECT_FALSE(firewallState(xp).PublicEnabled.has_value());
+    const std::string local = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
+    const std::string policy = "SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\";
+    const std::string services = "SYSTEM\\CurrentControlSet\\Services\\";
+    using values = std::vector<std::tuple<std::string, const char*, uint32_t>>;
+    // Every profile on locally, as Windows installs it.
+    const values allOn = {{local + "DomainProfile", "EnableFirewall", 1},
+                          {local + "StandardProfile", "EnableFirewall", 1},
+                          {local + "PublicProfile", "EnableFirewall", 1}};
+    struct Case {
+        const char* what;
+        uint32_t major;
+        values set;
+        std::optional<bool> domain, priv, pub;
+    };
+    const Case cases[] = {
+        {"windows 10, local settings", 10, {}, true, true, true},
+        {"windows 10, policy for each profile", 10,
+         {{policy + "DomainProfile", "EnableFirewall", 0},
+          {policy + "PrivateProfile", "EnableFirewall", 0},
+          {policy + "PublicProfile", "EnableFirewall", 0}},
+         false, false, false},
+        {"windows 10, the private profile's policy before the legacy name", 10,
+         {{policy + "PrivateProfile", "EnableFirewall", 1}, {policy + "StandardProfile", "EnableFirewall", 0}},
+         true, true, true},
+        {"windows 10, the legacy name still sets the private profile", 10,
+         {{policy + "StandardProfile", "EnableFirewall", 0}}, true, false, true},
+        {"windows 10, the public profile ignores the legacy name", 10,
+         {{policy + "StandardProfile", "EnableFirewall", 0}, {local + "PublicProfile", "EnableFirewall", 1}},
+         true, false, true},
+        {"windows 10, firewall service disabled", 10, {{services + "MpsSvc", "Start", 4}}, false, false, false},
+        {"windows 10, XP's firewall service disabled", 10, {{services + "SharedAccess", "Start", 4}}, true, true, true},
+        {"xp, local settings", 5, {}, true, true, std::nullopt},
+        {"xp, policy", 5,
+         {{policy + "DomainProfile", "EnableFirewall", 0},
+          {policy + "StandardProfile", "EnableFirewall", 0},
+          {policy + "PublicProfile", "EnableFirewall", 1}},
+         false, false, std::nullopt},
+        {"xp, the private profile's newer policy name is not read", 5,
+         {{policy + "PrivateProfile", "EnableFirewall", 0}}, true, true, std::nullopt},
+        {"xp, firewall service disabled", 5, {{services + "SharedAccess", "Start", 4}}, false, false, std::nullopt},
+        {"xp, Vista's firewall service disabled", 5, {{services + "MpsSvc", "Start", 4}}, true, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        winapi::fake::FakeMachine mm;
+        for (const auto& [key, name, v] : allOn) mm.registry.SetDWORD(HKeyLocalMachine, key, name, v);
+        for (const auto& [key, name, v] : c.set) mm.registry.SetDWORD(HKeyLocalMachine, key, name, v);
+        winapi::fake::FakeMachineScope scope(mm);
+        environment env = e;
+        env.major = c.major;
+        const auto f = firewallState(env);
+        EXPECT_EQ(f.DomainEnabled, c.domain);
+        EXPECT_EQ(f.PrivateEnabled, c.priv);
+        EXPECT_EQ(f.PublicEnabled, c.pub);
     }
-    r.SetString(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\MpsSvc", "Start", "4");
+    // Nothing set: nothing known.
     winapi::fake::FakeMachineScope scope(m);
-    const auto off = firewallState(e);
-    EXPECT_EQ(off.DomainEnabled, false);
-    EXPECT_EQ(off.PrivateEnabled, false);
-    EXPECT_EQ(off.PublicEnabled, false);
+    const auto none = firewallState(e);
+    EXPECT_FALSE(none.DomainEnabled || none.PrivateEnabled || none.PublicEnabled);
 }
 
 TEST_F(SecurityTest, DefenderRealtimeRules) {
