@@ -42,6 +42,8 @@ std::optional<bool> uacEnabled(const environment& e);
 std::optional<bool> remoteDesktopEnabled();
 std::optional<bool> proxyEnabled();
 std::optional<int> hostsEntries(Context& ctx, const environment& e);
+// The same with a limit on the bytes read (tests).
+std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit);
 
 // The registry half of Windows Update: mode, times, pending restart.
 model::WindowsUpdate windowsUpdateRegistry(const environment& e);

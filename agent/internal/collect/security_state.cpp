@@ -7,7 +7,7 @@
 #include "collect/local_paths.hpp"
 #include "collect/security.hpp"
 #include "parse/dates.hpp"
-#include "parse/security.hpp"
+#include "parse/hosts.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
@@ -20,7 +20,10 @@ using winapi::ViewNative;
 
 constexpr uint64_t serviceDisabled = 4;
 constexpr int64_t maxSignatureAgeDays = 36500;
-constexpr size_t hostsLimit = 4194304;
+// Far beyond the largest block lists in use (a few million lines, some tens of MiB); only
+// the time to read it is spent on a larger file.
+constexpr size_t hostsLimit = size_t(256) << 20;
+constexpr size_t hostsPiece = size_t(64) << 10;
 // Fifty years of 365 days, the oldest signature time still believed.
 constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
 
@@ -217,20 +220,48 @@ std::optional<bool> proxyEnabled() {
     return on || !k.Text("AutoConfigURL").empty();
 }
 
-std::optional<int> hostsEntries(Context& ctx, const environment& e) {
+std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, hostsLimit); }
+
+std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit) {
     std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
         winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", ViewNative)
             .Text("DataBasePath")));
     if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
-    std::optional<base::Result<std::string>> f;
-    winapi::WithNativeFS([&] { f.emplace(readFileLimited(dir + "\\hosts", hostsLimit)); });
-    if (!f->ok()) {
-        const auto& err = f->error();
-        if (err.Code == winapi::ErrorFileNotFound || err.Code == winapi::ErrorPathNotFound) return 0;
-        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(err));
+    std::optional<base::Error> failed;
+    bool tooLarge = false;
+    parse::HostsCounter counter;
+    winapi::WithNativeFS([&] {
+        winapi::File f;
+        if (auto opened = f.Open(dir + "\\hosts"); !opened.ok()) {
+            failed = opened.error();
+            return;
+        }
+        std::vector<char> buffer(hostsPiece);
+        for (size_t total = 0;;) {
+            auto got = f.Read(buffer);
+            if (!got.ok()) {
+                failed = got.error();
+                return;
+            }
+            if (*got == 0) return;
+            if (total + *got > limit) {
+                tooLarge = true;
+                return;
+            }
+            total += *got;
+            counter.Feed(std::string_view(buffer.data(), *got));
+        }
+    });
+    if (failed) {
+        if (failed->Code == winapi::ErrorFileNotFound || failed->Code == winapi::ErrorPathNotFound) return 0;
+        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(failed));
         return std::nullopt;
     }
-    return parse::HostsCustomEntries(f->value());
+    if (tooLarge) {
+        ctx.Fail("hosts", "Soubor hosts je příliš velký, jeho záznamy nelze spočítat.");
+        return std::nullopt;
+    }
+    return counter.Finish();
 }
 
 }  // namespace vadrelo::collect

@@ -268,6 +268,24 @@ TEST_F(SecurityTest, HostsFile) {
     EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Soubor hosts nelze přečíst: ")) << ctx.Errors()[0].Message;
 }
 
+// A block list of the size many users install (about 200000 lines, past 6 MiB) is counted;
+// only a file past the limit on what is read is not, with an entry that says why.
+TEST_F(SecurityTest, LargeHostsFiles) {
+    std::string list = "# a block list\r\n127.0.0.1 localhost\r\n::1 localhost\r\n";
+    constexpr int blocked = 200000;
+    for (int i = 0; i < blocked; ++i) list += "0.0.0.0 ads" + std::to_string(i) + ".tracker.example.com\r\n";
+    ASSERT_GT(list.size(), size_t(6) << 20);
+    const size_t size = list.size();
+    m.files.AddFile("C:\\Windows\\system32\\drivers\\etc\\hosts", std::move(list));
+    winapi::fake::FakeMachineScope scope(m);
+    EXPECT_EQ(hostsEntries(ctx, e), blocked);
+    EXPECT_TRUE(ctx.Errors().empty());
+    EXPECT_EQ(hostsEntries(ctx, e, size), blocked) << "a file of exactly the limit is read whole";
+    EXPECT_FALSE(hostsEntries(ctx, e, size - 1).has_value());
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"security.hosts: Soubor hosts je příliš velký, jeho záznamy nelze spočítat."});
+}
+
 TEST_F(SecurityTest, WindowsUpdateModes) {
     const std::string p = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
     const std::string a = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "parse/bytes_writer_test.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -36,21 +35,6 @@ TEST(OLEDate, Range) {
     EXPECT_EQ(OLEDateToRFC3339(0), "");
     EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::quiet_NaN()), "");
     EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::infinity()), "");
-}
-
-TEST(Hosts, CustomEntries) {
-    const std::pair<std::string, int> cases[] = {
-        {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n", 0},
-        {"127.0.0.1 localhost LOCALHOST\n\n   \n# 10.0.0.1 commented\n", 0},
-        {"0.0.0.0 ads.example.com\n", 1},
-        {"127.0.0.1 localhost my-pc\n", 1},
-        {"10.0.0.5\tnas nas.local # office\n192.168.1.1 router\n", 2},
-        {"justone\n", 0},
-        // UTF-16LE behind a byte-order mark, as Notepad may save the file.
-        {"\xFF\xFE" + testutil::utf16(u"1.1.1.1 x\n127.0.0.1 localhost\n"), 1},
-        {"1.2.3.4 " + std::string(4 << 20, 'a'), 1},
-    };
-    for (const auto& [text, want] : cases) EXPECT_EQ(HostsCustomEntries(text), want) << text.substr(0, 60);
 }
 
 }  // namespace
