@@ -27,6 +27,9 @@ TEST(WUTime, Grammar) {
 
 TEST(OLEDate, Range) {
     EXPECT_EQ(OLEDateToRFC3339(45000.5), "2023-03-15T12:00:00Z");
+    // Nine tenths of a second past noon: the seconds are cut, not rounded.
+    EXPECT_EQ(OLEDateToRFC3339(45000.5 + 0.9 / 86400), "2023-03-15T12:00:00Z");
+    EXPECT_EQ(OLEDateToRFC3339(45000.5 - 0.1 / 86400), "2023-03-15T11:59:59Z");
     EXPECT_EQ(OLEDateToRFC3339(29221), "1980-01-01T00:00:00Z");
     EXPECT_EQ(OLEDateToRFC3339(29220.99), "");
     EXPECT_EQ(OLEDateToRFC3339(73415), "2100-12-31T00:00:00Z");
