@@ -7,13 +7,18 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "parse/security.hpp"
+#include "parse/hosts.hpp"
 #include "winapi/wmi.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vadrelo;
     const std::string_view all(reinterpret_cast<const char*>(data), size);
-    if (parse::HostsCustomEntries(all) < 0) fuzz::fail("HostsCustomEntries: a negative count");
+    const int hosts = parse::HostsCustomEntries(all);
+    if (hosts < 0) fuzz::fail("HostsCustomEntries: a negative count");
+    // Read in pieces, the file counts the same wherever a piece ends.
+    parse::HostsCounter pieces;
+    for (size_t at = 0, step = 1; at < size; at += step, step = step * 2 + 1) pieces.Feed(all.substr(at, step));
+    if (pieces.Finish() != hosts) fuzz::fail("HostsCounter: pieces count differently from the whole");
 
     // The first ten bytes are the VARIANT's type and payload, the rest its UTF-16 text.
     if (size < 10) return 0;

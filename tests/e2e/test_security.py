@@ -42,11 +42,16 @@ def seed_reg(version, now):
         lines.append("")
 
     fw = r"HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy"
+    policy = r"HKEY_LOCAL_MACHINE\SOFTWARE\Policies\Microsoft\WindowsFirewall"
     if xp:
-        # Profiles on, but the firewall service is disabled.
+        # Group policy over the local settings, under XP's names; the newer profile names
+        # are not XP's and change nothing.
         key(fw + r"\DomainProfile", '"EnableFirewall"=dword:00000001')
-        key(fw + r"\StandardProfile", '"EnableFirewall"=dword:00000001')
-        key(r"HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\SharedAccess", '"Start"=dword:00000004')
+        key(fw + r"\StandardProfile", '"EnableFirewall"=dword:00000000')
+        key(policy + r"\DomainProfile", '"EnableFirewall"=dword:00000000')
+        key(policy + r"\StandardProfile", '"EnableFirewall"=dword:00000001')
+        key(policy + r"\PrivateProfile", '"EnableFirewall"=dword:00000000')
+        key(policy + r"\PublicProfile", '"EnableFirewall"=dword:00000000')
         key(r"HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Terminal Server", '"fDenyTSConnections"=dword:00000001')
         key(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings",
             '"ProxyEnable"=hex:00,00,00,00', '"AutoConfigURL"=""')
@@ -56,10 +61,14 @@ def seed_reg(version, now):
             '"LastSuccessTime"="2024-03-05 07:08:09"')
         return "\r\n".join(lines) + "\r\n"
 
-    # The policy wins over the local setting; the public profile stays on.
-    key(r"HKEY_LOCAL_MACHINE\SOFTWARE\Policies\Microsoft\WindowsFirewall\DomainProfile", '"EnableFirewall"=dword:00000001')
+    # Each profile's own policy wins over its local setting; the private one's policy comes
+    # before the legacy name.
+    key(policy + r"\DomainProfile", '"EnableFirewall"=dword:00000001')
+    key(policy + r"\PrivateProfile", '"EnableFirewall"=dword:00000000')
+    key(policy + r"\StandardProfile", '"EnableFirewall"=dword:00000001')
+    key(policy + r"\PublicProfile", '"EnableFirewall"=dword:00000000')
     key(fw + r"\DomainProfile", '"EnableFirewall"=dword:00000000')
-    key(fw + r"\StandardProfile", '"EnableFirewall"=dword:00000000')
+    key(fw + r"\StandardProfile", '"EnableFirewall"=dword:00000001')
     key(fw + r"\PublicProfile", '"EnableFirewall"=dword:00000001')
     key(r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System", '"EnableLUA"=dword:00000000')
     key(r"HKEY_LOCAL_MACHINE\SOFTWARE\Policies\Microsoft\Windows NT\Terminal Services", '"fDenyTSConnections"=dword:00000000')
@@ -96,6 +105,10 @@ HOSTS = (
     "10.0.0.1\n"
     "   # 1.2.3.4 commented.example\n"
 )
+
+# A block list of the size many users install: past the few MiB a whole-file read allows.
+BLOCKED = 200000
+BLOCK_LIST = "".join("0.0.0.0 ads%d.tracker.example.com\n" % i for i in range(BLOCKED))
 
 CHROME_PREFERENCES = {
     "Default": {"extensions": {"settings": {
@@ -165,7 +178,12 @@ class SecurityUnderWine(unittest.TestCase):
             prefix = winerun.new_prefix("security-" + name, arch)
             winerun.wine(prefix, "winecfg", "-v", version)
             winerun.reg_import_text(prefix, seed_reg(version, cls.now))
-            hosts = HOSTS.replace("\n", "\r\n").encode("utf-16") if version == "winxp" else HOSTS.encode()
+            if version == "winxp":
+                hosts = HOSTS.replace("\n", "\r\n").encode("utf-16")
+            elif name == "win10":
+                hosts = (HOSTS + BLOCK_LIST).encode()
+            else:
+                hosts = HOSTS.encode()
             plant(host_path(prefix, r"C:\windows\system32\drivers\etc\hosts"), hosts)
             plant_browsers(prefix)
             out = os.path.join(cls.tmp, name + ".json")
@@ -187,11 +205,11 @@ class SecurityUnderWine(unittest.TestCase):
     def test_windows_10_branch(self):
         doc, s, errors = self.run_of("win10")
         self.assertEqual(doc["system"]["os"]["family"], "10")
-        self.assertEqual(s["firewall"], {"domain_enabled": True, "private_enabled": False, "public_enabled": True})
+        self.assertEqual(s["firewall"], {"domain_enabled": True, "private_enabled": False, "public_enabled": False})
         self.assertIs(s["uac_enabled"], False)
         self.assertIs(s["remote_desktop_enabled"], True)
         self.assertIs(s["proxy_enabled"], True)
-        self.assertEqual(s["hosts_file_custom_entries"], 2)
+        self.assertEqual(s["hosts_file_custom_entries"], 2 + BLOCKED)
         self.assertEqual(s["defender"], {"present": True, "realtime_enabled": True,
                                          "signature_version": "1.403.1234.0", "signature_age_days": 3})
         self.assertEqual(s["windows_update"], {"auto_update": "disabled", "last_install": "2024-03-05T07:08:09Z",
@@ -205,8 +223,8 @@ class SecurityUnderWine(unittest.TestCase):
     def test_windows_xp_branch(self):
         doc, s, errors = self.run_of("winxp")
         self.assertEqual(doc["system"]["os"]["family"], "xp")
-        # The disabled firewall service turns both profiles off; XP has no public profile.
-        self.assertEqual(s["firewall"], {"domain_enabled": False, "private_enabled": False})
+        # The policy under XP's names decides; XP has no public profile.
+        self.assertEqual(s["firewall"], {"domain_enabled": False, "private_enabled": True})
         self.assertNotIn("uac_enabled", s)
         self.assertIs(s["remote_desktop_enabled"], False)
         self.assertIs(s["proxy_enabled"], False)

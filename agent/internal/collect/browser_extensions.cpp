@@ -147,7 +147,8 @@ void chromiumExtensions(Context& ctx, std::string_view browser, std::string_view
     for (const auto& id : ids) {
         if (ctx.Expired()) return;
         const auto st = states.find(id);
-        if ((st != states.end() && st->second.Component) || parse::IsBuiltinChromeExtension(id)) continue;
+        if ((st != states.end() && (st->second.Component || st->second.Default)) || parse::IsBuiltinChromeExtension(id))
+            continue;
         std::optional<bool> enabled;
         if (st != states.end() && st->second.Known) enabled = st->second.Enabled;
         std::string name, version;

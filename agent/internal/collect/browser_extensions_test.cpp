@@ -18,6 +18,7 @@ const std::string kTabs = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
 const std::string kBlock = "cjpalhdlnbpafiamejdnhcphjbkeiagm";
 const std::string kPdf = "mhjfbmdgcfjbbpaeojofohoefgiehjai";
 const std::string kComponent = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+const std::string kDocs = "aohghmighlieiainnegkcijnfilokake";  // one of Chrome's bundled default apps
 
 std::string manifest(const std::string& name, const std::string& version, const std::string& locale = "") {
     std::string m = "{\"name\": \"" + name + "\"";
@@ -56,7 +57,8 @@ TEST_F(ExtensionsTest, ChromiumProfiles) {
     m.files.AddFile(def + "\\Preferences", "\xEF\xBB\xBF{\"extensions\": {\"settings\": {\"" + kTabs +
                                                "\": {\"state\": 0}, \"" + kComponent + "\": {\"location\": 5}}}}");
     m.files.AddFile(def + "\\Secure Preferences",
-                    "{\"extensions\": {\"settings\": {\"" + kBlock + "\": {\"state\": 1, \"disable_reasons\": []}}}}");
+                    "{\"extensions\": {\"settings\": {\"" + kBlock + "\": {\"state\": 1, \"disable_reasons\": []}, \"" +
+                        kDocs + "\": {\"state\": 1, \"location\": 1, \"was_installed_by_default\": true}}}}");
     m.files.AddFile(p1 + "\\Preferences", "{\"extensions\": {\"settings\": {\"" + kTabs + "\": {\"state\": 1}}}}");
     ext(def, kTabs, "1.9.2_0", manifest("__MSG_appName__", "", "de"));
     ext(def, kTabs, "1.10.0_0", manifest("__MSG_appName__", "", "de"));
@@ -65,6 +67,7 @@ TEST_F(ExtensionsTest, ChromiumProfiles) {
     ext(def, kBlock, "1.55.0_0", manifest("uBlock Origin", "1.55.0"));
     ext(def, kPdf, "1.0_0", manifest("PDF", "1.0"));
     ext(def, kComponent, "1.0_0", manifest("Component", "1.0"));
+    ext(def, kDocs, "0.10_0", manifest("Docs", "0.10"));
     m.files.AddDir(def + "\\Extensions\\Temp");
     m.files.AddDir(def + "\\Extensions\\" + std::string(32, 'z'));
     ext(p1, kTabs, "1.10.0_0", manifest("Other name", "1.10.0"));

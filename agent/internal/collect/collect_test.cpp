@@ -6,6 +6,8 @@
 #include <cctype>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -258,6 +260,24 @@ TEST(Timed, ValueTimeoutAndFailure) {
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(got.value, (std::vector<int>{1, 2}));
     EXPECT_EQ(wait().value, got.value);  // asking again gives the same answer
+}
+
+TEST(Timed, WaitingUntilTheCallersDeadline) {
+    auto release = std::make_shared<std::promise<void>>();
+    auto gate = release->get_future().share();
+    auto slow = later(30s, [gate] {
+        gate.wait();
+        return 7;
+    });
+    const auto begin = Clock::now();
+    EXPECT_FALSE(slow.Until(begin + 50ms).ok);
+    EXPECT_LT(Clock::now() - begin, 15s) << "waited past the deadline";
+    release->set_value();
+    const auto got = slow();
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.value, 7);
+    // An answer already there is given even when the deadline has passed.
+    EXPECT_EQ(slow.Until(begin).value, 7);
 }
 
 bool noThread(std::function<void()>) { return false; }

@@ -26,14 +26,23 @@ ApplyFn collectSecurity(Context& ctx) { return collectSecurityOn(ctx, env()); }
 
 ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudgets& budgets) {
     const bool xp = e.major < 6;
+    const bool vista = e.major == 6 && e.minor == 0;
     auto antivirus = xp ? wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties, budgets.start)
                         : wmiLater(budgets.antivirus, centerNamespace, centerQuery, centerProperties, budgets.start);
-    std::function<Timed<winapi::WMIResult>()> defenderWMI;
+    // Vista before SP1 has only the old namespace. Asked at once beside the new one, its
+    // answer is there when needed without a second wait after everything else.
+    std::optional<Waiter<winapi::WMIResult>> legacyAntivirus;
+    if (vista)
+        legacyAntivirus = wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties, budgets.start);
+    std::optional<Waiter<winapi::WMIResult>> defenderWMI;
     if (e.atLeast(6, 2))
         defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties, budgets.start);
+    // The health calls go to the Security Center service, which can hang like any other.
+    const bool centerAvailable = winapi::SecurityCenterAvailable();
+    std::optional<Waiter<std::optional<model::SecurityCenter>>> center;
+    if (centerAvailable) center = later(budgets.securityCenter, [] { return securityCenter(); }, budgets.start);
 
     model::Security s;
-    s.SecurityCenter = securityCenter();
     s.Firewall = firewallState(e);
     s.Defender = defenderRegistry(e);
     s.UACEnabled = uacEnabled(e);
@@ -42,40 +51,49 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     s.ProxyEnabled = proxyEnabled();
     s.HostsFileCustomEntries = hostsEntries(ctx, e);
 
-    std::function<Timed<winapi::UpdateTimes>()> updateTimes;
+    std::optional<Waiter<winapi::UpdateTimes>> updateTimes;
     if (s.WindowsUpdate.LastInstall.empty() || s.WindowsUpdate.LastCheck.empty())
         updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); }, budgets.start);
 
     s.BrowserExtensions = browserExtensions(ctx, e);
 
+    // Browser extensions may use the section's whole budget; what is still outstanding then
+    // is not waited for beyond it.
+    const auto deadline = ctx.Deadline();
+    if (center) {
+        const auto c = center->Until(deadline);
+        s.SecurityCenter = c.ok ? c.value : model::SecurityCenter{"unknown", "unknown", "unknown"};
+    }
     if (defenderWMI) {
-        const auto d = defenderWMI();
+        const auto d = defenderWMI->Until(deadline);
         if (d.ok) applyDefenderWMI(s.Defender, d.value.Rows, d.value.Err.has_value());
     }
     if (updateTimes) {
-        const auto t = updateTimes();
+        const auto t = updateTimes->Until(deadline);
         if (t.ok) fillUpdateTimes(s.WindowsUpdate, t.value);
         if (s.WindowsUpdate.LastInstall.empty() && s.WindowsUpdate.LastCheck.empty() && e.major >= 10)
             ctx.Fail("windows_update", "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.");
     }
 
-    Timed<winapi::WMIResult> av = antivirus();
+    Timed<winapi::WMIResult> av = antivirus.Until(deadline);
     bool legacyRows = xp;
-    if (av.ok && av.value.Err && e.major == 6 && e.minor == 0) {
-        auto retry = timed(
-            budgets.antivirus, [] { return winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties); },
-            budgets.start);
+    // A query that timed out reached the namespace; only a failed one may lack it.
+    if (legacyAntivirus && av.ok && av.value.Err && !av.value.TimedOut) {
+        auto retry = legacyAntivirus->Until(deadline);
         if (retry.ok && !retry.value.Err) {
             av = std::move(retry);
             legacyRows = true;
         }
     }
-    if (!av.ok) {
-        ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.");
+    const char* const notAnswering = "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
+    if (!av.ok || (av.value.TimedOut && av.value.Rows.empty())) {
+        ctx.Fail("antivirus", notAnswering);
     } else if (av.value.Err) {
         if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.Err));
     } else {
         s.Antivirus = antivirusList(av.value.Rows, legacyRows);
+        // The products listed before the provider stopped answering stay; the list may lack some.
+        if (av.value.TimedOut) ctx.Fail("antivirus", notAnswering);
     }
     if (s.Antivirus.empty() && s.Defender.Present && e.atLeast(6, 2)) {
         model::Antivirus d;

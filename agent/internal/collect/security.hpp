@@ -23,6 +23,7 @@ struct securityBudgets {
     std::chrono::milliseconds antivirus{15000};
     std::chrono::milliseconds defender{12000};
     std::chrono::milliseconds updateTimes{12000};
+    std::chrono::milliseconds securityCenter{5000};
     // Where the background queries run (tests wait for the abandoned ones to end).
     base::ThreadStarter start = base::StartDetached;
 };
@@ -41,6 +42,8 @@ std::optional<bool> uacEnabled(const environment& e);
 std::optional<bool> remoteDesktopEnabled();
 std::optional<bool> proxyEnabled();
 std::optional<int> hostsEntries(Context& ctx, const environment& e);
+// The same with a limit on the bytes read (tests).
+std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit);
 
 // The registry half of Windows Update: mode, times, pending restart.
 model::WindowsUpdate windowsUpdateRegistry(const environment& e);

@@ -27,10 +27,19 @@ void server2019(winapi::fake::FakeMachine& m) {
     m.management.securityCenter = false;
 }
 
+// A Security Center whose provider lets Next wait out its limit before the first product:
+// an error entry, and Defender stands in for the list it could not give.
+void antivirusNotAnswering(winapi::fake::FakeMachine& m) {
+    auto& a = m.management.answers["root\\securitycenter2"]["SELECT displayName, productState FROM AntiVirusProduct"];
+    a.endCode = winapi::WbemSTimedOut;
+    a.endAfter = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, SecurityGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);
 INSTANTIATE_TEST_SUITE_P(Variants, SecurityGoldenTest,
                          ::testing::Values(GoldenCase{"win10-x64", "update-service-disabled", updateServiceDisabled},
-                                           GoldenCase{"win10-x64", "server", server2019}),
+                                           GoldenCase{"win10-x64", "server", server2019},
+                                           GoldenCase{"win10-x64", "antivirus-not-answering", antivirusNotAnswering}),
                          testutil::goldenCaseName);
 
 }  // namespace

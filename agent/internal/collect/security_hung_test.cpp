@@ -27,12 +27,13 @@ using namespace std::chrono_literals;
 using winapi::WMIResult;
 using namespace testutil;
 
-// Holds the queries back until the test lets them go.
+// Holds the queries back until the test lets them go, or for 20 s at most, so that a
+// section that waits for them shows as a failure rather than a hang.
 class gate {
 public:
     void Wait() {
         std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return open_; });
+        cv_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
     }
     void Open() {
         std::lock_guard lock(mu_);
@@ -189,7 +190,7 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
             const auto budget = [](bool hangs) { return hangs ? kHung : kAnswers; };
             bool defenderHangs = false;
             for (const auto& q : c.queries) defenderHangs |= q.ns == kDefender && q.hangs;
-            const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), countedStart};
+            const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), kAnswers, countedStart};
             Context ctx("security", Clock::now() + 50s);
             apply = collectSecurityOn(ctx, c.env, budgets);
             errors = entries(ctx);
@@ -212,6 +213,98 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
         hold->Open();
         EXPECT_TRUE(allEnded(60s)) << running() << " background tasks never ended";
     }
+}
+
+// Queries that would each still be inside their own budget when the section's time is up:
+// browser extensions may take that whole time, and the section must still end by it.
+TEST(SecurityHungQueries, NothingIsWaitedForPastTheSectionsDeadline) {
+    struct deadlineCase {
+        const char* name;
+        environment env;
+        std::vector<query> queries;
+        bool updateAgentHangs;
+        std::vector<std::string> errors;
+    };
+    const deadlineCase cases[] = {
+        {"vista, the old namespace hangs after the new one failed",
+         windows(6, 0, 6002),
+         {{kCenter, kLegacyQuery, true, {}}},
+         false,
+         {"security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"}},
+        {"windows 10, every query and the Security Center hang",
+         windows(10, 0, 19045),
+         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, true, {}}},
+         true,
+         {kNoUpdateTimes, kNoAnswer}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hold = std::make_shared<gate>();
+        const auto blocked = [hold] { hold->Wait(); };
+        winapi::fake::FakeMachine machine;
+        for (const auto& q : c.queries) {
+            machine.management.Answer(q.ns, q.text, q.answer);
+            if (q.hangs) machine.management.answers[base::ascii::Lower(q.ns)][q.text].wait = blocked;
+        }
+        if (c.updateAgentHangs) machine.management.updateWait = blocked;
+        machine.management.securityCenter = true;
+        machine.management.healthWait = blocked;
+
+        ApplyFn apply;
+        std::vector<std::string> errors;
+        Clock::duration took{};
+        {
+            winapi::fake::FakeMachineScope scope(machine);
+            // Every budget far beyond the section's own time.
+            const securityBudgets budgets{kAnswers, kAnswers, kAnswers, kAnswers, countedStart};
+            const auto begin = Clock::now();
+            Context ctx("security", begin + 1s);
+            apply = collectSecurityOn(ctx, c.env, budgets);
+            took = Clock::now() - begin;
+            errors = entries(ctx);
+        }
+        EXPECT_LT(took, kAnswers / 2) << "the section waited past its deadline";
+        ASSERT_TRUE(apply);
+        model::Diagnostics doc;
+        apply(doc);
+        EXPECT_EQ(errors, c.errors);
+        // A Security Center that does not answer in time is not known.
+        ASSERT_TRUE(doc.Security.SecurityCenter.has_value());
+        EXPECT_EQ(doc.Security.SecurityCenter->Antivirus, "unknown");
+        EXPECT_EQ(doc.Security.SecurityCenter->Firewall, "unknown");
+
+        hold->Open();
+        EXPECT_TRUE(allEnded(60s)) << running() << " background tasks never ended";
+    }
+}
+
+// The Security Center service hangs: its health is unknown after its own budget, and the
+// rest of the section does not wait for it.
+TEST(SecurityHungQueries, SecurityCenterEndsAtItsBudget) {
+    auto hold = std::make_shared<gate>();
+    winapi::fake::FakeMachine machine;
+    machine.management.securityCenter = true;
+    machine.management.health[winapi::ProviderAntivirus] = {0, true};
+    machine.management.healthWait = [hold] { hold->Wait(); };
+    machine.management.updateTimes = {45000, 45001, std::nullopt};
+    std::optional<model::SecurityCenter> center;
+    int stillRunning = 0;
+    {
+        winapi::fake::FakeMachineScope scope(machine);
+        const securityBudgets budgets{kAnswers, kAnswers, kAnswers, kHung, countedStart};
+        Context ctx("security", Clock::now() + 50s);
+        model::Diagnostics doc;
+        collectSecurityOn(ctx, windows(6, 1, 7601), budgets)(doc);
+        center = doc.Security.SecurityCenter;
+        stillRunning = running();
+    }
+    EXPECT_GT(stillRunning, 0);
+    ASSERT_TRUE(center.has_value());
+    EXPECT_EQ(center->Antivirus, "unknown");
+    EXPECT_EQ(center->Firewall, "unknown");
+    EXPECT_EQ(center->AutoUpdate, "unknown");
+    hold->Open();
+    EXPECT_TRUE(allEnded(60s)) << running() << " background tasks never ended";
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The registry half of the security state and the antivirus list.
 #include <chrono>
+#include <initializer_list>
 #include <map>
 
 #include "base/ascii.hpp"
 #include "collect/local_paths.hpp"
 #include "collect/security.hpp"
 #include "parse/dates.hpp"
-#include "parse/security.hpp"
+#include "parse/hosts.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
@@ -19,7 +20,10 @@ using winapi::ViewNative;
 
 constexpr uint64_t serviceDisabled = 4;
 constexpr int64_t maxSignatureAgeDays = 36500;
-constexpr size_t hostsLimit = 4194304;
+// Far beyond the largest block lists in use (a few million lines, some tens of MiB); only
+// the time to read it is spent on a larger file.
+constexpr size_t hostsLimit = size_t(256) << 20;
+constexpr size_t hostsPiece = size_t(64) << 10;
 // Fifty years of 365 days, the oldest signature time still believed.
 constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
 
@@ -34,11 +38,17 @@ bool serviceDisabledIn(std::string_view service) {
            std::optional<uint64_t>(serviceDisabled);
 }
 
-std::optional<bool> profileEnabled(std::string_view profile) {
-    const std::string name(profile);
-    auto v = machineInt("SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\" + name, "EnableFirewall");
-    if (!v) v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" + name,
-                           "EnableFirewall");
+// A profile's state: the first of its policy keys that sets it wins over the local setting.
+std::optional<bool> profileEnabled(std::initializer_list<std::string_view> policies, std::string_view local) {
+    std::optional<uint64_t> v;
+    for (const std::string_view p : policies) {
+        v = machineInt("SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\" + std::string(p), "EnableFirewall");
+        if (v) break;
+    }
+    if (!v)
+        v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" +
+                           std::string(local),
+                       "EnableFirewall");
     if (!v) return std::nullopt;
     return *v != 0;
 }
@@ -61,6 +71,8 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
     std::vector<model::Antivirus> out;
     std::map<std::string, size_t> byName;
     for (const auto& row : rows) {
+        // The 16th entry ends the list: no later row changes it, a repeated name included.
+        if (out.size() >= maxAntivirus) break;
         const auto text = winapi::TextValue(row, "displayName");
         if (!text) continue;
         model::Antivirus a;
@@ -79,7 +91,6 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
             if (a.Enabled == std::optional<bool>(true)) out[it->second] = std::move(a);
             continue;
         }
-        if (out.size() >= maxAntivirus) break;
         byName[key] = out.size();
         out.push_back(std::move(a));
     }
@@ -106,9 +117,15 @@ std::optional<model::SecurityCenter> securityCenter() {
 model::Firewall firewallState(const environment& e) {
     model::Firewall f;
     const bool vista = e.major >= 6;
-    f.DomainEnabled = profileEnabled("DomainProfile");
-    f.PrivateEnabled = profileEnabled("StandardProfile");
-    if (vista) f.PublicEnabled = profileEnabled("PublicProfile");
+    f.DomainEnabled = profileEnabled({"DomainProfile"}, "DomainProfile");
+    // Group policy writes each profile's own key since Vista; the private profile's local
+    // setting, and the policy of Windows XP, keep the older name.
+    if (vista) {
+        f.PrivateEnabled = profileEnabled({"PrivateProfile", "StandardProfile"}, "StandardProfile");
+        f.PublicEnabled = profileEnabled({"PublicProfile"}, "PublicProfile");
+    } else {
+        f.PrivateEnabled = profileEnabled({"StandardProfile"}, "StandardProfile");
+    }
     if (serviceDisabledIn(vista ? "MpsSvc" : "SharedAccess")) {
         f.DomainEnabled = false;
         f.PrivateEnabled = false;
@@ -203,20 +220,48 @@ std::optional<bool> proxyEnabled() {
     return on || !k.Text("AutoConfigURL").empty();
 }
 
-std::optional<int> hostsEntries(Context& ctx, const environment& e) {
+std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, hostsLimit); }
+
+std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit) {
     std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
         winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", ViewNative)
             .Text("DataBasePath")));
     if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
-    std::optional<base::Result<std::string>> f;
-    winapi::WithNativeFS([&] { f.emplace(readFileLimited(dir + "\\hosts", hostsLimit)); });
-    if (!f->ok()) {
-        const auto& err = f->error();
-        if (err.Code == winapi::ErrorFileNotFound || err.Code == winapi::ErrorPathNotFound) return 0;
-        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(err));
+    std::optional<base::Error> failed;
+    bool tooLarge = false;
+    parse::HostsCounter counter;
+    winapi::WithNativeFS([&] {
+        winapi::File f;
+        if (auto opened = f.Open(dir + "\\hosts"); !opened.ok()) {
+            failed = opened.error();
+            return;
+        }
+        std::vector<char> buffer(hostsPiece);
+        for (size_t total = 0;;) {
+            auto got = f.Read(buffer);
+            if (!got.ok()) {
+                failed = got.error();
+                return;
+            }
+            if (*got == 0) return;
+            if (total + *got > limit) {
+                tooLarge = true;
+                return;
+            }
+            total += *got;
+            counter.Feed(std::string_view(buffer.data(), *got));
+        }
+    });
+    if (failed) {
+        if (failed->Code == winapi::ErrorFileNotFound || failed->Code == winapi::ErrorPathNotFound) return 0;
+        ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(failed));
         return std::nullopt;
     }
-    return parse::HostsCustomEntries(f->value());
+    if (tooLarge) {
+        ctx.Fail("hosts", "Soubor hosts je příliš velký, jeho záznamy nelze spočítat.");
+        return std::nullopt;
+    }
+    return counter.Finish();
 }
 
 }  // namespace vadrelo::collect

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.hpp"
 #include "collect/security_queries_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
@@ -16,6 +17,13 @@ using winapi::WMIRow;
 using namespace testutil;
 
 WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
+
+// After `rows` rows the provider's Next waits out its limit.
+void timeOutAfter(winapi::fake::Management& w, const char* ns, const char* query, size_t rows) {
+    auto& a = w.answers[base::ascii::Lower(ns)][query];
+    a.endCode = winapi::WbemSTimedOut;
+    a.endAfter = rows;
+}
 
 // A FILETIME `days` days before now, little-endian.
 std::vector<uint8_t> filetimeDaysAgo(int64_t days) {
@@ -54,6 +62,8 @@ TEST(Antivirus, ProductStates) {
     struct Case { int64_t state; std::optional<bool> enabled, upToDate; };
     const Case cases[] = {
         {0x1100, true, true}, {0x0100, false, true}, {0x1110, true, false},
+        // Any of bits 4 to 7 means out of date.
+        {0x1120, true, false}, {0x1140, true, false}, {0x1180, true, false}, {0x1008, true, true},
         {0x61100, true, true},  // only the low 16 bits count
         {0x2100, false, true}, {-1, false, false},
     };
@@ -78,8 +88,15 @@ TEST(Antivirus, MergeSkipAndCap) {
     EXPECT_EQ(got[0].Name, "AVAST ANTIVIRUS");
     EXPECT_EQ(got[0].Enabled, true);
     rows.clear();
-    for (int i = 0; i < 20; ++i) rows.push_back(product("AV " + std::to_string(i), 0x1100));
-    EXPECT_EQ(antivirusList(rows, false).size(), maxAntivirus);
+    for (int i = 0; i < 16; ++i) rows.push_back(product("AV " + std::to_string(i), 0x0100));
+    // After the 16th entry: a repeated name that would otherwise replace its entry, and a new one.
+    rows.push_back(product("av 3", 0x1100));
+    rows.push_back(product("AV 16", 0x1100));
+    got = antivirusList(rows, false);
+    ASSERT_EQ(got.size(), maxAntivirus);
+    EXPECT_EQ(got[3].Name, "AV 3");
+    EXPECT_EQ(got[3].Enabled, false);
+    EXPECT_EQ(got[15].Name, "AV 15");
 
     const auto old = antivirusList({{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", true},
                                      {"productUptoDate", int64_t{1}}}},
@@ -90,29 +107,65 @@ TEST(Antivirus, MergeSkipAndCap) {
 }
 
 TEST_F(SecurityTest, FirewallProfiles) {
-    const std::string std_ = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
-    auto& r = m.registry;
-    r.SetDWORD(HKeyLocalMachine, std_ + "DomainProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, std_ + "StandardProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, std_ + "PublicProfile", "EnableFirewall", 1);
-    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\StandardProfile", "EnableFirewall",
-               0);
-    {
-        winapi::fake::FakeMachineScope scope(m);
-        const auto f = firewallState(e);
-        EXPECT_EQ(f.DomainEnabled, true);
-        EXPECT_EQ(f.PrivateEnabled, false);  // the policy wins
-        EXPECT_EQ(f.PublicEnabled, true);
-        environment xp = e;
-        xp.major = 5;
-        EXPECT_FALSE(firewallState(xp).PublicEnabled.has_value());
+    const std::string local = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
+    const std::string policy = "SOFTWARE\\Policies\\Microsoft\\WindowsFirewall\\";
+    const std::string services = "SYSTEM\\CurrentControlSet\\Services\\";
+    using values = std::vector<std::tuple<std::string, const char*, uint32_t>>;
+    // Every profile on locally, as Windows installs it.
+    const values allOn = {{local + "DomainProfile", "EnableFirewall", 1},
+                          {local + "StandardProfile", "EnableFirewall", 1},
+                          {local + "PublicProfile", "EnableFirewall", 1}};
+    struct Case {
+        const char* what;
+        uint32_t major;
+        values set;
+        std::optional<bool> domain, priv, pub;
+    };
+    const Case cases[] = {
+        {"windows 10, local settings", 10, {}, true, true, true},
+        {"windows 10, policy for each profile", 10,
+         {{policy + "DomainProfile", "EnableFirewall", 0},
+          {policy + "PrivateProfile", "EnableFirewall", 0},
+          {policy + "PublicProfile", "EnableFirewall", 0}},
+         false, false, false},
+        {"windows 10, the private profile's policy before the legacy name", 10,
+         {{policy + "PrivateProfile", "EnableFirewall", 1}, {policy + "StandardProfile", "EnableFirewall", 0}},
+         true, true, true},
+        {"windows 10, the legacy name still sets the private profile", 10,
+         {{policy + "StandardProfile", "EnableFirewall", 0}}, true, false, true},
+        {"windows 10, the public profile ignores the legacy name", 10,
+         {{policy + "StandardProfile", "EnableFirewall", 0}, {local + "PublicProfile", "EnableFirewall", 1}},
+         true, false, true},
+        {"windows 10, firewall service disabled", 10, {{services + "MpsSvc", "Start", 4}}, false, false, false},
+        {"windows 10, XP's firewall service disabled", 10, {{services + "SharedAccess", "Start", 4}}, true, true, true},
+        {"xp, local settings", 5, {}, true, true, std::nullopt},
+        {"xp, policy", 5,
+         {{policy + "DomainProfile", "EnableFirewall", 0},
+          {policy + "StandardProfile", "EnableFirewall", 0},
+          {policy + "PublicProfile", "EnableFirewall", 1}},
+         false, false, std::nullopt},
+        {"xp, the private profile's newer policy name is not read", 5,
+         {{policy + "PrivateProfile", "EnableFirewall", 0}}, true, true, std::nullopt},
+        {"xp, firewall service disabled", 5, {{services + "SharedAccess", "Start", 4}}, false, false, std::nullopt},
+        {"xp, Vista's firewall service disabled", 5, {{services + "MpsSvc", "Start", 4}}, true, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        winapi::fake::FakeMachine mm;
+        for (const auto& [key, name, v] : allOn) mm.registry.SetDWORD(HKeyLocalMachine, key, name, v);
+        for (const auto& [key, name, v] : c.set) mm.registry.SetDWORD(HKeyLocalMachine, key, name, v);
+        winapi::fake::FakeMachineScope scope(mm);
+        environment env = e;
+        env.major = c.major;
+        const auto f = firewallState(env);
+        EXPECT_EQ(f.DomainEnabled, c.domain);
+        EXPECT_EQ(f.PrivateEnabled, c.priv);
+        EXPECT_EQ(f.PublicEnabled, c.pub);
     }
-    r.SetString(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\MpsSvc", "Start", "4");
+    // Nothing set: nothing known.
     winapi::fake::FakeMachineScope scope(m);
-    const auto off = firewallState(e);
-    EXPECT_EQ(off.DomainEnabled, false);
-    EXPECT_EQ(off.PrivateEnabled, false);
-    EXPECT_EQ(off.PublicEnabled, false);
+    const auto none = firewallState(e);
+    EXPECT_FALSE(none.DomainEnabled || none.PrivateEnabled || none.PublicEnabled);
 }
 
 TEST_F(SecurityTest, DefenderRealtimeRules) {
@@ -167,6 +220,81 @@ TEST_F(SecurityTest, DefenderSignatures) {
     EXPECT_NE(kept.RealtimeEnabled, std::optional<bool>(false));
 }
 
+// The three signature times in their order: the first that holds a real past time decides.
+TEST_F(SecurityTest, DefenderSignatureTimesInOrder) {
+    const std::string sig = "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates";
+    struct Case {
+        std::optional<int64_t> lastUpdated, avApplied, asApplied;  // days ago
+        std::optional<int> want;
+    };
+    const Case cases[] = {
+        {1, 5, 9, 1},
+        {std::nullopt, 5, 9, 5},
+        {std::nullopt, std::nullopt, 9, 9},
+        {-2, std::nullopt, 9, 9},  // in the future
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {int64_t(50) * 365 + 2, 7, std::nullopt, 7},  // older than fifty years
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        mm.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
+        const std::pair<const char*, std::optional<int64_t>> values[] = {
+            {"SignaturesLastUpdated", c.lastUpdated}, {"AVSignatureApplied", c.avApplied}, {"ASSignatureApplied", c.asApplied}};
+        for (const auto& [name, days] : values)
+            if (days) mm.registry.SetValue(HKeyLocalMachine, sig, name, winapi::RegBinary, filetimeDaysAgo(*days));
+        winapi::fake::FakeMachineScope scope(mm);
+        EXPECT_EQ(defenderRegistry(e).SignatureAgeDays, c.want)
+            << c.lastUpdated.value_or(-1) << " " << c.avApplied.value_or(-1) << " " << c.asApplied.value_or(-1);
+    }
+}
+
+TEST(DefenderWMI, RunningModes) {
+    struct Case {
+        const char* mode;
+        std::optional<bool> want;
+    };
+    const Case cases[] = {
+        {"Normal", true},          {"Passive mode", false}, {"Not running", false},
+        {"SxS Passive Mode", false}, {"EDR Block Mode", true}, {"NOT RUNNING", false},
+    };
+    for (const auto& c : cases) {
+        model::Defender d;
+        applyDefenderWMI(d, {{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string(c.mode)}}}, false);
+        EXPECT_TRUE(d.Present);
+        EXPECT_EQ(d.RealtimeEnabled, c.want) << c.mode;
+    }
+}
+
+TEST_F(SecurityTest, ProxySettings) {
+    const char* inet = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    struct Case {
+        const char* what;
+        std::optional<winapi::Value> proxyEnable;
+        const char* autoConfig;
+        std::optional<bool> want;
+    };
+    const auto dword = [](uint8_t v) { return winapi::Value{"ProxyEnable", winapi::RegDWORD, {v, 0, 0, 0}}; };
+    const auto binary = [](std::vector<uint8_t> b) { return winapi::Value{"ProxyEnable", winapi::RegBinary, std::move(b)}; };
+    const Case cases[] = {
+        {"a number, on", dword(1), nullptr, true},
+        {"a number, off", dword(0), nullptr, false},
+        {"bytes, on", binary({1, 0, 0, 0}), nullptr, true},
+        {"bytes, off", binary({0, 0, 0, 0}), nullptr, false},
+        {"no bytes", binary({}), nullptr, false},
+        {"a configuration script alone", std::nullopt, "http://wpad/wpad.dat", true},
+        {"an empty configuration script", dword(0), "", false},
+        {"nothing set", std::nullopt, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        mm.registry.SetString(HKeyCurrentUser, inet, "ProxyServer", "proxy:8080");
+        if (c.proxyEnable) mm.registry.SetValue(HKeyCurrentUser, inet, "ProxyEnable", c.proxyEnable->Type, c.proxyEnable->Data);
+        if (c.autoConfig) mm.registry.SetString(HKeyCurrentUser, inet, "AutoConfigURL", c.autoConfig);
+        winapi::fake::FakeMachineScope scope(mm);
+        EXPECT_EQ(proxyEnabled(), c.want) << c.what;
+    }
+}
+
 TEST_F(SecurityTest, UACRemoteDesktopProxy) {
     auto& r = m.registry;
     r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA", 1);
@@ -217,6 +345,58 @@ TEST_F(SecurityTest, HostsFile) {
     EXPECT_TRUE(ctx.Errors()[0].Message.starts_with("Soubor hosts nelze přečíst: ")) << ctx.Errors()[0].Message;
 }
 
+// The folder that DataBasePath names is used only when it lies on a local disk; any other
+// value leaves the system's own folder.
+TEST_F(SecurityTest, HostsFolder) {
+    struct Case {
+        const char* dataBasePath;
+        int want;  // 1 from the system folder, 2 from the named one
+    };
+    const Case cases[] = {
+        {"D:\\Net\\etc", 2},
+        {"D:\\Net\\etc\\\\", 2},
+        {"%SystemRoot%\\Net", 2},
+        {"\\\\server\\share\\etc", 1},
+        {"E:\\etc", 1},          // a removable drive
+        {"%NoSuchVariable%\\etc", 1},
+        {"", 1},
+    };
+    for (const auto& c : cases) {
+        winapi::fake::FakeMachine mm;
+        mm.drives['C'] = {winapi::DriveFixed};
+        mm.drives['D'] = {winapi::DriveFixed};
+        mm.drives['E'] = {winapi::DriveRemovable};
+        mm.environment["SystemRoot"] = "C:\\Windows";
+        mm.files.AddFile("C:\\Windows\\system32\\drivers\\etc\\hosts", "0.0.0.0 one\n");
+        for (const char* dir : {"D:\\Net\\etc", "C:\\Windows\\Net", "\\\\server\\share\\etc", "E:\\etc"})
+            mm.files.AddFile(std::string(dir) + "\\hosts", "0.0.0.0 one\n0.0.0.0 two\n");
+        mm.registry.SetString(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters",
+                              "DataBasePath", c.dataBasePath, winapi::RegExpandSZ);
+        winapi::fake::FakeMachineScope scope(mm);
+        Context cx("security", Clock::now() + std::chrono::seconds(50));
+        EXPECT_EQ(hostsEntries(cx, e), c.want) << c.dataBasePath;
+        EXPECT_TRUE(cx.Errors().empty()) << c.dataBasePath;
+    }
+}
+
+// A block list of the size many users install (about 200000 lines, past 6 MiB) is counted;
+// only a file past the limit on what is read is not, with an entry that says why.
+TEST_F(SecurityTest, LargeHostsFiles) {
+    std::string list = "# a block list\r\n127.0.0.1 localhost\r\n::1 localhost\r\n";
+    constexpr int blocked = 200000;
+    for (int i = 0; i < blocked; ++i) list += "0.0.0.0 ads" + std::to_string(i) + ".tracker.example.com\r\n";
+    ASSERT_GT(list.size(), size_t(6) << 20);
+    const size_t size = list.size();
+    m.files.AddFile("C:\\Windows\\system32\\drivers\\etc\\hosts", std::move(list));
+    winapi::fake::FakeMachineScope scope(m);
+    EXPECT_EQ(hostsEntries(ctx, e), blocked);
+    EXPECT_TRUE(ctx.Errors().empty());
+    EXPECT_EQ(hostsEntries(ctx, e, size), blocked) << "a file of exactly the limit is read whole";
+    EXPECT_FALSE(hostsEntries(ctx, e, size - 1).has_value());
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"security.hosts: Soubor hosts je příliš velký, jeho záznamy nelze spočítat."});
+}
+
 TEST_F(SecurityTest, WindowsUpdateModes) {
     const std::string p = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
     const std::string a = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";
@@ -253,6 +433,45 @@ TEST_F(SecurityTest, WindowsUpdateModes) {
     EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");  // the registry's time stays
 }
 
+// The update agent fills what the registry lacks; the entry is made only when both times
+// stay unknown, and only from Windows 10 on.
+TEST_F(SecurityTest, UpdateTimesEntry) {
+    const std::string a = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update\\Results\\";
+    const char* const entry = "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
+    struct Case {
+        const char* what;
+        uint32_t major;
+        bool install, detect;  // in the registry
+        bool agentAnswers;
+        bool wantEntry;
+    };
+    const Case cases[] = {
+        {"only the install time", 10, true, false, false, false},
+        {"only the check time", 10, false, true, false, false},
+        {"neither time", 10, false, false, false, true},
+        {"neither time, the agent answers", 10, false, false, true, false},
+        {"neither time on Windows 8.1", 6, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        winapi::fake::FakeMachine mm;
+        if (c.install) mm.registry.SetString(HKeyLocalMachine, a + "Install", "LastSuccessTime", "2023-11-02 14:05:00");
+        if (c.detect) mm.registry.SetString(HKeyLocalMachine, a + "Detect", "LastSuccessTime", "2023-11-03 14:05:00");
+        mm.management.updateTimes = c.agentAnswers ? winapi::UpdateTimes{45000, 0, std::nullopt}
+                                                   : winapi::UpdateTimes{0, 0, winapi::COMError("CLSIDFromProgID", 0x800401F3)};
+        winapi::fake::FakeMachineScope scope(mm);
+        environment env = e;
+        env.major = c.major;
+        env.minor = c.major == 6 ? 3 : 0;
+        Context cx("security", Clock::now() + std::chrono::seconds(50));
+        model::Diagnostics d;
+        collectSecurityOn(cx, env, {30000ms, 30000ms, 30000ms})(d);
+        const auto errs = testutil::entries(cx);
+        EXPECT_EQ(std::count(errs.begin(), errs.end(), entry), c.wantEntry ? 1 : 0);
+        EXPECT_EQ(!d.Security.WindowsUpdate.LastInstall.empty(), c.install);
+    }
+}
+
 TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
     const std::string noNamespace =
         "security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E";
@@ -269,6 +488,10 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         {"workstation without Security Center", 10, 0, 19045, true, nullptr, {noNamespace},
          {"Microsoft Defender Antivirus=1"}},
         {"server without Security Center", 10, 0, 17763, false, nullptr, {}, {"Windows Defender=1"}},
+        // Defender's new name from build 19041 on; its stand-in entry from Windows 8 on.
+        {"build 19041", 10, 0, 19041, true, nullptr, {noNamespace}, {"Microsoft Defender Antivirus=1"}},
+        {"build 19040", 10, 0, 19040, true, nullptr, {noNamespace}, {"Windows Defender=1"}},
+        {"windows 8", 6, 2, 9200, true, nullptr, {noNamespace}, {"Windows Defender=1"}},
         {"products listed", 10, 0, 19045, true,
          [](winapi::fake::Management& w) {
              w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
@@ -279,6 +502,40 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"Microsoft Defender Antivirus=1"},
          true},
+        // A provider whose Next waits out its limit: silence is no empty list.
+        {"Next times out before the first row", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 0);
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {"Microsoft Defender Antivirus=1"}},
+        {"Next times out after two rows", 10, 0, 19045, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query,
+                      {{product("ESET Security", 0x1100), product("Avast", 0x0100), product("Never", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 2);
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {"ESET Security=1", "Avast=0"}},
+        {"Vista: a time-out in the new namespace is not retried in the old one", 6, 0, 6002, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, kCenter2, kCenter2Query, 0);
+             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+         },
+         {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
+         {}},
+        {"Windows 7 does not ask the old namespace", 6, 1, 7601, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+         },
+         {noNamespace}, {}},
+        {"Vista keeps the first error when the old namespace fails too", 6, 0, 6002, true,
+         [](winapi::fake::Management& w) {
+             w.Answer(kCenter, kLegacyQuery, {{}, winapi::COMError("WMI ExecQuery", 0x80041017)});
+         },
+         {noNamespace}, {}},
         {"Vista asks the old namespace again", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
              w.Answer(kCenter, kLegacyQuery,

@@ -61,18 +61,39 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start 
     return {std::move(*state->value), true};
 }
 
-// Starts timed(limit, fn) at once; the returned waiter blocks until its answer is there
-// and returns it (also when called again). When no task can be started the waiter answers
-// not ok at once.
-template <class F, class T = std::invoke_result_t<F&>>
-std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
-    struct shared {
+// The answer of a task started by later. Calling it waits for the answer (also when called
+// again); Until stops waiting at a deadline of the caller's and then answers not ok.
+template <class T>
+class Waiter {
+public:
+    struct State {
         std::mutex mu;
         std::condition_variable cv;
         bool done = false;
         Timed<T> result;
     };
-    auto state = std::make_shared<shared>();
+    explicit Waiter(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    Timed<T> operator()() const {
+        std::unique_lock lock(state_->mu);
+        state_->cv.wait(lock, [&] { return state_->done; });
+        return state_->result;
+    }
+    Timed<T> Until(std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock(state_->mu);
+        if (!state_->cv.wait_until(lock, deadline, [&] { return state_->done; })) return {};
+        return state_->result;
+    }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Starts timed(limit, fn) at once and returns its waiter. When no task can be started the
+// waiter answers not ok at once.
+template <class F, class T = std::invoke_result_t<F&>>
+Waiter<T> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
+    auto state = std::make_shared<typename Waiter<T>::State>();
     const bool started = start([state, limit, start, fn = std::move(fn)]() mutable {
         Timed<T> r = timed(limit, std::move(fn), start);
         std::lock_guard lock(state->mu);
@@ -81,11 +102,7 @@ std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn, base::Thr
         state->cv.notify_all();
     });
     if (!started) state->done = true;
-    return [state]() {
-        std::unique_lock lock(state->mu);
-        state->cv.wait(lock, [&] { return state->done; });
-        return state->result;
-    };
+    return Waiter<T>(state);
 }
 
 }  // namespace vadrelo::collect

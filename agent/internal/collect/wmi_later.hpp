@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 
 namespace vadrelo::collect {
 
-inline std::function<Timed<winapi::WMIResult>()> wmiLater(std::chrono::milliseconds limit, std::string ns,
+inline Waiter<winapi::WMIResult> wmiLater(std::chrono::milliseconds limit, std::string ns,
                                                           std::string query, std::vector<std::string> properties,
                                                           base::ThreadStarter start = base::StartDetached) {
     return later(

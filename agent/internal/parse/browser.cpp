@@ -22,6 +22,8 @@ constexpr std::array<std::string_view, 10> kBuiltinChromeExtensions = {
 // Chromium's extension locations for component extensions.
 constexpr int64_t kComponentLocation = 5;
 constexpr int64_t kExternalComponentLocation = 10;
+// Where the browser's bundled default apps end up: installed like any other, but marked.
+constexpr int64_t kInternalLocation = 1;
 
 std::string_view withoutBOM(std::string_view s) {
     if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
@@ -71,8 +73,10 @@ std::map<std::string, ChromeExtensionState> ChromeExtensionStates(std::string_vi
         const json& state = member(s, "state");
         if (const auto n = integer(state); n && *n == 0) st.Enabled = false;
         if (s.is_object() && s.contains("disable_reasons") && !noReasons(s.at("disable_reasons"))) st.Enabled = false;
-        if (const auto loc = integer(member(s, "location")))
-            st.Component = *loc == kComponentLocation || *loc == kExternalComponentLocation;
+        const auto loc = integer(member(s, "location"));
+        if (loc) st.Component = *loc == kComponentLocation || *loc == kExternalComponentLocation;
+        const json& byDefault = member(s, "was_installed_by_default");
+        st.Default = loc == kInternalLocation && byDefault.is_boolean() && byDefault.get<bool>();
         out[id] = st;
     }
     return out;

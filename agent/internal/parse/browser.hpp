@@ -15,6 +15,7 @@ struct ChromeExtensionState {
     bool Known = false;  // the preferences hold the id
     bool Enabled = true;
     bool Component = false;  // installed by the browser as a part of itself
+    bool Default = false;    // one of the apps the browser installs on its own (Docs, Gmail, ...)
 };
 
 // Extension id -> state, from "extensions.settings" of a Preferences file; empty for

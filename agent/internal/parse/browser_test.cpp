@@ -17,16 +17,25 @@ TEST(ChromePreferences, States) {
         "ffffffffffffffffffffffffffffffff": {"location": 10, "disable_reasons": null},
         "gggggggggggggggggggggggggggggggg": {"state": "0", "location": "5", "disable_reasons": 0},
         "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh": {"disable_reasons": [8192]},
-        "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii": 7
+        "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii": 7,
+        "jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj": {"state": 1, "location": 1, "was_installed_by_default": true},
+        "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk": {"state": 1, "location": 1, "was_installed_by_default": false},
+        "llllllllllllllllllllllllllllllll": {"state": 1, "location": 3, "was_installed_by_default": true},
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm": {"state": 1, "location": 1, "was_installed_by_default": "true"}
     }}})";
     const auto s = ChromeExtensionStates(prefs);
-    struct Want { const char* id; bool enabled; bool component; };
+    struct Want { const char* id; bool enabled; bool component; bool byDefault = false; };
     const Want want[] = {
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},  {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false, false},
         {"cccccccccccccccccccccccccccccccc", true, false},  {"dddddddddddddddddddddddddddddddd", false, false},
         {"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", true, true},   {"ffffffffffffffffffffffffffffffff", true, true},
         {"gggggggggggggggggggggggggggggggg", true, false},  {"hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", false, false},
         {"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", true, false},
+        // Chrome's bundled apps (Docs, Gmail, ...); the same mark from the registry or as a text is not one.
+        {"jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj", true, false, true},
+        {"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk", true, false, false},
+        {"llllllllllllllllllllllllllllllll", true, false, false},
+        {"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", true, false, false},
     };
     ASSERT_EQ(s.size(), std::size(want));
     for (const auto& w : want) {
@@ -35,6 +44,7 @@ TEST(ChromePreferences, States) {
         EXPECT_TRUE(s.at(w.id).Known);
         EXPECT_EQ(s.at(w.id).Enabled, w.enabled);
         EXPECT_EQ(s.at(w.id).Component, w.component);
+        EXPECT_EQ(s.at(w.id).Default, w.byDefault);
     }
 }
 

@@ -38,29 +38,4 @@ std::string OLEDateToRFC3339(double days) {
     return UnixToRFC3339(static_cast<int64_t>(seconds));
 }
 
-int HostsCustomEntries(std::string_view bytes) {
-    const std::string text = DecodeText(bytes);
-    int count = 0;
-    std::string_view rest = text;
-    std::vector<std::string_view> fields;
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        line = line.substr(0, line.find('#'));
-        fields.clear();
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && ascii::IsSpace(line[i])) ++i;
-            const size_t start = i;
-            while (i < line.size() && !ascii::IsSpace(line[i])) ++i;
-            if (i > start) fields.push_back(line.substr(start, i - start));
-        }
-        if (fields.size() < 2) continue;
-        bool localhost = fields[0] == "127.0.0.1" || fields[0] == "::1";
-        for (size_t i = 1; localhost && i < fields.size(); ++i) localhost = ascii::EqualFold(fields[i], "localhost");
-        if (!localhost) ++count;
-    }
-    return count;
-}
-
 }  // namespace vadrelo::parse

@@ -1,5 +1,5 @@
 // Texts of the security state: Windows Update's registry times, OLE automation dates of the
-// update agent, and the hosts file.
+// update agent.
 #pragma once
 
 #include <string>
@@ -13,8 +13,5 @@ std::string WUTime(std::string_view text);
 
 // Days since 1899-12-30 as RFC 3339 in UTC; empty outside 1980-01-01..2100-12-31.
 std::string OLEDateToRFC3339(double days);
-
-// Lines of a hosts file that map a name, other than the localhost lines every Windows has.
-int HostsCustomEntries(std::string_view bytes);
 
 }  // namespace vadrelo::parse

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "parse/bytes_writer_test.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -28,6 +27,9 @@ TEST(WUTime, Grammar) {
 
 TEST(OLEDate, Range) {
     EXPECT_EQ(OLEDateToRFC3339(45000.5), "2023-03-15T12:00:00Z");
+    // Nine tenths of a second past noon: the seconds are cut, not rounded.
+    EXPECT_EQ(OLEDateToRFC3339(45000.5 + 0.9 / 86400), "2023-03-15T12:00:00Z");
+    EXPECT_EQ(OLEDateToRFC3339(45000.5 - 0.1 / 86400), "2023-03-15T11:59:59Z");
     EXPECT_EQ(OLEDateToRFC3339(29221), "1980-01-01T00:00:00Z");
     EXPECT_EQ(OLEDateToRFC3339(29220.99), "");
     EXPECT_EQ(OLEDateToRFC3339(73415), "2100-12-31T00:00:00Z");
@@ -36,21 +38,6 @@ TEST(OLEDate, Range) {
     EXPECT_EQ(OLEDateToRFC3339(0), "");
     EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::quiet_NaN()), "");
     EXPECT_EQ(OLEDateToRFC3339(std::numeric_limits<double>::infinity()), "");
-}
-
-TEST(Hosts, CustomEntries) {
-    const std::pair<std::string, int> cases[] = {
-        {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n", 0},
-        {"127.0.0.1 localhost LOCALHOST\n\n   \n# 10.0.0.1 commented\n", 0},
-        {"0.0.0.0 ads.example.com\n", 1},
-        {"127.0.0.1 localhost my-pc\n", 1},
-        {"10.0.0.5\tnas nas.local # office\n192.168.1.1 router\n", 2},
-        {"justone\n", 0},
-        // UTF-16LE behind a byte-order mark, as Notepad may save the file.
-        {"\xFF\xFE" + testutil::utf16(u"1.1.1.1 x\n127.0.0.1 localhost\n"), 1},
-        {"1.2.3.4 " + std::string(4 << 20, 'a'), 1},
-    };
-    for (const auto& [text, want] : cases) EXPECT_EQ(HostsCustomEntries(text), want) << text.substr(0, 60);
 }
 
 }  // namespace

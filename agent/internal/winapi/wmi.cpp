@@ -54,6 +54,23 @@ base::Error COMError(std::string_view step, uint32_t hresult) {
     return e;
 }
 
+void ReadWMIRows(WMIResult& out, const std::function<WMINext()>& next) {
+    while (out.Rows.size() < maxWMIRows) {
+        WMINext n = next();
+        if ((n.HResult & 0x80000000u) != 0) {
+            if (out.Rows.empty()) out.Err = COMError("WMI query", n.HResult);
+            return;
+        }
+        if (n.HResult == WbemSTimedOut) {
+            out.TimedOut = true;
+            if (out.Rows.empty()) out.Err = COMError("WMI query", n.HResult);
+            return;
+        }
+        if (n.HResult != 0 || !n.Row) return;
+        out.Rows.push_back(std::move(*n.Row));
+    }
+}
+
 std::optional<int64_t> IntValue(const WMIRow& row, std::string_view name) { return value<int64_t>(row, name); }
 std::optional<bool> BoolValue(const WMIRow& row, std::string_view name) { return value<bool>(row, name); }
 std::optional<std::string> TextValue(const WMIRow& row, std::string_view name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,7 +27,27 @@ inline constexpr size_t maxWMIRows = 64;
 struct WMIResult {
     std::vector<WMIRow> Rows;
     std::optional<base::Error> Err;  // "step: 0xHRESULT"
+    // The provider let Next wait out its limit: Rows holds what came before. With no row
+    // at all Err is set as well, so that a silent provider never reads as an empty answer.
+    bool TimedOut = false;
 };
+
+// How long each Next may wait for one object.
+inline constexpr uint32_t wmiNextTimeoutMs = 8000;
+inline constexpr uint32_t WbemSFalse = 1;             // no more objects
+inline constexpr uint32_t WbemSTimedOut = 0x00040004;  // Next waited out its limit
+
+// One call of IEnumWbemClassObject::Next for one object: its HRESULT and, when an object
+// came, its row.
+struct WMINext {
+    uint32_t HResult = WbemSFalse;
+    std::optional<WMIRow> Row;
+};
+
+// The row loop over Next: at most 64 rows; a failure before the first row fails the query
+// with step "WMI query", later it ends the loop; end of data ends it; a time-out ends it
+// with TimedOut set.
+void ReadWMIRows(WMIResult& out, const std::function<WMINext()>& next);
 
 // Rows of a WQL query in namespace ns with the wanted properties; at most 64.
 WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <string>
+#include <vector>
 
 namespace vadrelo::winapi {
 namespace {
@@ -40,6 +41,54 @@ TEST(VariantValue, Texts) {
     EXPECT_EQ(VariantValue(VarBSTR, 0, u"\xD800x"), WMIValue(std::string("\xEF\xBF\xBDx")));  // lone surrogate
     const std::u16string longText(5000, u'a');
     EXPECT_EQ(VariantValue(VarBSTR, 0, longText), WMIValue(std::string(maxWMITextUnits, 'a')));
+}
+
+// Next answers in turn, as a provider gives them; the loop reads at most as far as it needs.
+TEST(ReadWMIRows, EndsOfTheRowLoop) {
+    constexpr uint32_t accessDenied = 0x80041003, transportFailure = 0x80041015;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> answers;  // 0 is one row
+        size_t rows;
+        const char* err;  // empty for none
+        bool timedOut;
+    };
+    const Case cases[] = {
+        {"rows, then the end", {0, 0, WbemSFalse}, 2, "", false},
+        {"no row at all", {WbemSFalse}, 0, "", false},
+        {"Next waits out its limit before the first row", {WbemSTimedOut}, 0, "WMI query: 0x00040004", true},
+        {"Next waits out its limit after two rows", {0, 0, WbemSTimedOut, 0}, 2, "", true},
+        {"a failure before the first row", {accessDenied}, 0, "WMI query: 0x80041003", false},
+        {"a failure after a row keeps the row", {0, transportFailure}, 1, "", false},
+        {"S_OK without an object", {0xFFFF}, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t at = 0;
+        WMIResult r;
+        ReadWMIRows(r, [&]() -> WMINext {
+            if (at >= c.answers.size()) return {WbemSFalse, std::nullopt};
+            const uint32_t hr = c.answers[at++];
+            if (hr == 0xFFFF) return {0, std::nullopt};
+            if (hr != 0) return {hr, std::nullopt};
+            return {0, WMIRow{{"n", int64_t(at)}}};
+        });
+        EXPECT_EQ(r.Rows.size(), c.rows);
+        EXPECT_EQ(r.Err ? r.Err->String() : std::string(), c.err);
+        EXPECT_EQ(r.TimedOut, c.timedOut);
+    }
+}
+
+TEST(ReadWMIRows, StopsAt64Rows) {
+    int calls = 0;
+    WMIResult r;
+    ReadWMIRows(r, [&]() -> WMINext {
+        ++calls;
+        return {0, WMIRow{}};
+    });
+    EXPECT_EQ(r.Rows.size(), maxWMIRows);
+    EXPECT_EQ(calls, 64);
+    EXPECT_FALSE(r.Err);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 constexpr HRESULT changedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
 constexpr long connectUseMaxWait = 128;                             // WBEM_FLAG_CONNECT_USE_MAX_WAIT
 constexpr long returnImmediatelyForwardOnly = 48;
-constexpr long nextTimeoutMs = 8000;
 constexpr DWORD authnWinNT = 10, authzNone = 0, authnLevelCall = 3, authnLevelDefault = 0, impImpersonate = 3;
 constexpr LCID systemDefaultLocale = 1024;
 
@@ -50,6 +49,7 @@ void setProxyBlanket(IUnknown* object) {
 static_assert(VT_I2 == VarI2 && VT_I4 == VarI4 && VT_R8 == VarR8 && VT_DATE == VarDate && VT_BSTR == VarBSTR &&
               VT_BOOL == VarBool && VT_UI1 == VarUI1 && VT_UI2 == VarUI2 && VT_UI4 == VarUI4 && VT_INT == VarInt &&
               VT_UINT == VarUInt);
+static_assert(WBEM_S_FALSE == WbemSFalse && WBEM_S_TIMEDOUT == WbemSTimedOut);
 
 std::optional<WMIValue> convert(const VARIANT& v) {
     uint64_t payload = 0;
@@ -122,23 +122,21 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
 
     std::vector<std::wstring> names;
     for (const auto& p : properties) names.push_back(Wide(p));
-    while (out.Rows.size() < maxWMIRows) {
+    ReadWMIRows(out, [&]() -> WMINext {
         ComPtr<IWbemClassObject> object;
         ULONG got = 0;
-        hr = rows.Get()->Next(nextTimeoutMs, 1, object.Receive(), &got);
-        if (FAILED(hr)) {
-            if (out.Rows.empty()) out.Err = COMError("WMI query", static_cast<uint32_t>(hr));
-            break;
-        }
-        if (hr != S_OK || got == 0 || !object) break;
+        const HRESULT next = rows.Get()->Next(static_cast<long>(wmiNextTimeoutMs), 1, object.Receive(), &got);
+        WMINext n{static_cast<uint32_t>(next), std::nullopt};
+        if (next != S_OK || got == 0 || !object) return n;
         WMIRow row;
         for (size_t i = 0; i < names.size(); ++i) {
             Variant v;
             if (FAILED(object.Get()->Get(names[i].c_str(), 0, v.Receive(), nullptr, nullptr))) continue;
             if (auto value = convert(v.Get())) row.emplace(properties[i], std::move(*value));
         }
-        out.Rows.push_back(std::move(row));
-    }
+        n.Row = std::move(row);
+        return n;
+    });
     return out;
 }
 

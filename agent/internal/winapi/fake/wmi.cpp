@@ -9,7 +9,10 @@ namespace vadrelo::winapi {
 namespace fake {
 
 void Management::Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay) {
-    answers[base::ascii::Lower(ns)][std::string(query)] = {std::move(r), delay, {}};
+    WMIAnswer& a = answers[base::ascii::Lower(ns)][std::string(query)];
+    a = WMIAnswer{};
+    a.result = std::move(r);
+    a.delay = delay;
 }
 
 }  // namespace fake
@@ -32,14 +35,22 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
     if (answer.wait) answer.wait();
     WMIResult out;
-    out.Err = std::move(answer.result.Err);
-    for (auto& row : answer.result.Rows) {
-        if (out.Rows.size() == maxWMIRows) break;
+    if (answer.result.Err) {
+        out.Err = std::move(answer.result.Err);
+        return out;
+    }
+    // The rows go through the same loop as the enumerator's on Windows.
+    size_t next = 0;
+    ReadWMIRows(out, [&]() -> WMINext {
+        if (next >= answer.endAfter || next >= answer.result.Rows.size())
+            return {answer.endCode, std::nullopt};
         WMIRow wanted;
         for (const auto& p : properties)
-            if (const auto v = row.find(p); v != row.end()) wanted.emplace(p, v->second);
-        out.Rows.push_back(std::move(wanted));
-    }
+            if (const auto v = answer.result.Rows[next].find(p); v != answer.result.Rows[next].end())
+                wanted.emplace(p, v->second);
+        ++next;
+        return {0, std::move(wanted)};
+    });
     return out;
 }
 
@@ -54,9 +65,16 @@ UpdateTimes WindowsUpdateTimes() {
 }
 
 ProviderHealth SecurityCenterHealth(uint32_t provider) {
-    const auto& m = fake::Installed().management;
-    const auto it = m.health.find(provider);
-    return it == m.health.end() ? ProviderHealth{} : it->second;
+    ProviderHealth h;
+    std::function<void()> wait;
+    {
+        const auto& m = fake::Installed().management;
+        const auto it = m.health.find(provider);
+        if (it != m.health.end()) h = it->second;
+        wait = m.healthWait;
+    }
+    if (wait) wait();
+    return h;
 }
 
 bool SecurityCenterAvailable() { return fake::Installed().management.securityCenter; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +19,11 @@ struct WMIAnswer {
     // Called after the delay, on the query's thread; a test blocks in it for a query that
     // hangs until the test lets it go. It must own what it uses: it may run after the test.
     std::function<void()> wait;
+    // What Next answers after the rows, or after the first `endAfter` of them: end of data
+    // by default, WbemSTimedOut for a provider that lets Next wait out its limit, or a
+    // failure.
+    uint32_t endCode = WbemSFalse;
+    size_t endAfter = SIZE_MAX;
 };
 
 struct Management {
@@ -29,6 +35,7 @@ struct Management {
     std::function<void()> updateWait;  // as WMIAnswer::wait
     bool securityCenter = false;  // wscapi.dll has the health function
     std::map<uint32_t, ProviderHealth> health;
+    std::function<void()> healthWait;  // as WMIAnswer::wait, before each health answer
 
     void Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay = {});
 };
