@@ -21,6 +21,7 @@
 #include "parse/browser.hpp"
 #include "parse/dates.hpp"
 #include "parse/security.hpp"
+#include "parse/utf16.hpp"
 #include "winapi/fake/install.hpp"
 #include "winapi/fake/machine.hpp"
 #include "winapi/fake/regfile.hpp"
@@ -112,6 +113,13 @@ void checkNames(Input& in) {
         fail("safeLocaleName: not safe as a folder name", locale);
 }
 
+// A text as WMI hands it over: UTF-16 from the provider, converted as the platform does.
+std::string utf16Text(std::string_view raw) {
+    std::u16string units(raw.size() / 2, u'\0');
+    std::memcpy(units.data(), raw.data(), units.size() * 2);
+    return parse::FromUTF16(units);
+}
+
 // Rows of up to four of the antivirus and Defender properties, of any kind.
 std::vector<winapi::WMIRow> rowsFrom(Input& in) {
     static const char* const names[] = {"displayName",
@@ -131,7 +139,7 @@ std::vector<winapi::WMIRow> rowsFrom(Input& in) {
             switch (spec / 8 % 4) {
                 case 0: row[name] = static_cast<int64_t>(in.number(8)); break;
                 case 1: row[name] = (in.byte() & 1) != 0; break;
-                case 2: row[name] = std::string(in.piece()); break;
+                case 2: row[name] = utf16Text(in.piece()); break;
                 default: row[name] = asDouble(in.number(8)); break;
             }
         }

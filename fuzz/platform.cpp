@@ -123,7 +123,8 @@ void checkInstanceID(Input& in) {
     const std::string id = winapi::devimpl::readInstanceID([&](std::span<char16_t> buf, uint32_t& required) {
         ++calls;
         required = calls == 1 ? first : second;
-        if (buf.size() > winapi::devimpl::InstanceIDMaxUnits) fail("readInstanceID: buffer past its limit");
+        // The limit, and a unit for the terminator.
+        if (buf.size() > winapi::devimpl::InstanceIDMaxUnits + 1) fail("readInstanceID: buffer past its limit");
         if (calls != okAt % 3 + 1 || units.size() > buf.size()) return false;
         std::copy(units.begin(), units.end(), buf.begin());
         std::fill(buf.begin() + units.size(), buf.end(), u'\0');

@@ -137,8 +137,8 @@ def registry_text(machine, name):
 def collectors():
     # Antivirus rows as the Security Center answers them, and Defender's.
     rows = (bytes([2]) +
-            bytes([2, 0 + 16]) + piece("Windows Defender") + bytes([1 + 0]) + num(397568, 8) +
-            bytes([3, 4 + 8]) + bytes([1]) + bytes([5 + 16]) + piece("1.403.2259.0") + bytes([6]) + num(3, 8))
+            bytes([2, 0 + 16]) + piece("Windows Defender".encode("utf-16-le")) + bytes([1 + 0]) + num(397568, 8) +
+            bytes([3, 4 + 8]) + bytes([1]) + bytes([5 + 16]) + piece("1.403.2259.0".encode("utf-16-le")) + bytes([6]) + num(3, 8))
     head = (piece("2023-11-02 14:05:00") + struct.pack(">d", 45000.5) + piece(struct.pack("<Q", 133000000000000000)) +
             piece("10.0.19041.1") + piece("10.0.19041.1000") + piece("aapocclcgogkmnckokdopfmhonfmgoek") + piece("sk"))
     messages = open(os.path.join(MACHINES, "win7-x86", "files", "chrome", "slides-messages-sk.json"), "rb").read()
