@@ -51,6 +51,24 @@ class FaultyPrograms(unittest.TestCase):
                     print("%s %s: failed in %.1f s" % (arch, case, seconds))
 
 
+class CrashedRuns(unittest.TestCase):
+    """run_exe, which the end-to-end tests run the agent with, fails a run that crashed, even
+    for a test that looks at nothing but the output."""
+
+    def test_a_crash_fails_the_run(self):
+        for arch in ("win32", "win64"):
+            with self.subTest(arch=arch):
+                prefix = winerun.new_prefix("runner", arch)
+                ok = winerun.run_exe(FAULTY, ["--gtest_filter=Faulty.Passes"], prefix=prefix, timeout=PROMPTLY)
+                self.assertEqual(ok.code, 0, ok)
+                with self.assertRaises(AssertionError) as failure:
+                    winerun.run_exe(FAULTY, ["--gtest_filter=Faulty.ReadsAddressOne"], prefix=prefix,
+                                    timeout=PROMPTLY)
+                self.assertIn("crashed", str(failure.exception))
+                self.assertIn("Unhandled page fault", str(failure.exception))
+                winerun.end_prefix(prefix)
+
+
 class Verdicts(unittest.TestCase):
     """What the runner makes of a GoogleTest program's output and exit code."""
 

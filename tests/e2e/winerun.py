@@ -34,6 +34,17 @@ Result = collections.namedtuple("Result", "stdout stderr code")
 _WINE_NOISE = re.compile(rb"wine: [^\n]*\n")
 
 
+# What Wine writes when a program dies of an unhandled exception (a page fault, an illegal
+# instruction, a stack overflow, ...), whatever the exit code then says.
+_CRASH = re.compile(rb"wine: Unhandled [^\n]*")
+
+
+def crashed(data):
+    """The line in which Wine reported an unhandled exception of the program, or None."""
+    m = _CRASH.search(data or b"")
+    return m.group(0).decode("utf-8", "replace") if m else None
+
+
 def strip_wine_noise(data):
     """Standard error as the program wrote it, without the lines Wine itself added."""
     return _WINE_NOISE.sub(b"", data) if data else data
@@ -257,6 +268,11 @@ def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
         end_prefix(prefix)
         raise AssertionError("%s %s did not end within %ss\n--- stdout ---\n%s\n--- stderr ---\n%s"
                              % (os.path.basename(exe), args, timeout, _text(exc.stdout), _text(exc.stderr)))
+    # A crash fails the test whatever it checks of the run afterwards.
+    crash = crashed(r.stderr)
+    if crash:
+        raise AssertionError("%s %s crashed (exit code %d): %s\n--- stdout ---\n%s\n--- stderr ---\n%s"
+                             % (os.path.basename(exe), args, r.returncode, crash, _text(r.stdout), _text(r.stderr)))
     return Result(r.stdout, strip_wine_noise(r.stderr), r.returncode)
 
 
@@ -322,11 +338,16 @@ def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdo
                 break
         try:
             # The terminal closes a moment before the process is gone: give it what is left.
-            return out, proc.wait(timeout=max(deadline - time.time(), 1))
+            code = proc.wait(timeout=max(deadline - time.time(), 1))
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait(timeout=10)
-            return out, None
+            code = None
+        crash = crashed(out)
+        if crash:
+            raise AssertionError("%s crashed on the console (exit code %s): %s\n--- console ---\n%s"
+                                 % (args, code, crash, _text(out)))
+        return out, code
     finally:
         os.close(master)
 
