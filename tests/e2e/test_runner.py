@@ -30,7 +30,7 @@ class FaultyPrograms(unittest.TestCase):
         ("Faulty.ReadsAddressOne", "failed: exit code"),
         ("Faulty.CorruptsTheHeap", "failed: exit code"),
         ("Faulty.LeavesEarly", "without its closing [  PASSED  ] line"),
-        # The crash comes in the second round, after one that passed.
+        # The crash comes after a test that passed, in a repeated run.
         ("Faulty.Passes:Faulty.ReadsAddressOne --gtest_repeat=2", "failed: exit code"),
     ]
 
