@@ -19,7 +19,8 @@ if(WIN32)
   endforeach()
 endif()
 
-# A contract test program, run in both prefixes.
+# A contract test program, run in both prefixes. The runner fails it when it crashes (no
+# debugger is started) or ends without the closing PASSED line of every round.
 function(vadrelo_wine_contract_test name exe)
   foreach(arch win64 win32)
     string(REPLACE "win" "wine" label ${arch})

@@ -6,7 +6,8 @@ version. Wine is kept quiet and offline (no Mono or Gecko installers, no debug o
 
 Used as a module by tests/e2e/test_*.py and as a command by ctest:
   winerun.py mkprefix win64|win32
-  winerun.py contract win64|win32 EXE [ARGS...]   (private prefix seeded with testdata/contract/*.reg)
+  winerun.py contract win64|win32 EXE [ARGS...]   (private prefix seeded with testdata/contract/*.reg;
+                                                   fails unless every round of the GoogleTest program passed)
 """
 import collections
 import json
@@ -17,6 +18,7 @@ import select
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 SOURCE_DIR = os.environ.get("VADRELO_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -32,9 +34,27 @@ Result = collections.namedtuple("Result", "stdout stderr code")
 _WINE_NOISE = re.compile(rb"wine: [^\n]*\n")
 
 
+# What Wine writes when a program dies of an unhandled exception (a page fault, an illegal
+# instruction, a stack overflow, ...), whatever the exit code then says.
+_CRASH = re.compile(rb"wine: Unhandled [^\n]*")
+
+
+def crashed(data):
+    """The line in which Wine reported an unhandled exception of the program, or None."""
+    m = _CRASH.search(data or b"")
+    return m.group(0).decode("utf-8", "replace") if m else None
+
+
 def strip_wine_noise(data):
     """Standard error as the program wrote it, without the lines Wine itself added."""
     return _WINE_NOISE.sub(b"", data) if data else data
+
+
+# No Mono or Gecko installers, no menu entries, and no debugger: on an unhandled exception Wine
+# starts winedbg, which can hang until the test's time limit (a fault inside the heap) and
+# keeps the run from ending with the fault as its exit code.
+DLL_OVERRIDES = "mscoree=d;mshtml=d;winemenubuilder.exe=d;winedbg.exe=d"
+_NO_DEBUGGER = "winedbg.exe=d"
 
 
 def wine_env(prefix, arch="win64", extra=None):
@@ -45,12 +65,16 @@ def wine_env(prefix, arch="win64", extra=None):
         "WINEPREFIX": prefix,
         "WINEARCH": arch,
         "WINEDEBUG": "-all",
-        "WINEDLLOVERRIDES": "mscoree=d;mshtml=d;winemenubuilder.exe=d",
+        "WINEDLLOVERRIDES": DLL_OVERRIDES,
         "LANG": env.get("VADRELO_WINE_LANG", "C.UTF-8"),
     })
     env.pop("LC_ALL", None)
     if extra:
         env.update(extra)
+    # A test that sets overrides of its own still gets a crash as a plain failure.
+    overrides = env.get("WINEDLLOVERRIDES", "")
+    if _NO_DEBUGGER not in overrides.split(";"):
+        env["WINEDLLOVERRIDES"] = overrides + (";" if overrides else "") + _NO_DEBUGGER
     return env
 
 
@@ -80,7 +104,19 @@ def make_prefix(prefix, arch):
     subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=False)
     with open(os.path.join(prefix, ".vadrelo-arch"), "w") as f:
         f.write(arch)
+    _no_debugger(prefix, arch)
     open(os.path.join(prefix, ".vadrelo-ready"), "w").close()
+
+
+_AEDEBUG = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
+
+
+def _no_debugger(prefix, arch):
+    """An empty debugger command in both registry views, for what runs in the prefix without
+    wine_env's overrides: Wine then fails to start one and ends the faulting process."""
+    for view in (["/reg:64", "/reg:32"] if arch == "win64" else [None]):
+        wine(prefix, "reg", "add", _AEDEBUG, "/v", "Debugger", "/t", "REG_SZ", "/d", "", "/f",
+             *([view] if view else []), native=True)
 
 
 def _link_unless_gone(src, dst):
@@ -232,6 +268,11 @@ def run_exe(exe, args, prefix=None, env=None, timeout=60, stdin=b""):
         end_prefix(prefix)
         raise AssertionError("%s %s did not end within %ss\n--- stdout ---\n%s\n--- stderr ---\n%s"
                              % (os.path.basename(exe), args, timeout, _text(exc.stdout), _text(exc.stderr)))
+    # A crash fails the test whatever it checks of the run afterwards.
+    crash = crashed(r.stderr)
+    if crash:
+        raise AssertionError("%s %s crashed (exit code %d): %s\n--- stdout ---\n%s\n--- stderr ---\n%s"
+                             % (os.path.basename(exe), args, r.returncode, crash, _text(r.stdout), _text(r.stderr)))
     return Result(r.stdout, strip_wine_noise(r.stderr), r.returncode)
 
 
@@ -297,13 +338,71 @@ def run_on_console(args, via_cmd=False, press_enter_after=None, timeout=60, stdo
                 break
         try:
             # The terminal closes a moment before the process is gone: give it what is left.
-            return out, proc.wait(timeout=max(deadline - time.time(), 1))
+            code = proc.wait(timeout=max(deadline - time.time(), 1))
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait(timeout=10)
-            return out, None
+            code = None
+        crash = crashed(out)
+        if crash:
+            raise AssertionError("%s crashed on the console (exit code %s): %s\n--- console ---\n%s"
+                                 % (args, code, crash, _text(out)))
+        return out, code
     finally:
         os.close(master)
+
+
+_GTEST_START = re.compile(rb"^\[==========\] Running ")
+_GTEST_PASSED = re.compile(rb"^\[  PASSED  \] ")
+
+
+def gtest_verdict(output, code):
+    """Why a GoogleTest program's run failed, or None when it passed: a zero exit code is not
+    enough, since a program that ends early (exit() in a test, a fault Wine turns into any
+    code) never prints the closing "[  PASSED  ]" line of its last round."""
+    rounds = passed = 0
+    for line in output.splitlines():
+        line = line.rstrip(b"\r")
+        if _GTEST_START.match(line):
+            rounds += 1
+        elif _GTEST_PASSED.match(line) and passed < rounds:
+            passed += 1
+    if code != 0:
+        return "exit code %d (0x%08X)" % (code, code & 0xFFFFFFFF)
+    if rounds == 0:
+        return "no test ran"
+    if passed < rounds:
+        return "exit code 0, but round %d of %d ended without its closing [  PASSED  ] line" % (passed + 1, rounds)
+    return None
+
+
+def run_gtest(exe, args, prefix, timeout=600):
+    """Runs a GoogleTest program under Wine, its output shown as it comes; returns the reason it
+    failed, or None. A run that does not end in time fails and its prefix is ended."""
+    e = wine_env(prefix, _arch_of(prefix))
+    # Standard error is left as it is: Wine's own lines there could split the program's.
+    proc = subprocess.Popen(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+    late = threading.Event()
+
+    def stop():
+        late.set()
+        end_prefix(prefix)
+        proc.kill()
+
+    timer = threading.Timer(timeout, stop)
+    timer.start()
+    output = []
+    try:
+        for line in proc.stdout:
+            output.append(line)
+            sys.stdout.buffer.write(line)
+            sys.stdout.buffer.flush()
+        code = proc.wait()
+    finally:
+        timer.cancel()
+    if late.is_set():
+        return "did not end within %ss" % timeout
+    return gtest_verdict(b"".join(output), code)
 
 
 def _contract(arch, exe, args):
@@ -313,12 +412,14 @@ def _contract(arch, exe, args):
         for name in sorted(os.listdir(fixtures)):
             if name.endswith(".reg"):
                 reg_import(prefix, os.path.join(fixtures, name))
-    e = wine_env(prefix, arch)
     try:
-        r = subprocess.run(["wine", exe] + list(args), env=e, stdin=subprocess.DEVNULL, timeout=600)
+        failure = run_gtest(exe, args, prefix)
     finally:
         end_prefix(prefix)
-    return r.returncode
+    if failure:
+        sys.stdout.write("winerun: %s %s failed: %s\n" % (os.path.basename(exe), arch, failure))
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

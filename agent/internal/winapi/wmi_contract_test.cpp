@@ -22,8 +22,11 @@ const std::vector<std::string> kOSProperties = {"BuildNumber", "Version",  "Prod
                                                 "CurrentTimeZone", "Primary", "NoSuchProperty"};
 const char* const kProcessorQuery = "SELECT Name, NumberOfLogicalProcessors, UniqueId FROM Win32_Processor";
 const std::vector<std::string> kProcessorProperties = {"Name", "NumberOfLogicalProcessors", "UniqueId"};
+const char* const kComputerQuery = "SELECT Name, NumberOfLogicalProcessors FROM Win32_ComputerSystem";
+const std::vector<std::string> kComputerProperties = {"Name", "NumberOfLogicalProcessors"};
 // agent/testdata/contract/wmi_services.reg plants 80 of them.
 const char* const kServicesQuery = "SELECT Name FROM Win32_Service WHERE Name LIKE 'VadreloWmi%'";
+const std::vector<std::string> kServiceProperties = {"Name"};
 constexpr int kPlantedServices = 80;
 
 class WMIContract : public FakeMachineTest<> {
@@ -50,6 +53,8 @@ protected:
         for (int i = 0; i < kPlantedServices; ++i)
             services.Rows.push_back({{"Name", std::string("VadreloWmi") + (i < 10 ? "0" : "") + std::to_string(i)}});
         m.Answer(kCim, kServicesQuery, std::move(services));
+        m.Answer(kCim, kComputerQuery,
+                 {{{{"Name", std::string("FAKE-PC")}, {"NumberOfLogicalProcessors", int64_t{4}}}}, std::nullopt});
         Install();
 #endif
     }
@@ -120,21 +125,35 @@ TEST_F(WMIContract, MissingNamespacesFailAtConnect) {
 }
 
 TEST_F(WMIContract, AQueryMatchingMoreObjectsGivesTheFirst64) {
-    const WMIResult r = WMIQuery(kCim, kServicesQuery, {"Name"});
+    const WMIResult r = WMIQuery(kCim, kServicesQuery, kServiceProperties);
     ASSERT_FALSE(r.Err) << errorText(r);
     ASSERT_EQ(r.Rows.size(), maxWMIRows);
     for (const auto& row : r.Rows) EXPECT_EQ(TextValue(row, "Name").value_or("").rfind("VadreloWmi", 0), 0u);
 }
 
 TEST_F(WMIContract, QueriesOnSeveralThreadsAtOnce) {
-    // Each query sets COM up on its own thread; none may disturb another.
-    std::vector<WMIResult> results(4);
+    // Each query sets COM up on its own thread; none may disturb another. Each thread asks its
+    // own class: Wine's provider keeps one table per class and clears it at every query, so two
+    // threads asking one class at once free each other's rows (the program never does that).
+    struct Query {
+        const char* wql;
+        const std::vector<std::string>* properties;
+    };
+    const std::vector<Query> queries = {{kOSQuery, &kOSProperties},
+                                        {kProcessorQuery, &kProcessorProperties},
+                                        {kComputerQuery, &kComputerProperties},
+                                        {kServicesQuery, &kServiceProperties}};
+    std::vector<WMIResult> results(queries.size());
     std::vector<std::thread> threads;
-    for (auto& r : results) threads.emplace_back([&r] { r = WMIQuery(kCim, kOSQuery, kOSProperties); });
+    for (size_t i = 0; i < queries.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = WMIQuery(kCim, queries[i].wql, *queries[i].properties); });
     for (auto& t : threads) t.join();
-    for (const auto& r : results) {
-        EXPECT_FALSE(r.Err) << errorText(r);
-        EXPECT_EQ(r.Rows.size(), 1u);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const WMIResult alone = WMIQuery(kCim, queries[i].wql, *queries[i].properties);
+        ASSERT_FALSE(alone.Err) << queries[i].wql << ": " << errorText(alone);
+        EXPECT_FALSE(results[i].Err) << queries[i].wql << ": " << errorText(results[i]);
+        EXPECT_FALSE(results[i].Rows.empty()) << queries[i].wql;
+        EXPECT_EQ(results[i].Rows, alone.Rows) << queries[i].wql << ": the rows differ from those asked alone";
     }
 }
 
