@@ -184,3 +184,79 @@ class ServiceCase(unittest.TestCase):
 
     def page(self, url):
         return self.request("GET", urlsplit(url).path)
+
+
+def free_port():
+    import socket
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+class Postgres:
+    """A throwaway PostgreSQL cluster from Debian's packages in the build
+    folder, on a loopback port. PostgreSQL refuses to run as root, so as root
+    it runs as the user nobody (through runuser)."""
+
+    BIN = "/usr/lib/postgresql"
+
+    @classmethod
+    def binaries(cls):
+        versions = sorted((v for v in os.listdir(cls.BIN) if v.isdigit()), key=int) if os.path.isdir(cls.BIN) else []
+        for version in reversed(versions):
+            folder = os.path.join(cls.BIN, version, "bin")
+            if os.path.exists(os.path.join(folder, "initdb")):
+                return folder
+        return None
+
+    @classmethod
+    def missing(cls):
+        """Why no cluster can be started here, or None."""
+        if cls.binaries() is None:
+            return "PostgreSQL is not installed (scripts/bootstrap installs it)"
+        if os.geteuid() == 0 and shutil.which("runuser") is None:
+            return "running as root without runuser"
+        try:
+            import psycopg2  # noqa: F401
+        except ImportError:
+            return "python3-psycopg2 is not installed (scripts/bootstrap installs it)"
+        return None
+
+    def __init__(self):
+        self.bin = self.binaries()
+        self.base = scratch("pg-")
+        os.chmod(self.base, 0o755)
+        self.data = os.path.join(self.base, "data")
+        self.port = free_port()
+        self.as_user = []
+        if os.geteuid() == 0:
+            import pwd
+            nobody = pwd.getpwnam("nobody")
+            os.chown(self.base, nobody.pw_uid, nobody.pw_gid)
+            self.as_user = ["runuser", "-u", "nobody", "--"]
+        self._run("initdb", "-D", self.data, "-U", "vadrelo", "--auth=trust", "-E", "UTF8", "--no-sync")
+        self.start()
+
+    @property
+    def url(self):
+        return f"postgresql://vadrelo@127.0.0.1:{self.port}/postgres"
+
+    def _run(self, tool, *args):
+        result = subprocess.run(self.as_user + [os.path.join(self.bin, tool), *args], cwd=self.base,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if result.returncode != 0:
+            raise AssertionError(f"{tool} failed: {result.stdout.decode(errors='replace')[-2000:]}")
+
+    def start(self):
+        self._run("pg_ctl", "-D", self.data, "-l", os.path.join(self.base, "log"), "-w", "-t", "60", "-o",
+                  f"-p {self.port} -k {self.base} -c listen_addresses=127.0.0.1 -c fsync=off", "start")
+
+    def stop(self):
+        if os.path.exists(os.path.join(self.data, "postmaster.pid")):
+            self._run("pg_ctl", "-D", self.data, "-m", "fast", "-w", "-t", "60", "stop")
+
+    def remove(self):
+        try:
+            self.stop()
+        finally:
+            shutil.rmtree(self.base, True)
