@@ -101,6 +101,7 @@ class Running:
             raise AssertionError("the service did not stop on SIGTERM")
         finally:
             self.proc.stdout.close()
+            self.stderr_text = self.stderr()
             self.errors.close()
 
     def kill(self):

@@ -330,10 +330,10 @@ class App:
         if req.method != "GET":
             raise ApiError(405, "method_not_allowed", "use GET here", [("Allow", "GET")])
         match = PAGE_ROUTE.match(req.path)
+        req.code = match.group(1) if match else ""
         session = self.db.get(match.group(1)) if match else None
         if session is None or not session.key_matches(match.group(2)):
             return self._html(404, page.render_missing())
-        req.code = session.code
         if self.db.expired(session):
             return self._html(410, page.render_state("expired", session.locale))
         status = self._state(session, count_poll=False)

@@ -104,7 +104,7 @@ def render_upload(language, problem=""):
     title = _label("upload.title", language)
     note = f'<p class="problem"><strong>{escape(_label(problem, language))}</strong></p>' if problem else ""
     options = "".join(f'<option value="{lang}"{" selected" if lang == _lang(language) else ""}>'
-                      f'{"Čeština" if lang == "cs" else "Slovenčina"}</option>' for lang in ("cs", other))
+                      f'{"Čeština" if lang == "cs" else "Slovenčina"}</option>' for lang in (_lang(language), other))
     body = (f"<h1>{escape(title)}</h1>{note}<p>{escape(_label('upload.intro', language))}</p>"
             f'<form method="post" action="/upload" enctype="multipart/form-data">'
             f'<p><label>{escape(_label("upload.file", language))}<br>'
