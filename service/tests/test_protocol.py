@@ -164,7 +164,7 @@ class ExpiryTest(ServiceCase):
 
 class ConnectionLimitTest(ServiceCase):
     def config(self):
-        return Config(port=0, quiet=True, max_connections=2, faults=Faults())
+        return Config(port=0, quiet=True, max_connections=2, workers=1, faults=Faults())
 
     def test_connections_beyond_the_limit_wait_and_are_served(self):
         idle = [socket.create_connection(("127.0.0.1", self.port), timeout=10) for _ in range(2)]

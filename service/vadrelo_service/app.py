@@ -16,8 +16,8 @@ from datetime import datetime, timezone
 from http import HTTPStatus
 from urllib.parse import parse_qs
 
-from prometheus_client import CollectorRegistry, Counter, Gauge, Histogram, generate_latest
-from prometheus_client import CONTENT_TYPE_LATEST
+from prometheus_client import CONTENT_TYPE_LATEST, CollectorRegistry, Counter, Gauge, Histogram, generate_latest
+from prometheus_client import multiprocess
 
 from . import page, storage
 from .bodies import Body, BodyError, inflate, parse_json_object
@@ -99,8 +99,19 @@ class Metrics:
         self.reports = Counter("vadrelo_reports", "reports written", ["result"], registry=r)
         self.refused = Counter("vadrelo_refused", "requests refused at a limit", ["reason"], registry=r)
         self.db_errors = Counter("vadrelo_database_errors", "requests failed for the database", registry=r)
-        self.upload_memory = Gauge("vadrelo_upload_memory_bytes", "upload budget in use", registry=r)
-        self.in_flight = Gauge("vadrelo_requests_in_flight", "requests being answered", registry=r)
+        self.upload_memory = Gauge("vadrelo_upload_memory_bytes", "upload budget in use", registry=r,
+                                   multiprocess_mode="livesum")
+        self.in_flight = Gauge("vadrelo_requests_in_flight", "requests being answered", registry=r,
+                               multiprocess_mode="livesum")
+
+    def exposition(self):
+        """With several workers each writes its values to files in
+        PROMETHEUS_MULTIPROC_DIR (set by the command line), summed here."""
+        if os.environ.get("PROMETHEUS_MULTIPROC_DIR"):
+            registry = CollectorRegistry()
+            multiprocess.MultiProcessCollector(registry)
+            return generate_latest(registry)
+        return generate_latest(self.registry)
 
 
 def _malloc_trim():
@@ -137,7 +148,7 @@ class App:
             forget_after=config.forget_days * 86400.0, address_sessions=config.address_sessions,
             address_window=config.address_window, open_sessions=config.open_sessions)
         self.db = db or storage.Database(config.database, config.data_dir, limits)
-        self.budget = Budget(config.upload_memory, config.upload_wait)
+        self.budget = Budget(config.upload_memory // max(1, config.workers), config.upload_wait)
         self.metrics = Metrics()
         self.log = log or sys.stderr
         self._log_lock = threading.Lock()
@@ -427,7 +438,7 @@ class App:
             return 200, [("Content-Type", "text/plain; charset=utf-8"), ("Cache-Control", "no-store")], b"ready\n"
         self.metrics.upload_memory.set(self.budget.used)
         return 200, [("Content-Type", CONTENT_TYPE_LATEST), ("Cache-Control", "no-store")], \
-            generate_latest(self.metrics.registry)
+            self.metrics.exposition()
 
     # -- helpers -----------------------------------------------------------
 
@@ -523,7 +534,10 @@ class App:
         if error.status in (429, 503, 413):
             self.metrics.refused.labels(error.code).inc()
         body = {"error": {"code": error.code, "message": error.message}}
-        return self._json(error.status, body, getattr(error, "headers", ()))
+        headers = list(getattr(error, "headers", ()))
+        if error.status in (429, 503) and not any(name == "Retry-After" for name, _ in headers):
+            headers.append(("Retry-After", "5"))
+        return self._json(error.status, body, headers)
 
     def _json(self, status, value, headers=()):
         return status, list(headers) + _common("application/json; charset=utf-8"), \

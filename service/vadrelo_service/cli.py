@@ -6,8 +6,10 @@ import json
 import logging
 import os
 import resource
+import shutil
 import socket
 import sys
+import tempfile
 from datetime import datetime, timezone
 
 from .config import ENDPOINTS, UNSAFE_URLS, Config, Faults
@@ -107,6 +109,9 @@ def config_from(args):
              "quiet", "keep_uploads", "keep_uploads_days")
     config = Config(faults=faults, **{n: getattr(args, n) for n in names})
     config.data_dir = args.data
+    if faults != Faults():
+        # Fault switches count requests (--fail-first) in one process.
+        config.workers = 1
     return config
 
 
@@ -164,6 +169,11 @@ def gunicorn_settings(config, fd, url):
     def when_ready(_server):
         print(f"listening on {url}", flush=True)
 
+    def child_exit(_server, worker):
+        if os.environ.get("PROMETHEUS_MULTIPROC_DIR"):
+            from prometheus_client import multiprocess
+            multiprocess.mark_process_dead(worker.pid)
+
     return {
         "bind": [f"fd://{fd}"],
         "worker_class": "vadrelo_service.worker.Worker",
@@ -178,6 +188,7 @@ def gunicorn_settings(config, fd, url):
         "forwarded_allow_ips": config.forwarded_allow,
         "proc_name": "vadrelo-service",
         "when_ready": when_ready,
+        "child_exit": child_exit,
         "accesslog": None,
         "errorlog": "-",
         "loglevel": level.lower(),
@@ -210,6 +221,12 @@ def main(argv=None):
     url = listen_url(config, sock)
     config.listen_host = url.split("://", 1)[1]
     fd = sock.detach()
+    metrics_dir = None
+    if config.workers > 1:
+        metrics_dir = tempfile.mkdtemp(prefix="vadrelo-metrics-")
+        os.environ["PROMETHEUS_MULTIPROC_DIR"] = metrics_dir
+    else:
+        os.environ.pop("PROMETHEUS_MULTIPROC_DIR", None)
 
     from gunicorn.app.base import BaseApplication
     from .app import App
@@ -225,5 +242,9 @@ def main(argv=None):
         def load(self):
             return App(config)
 
-    Service().run()
+    try:
+        Service().run()
+    finally:
+        if metrics_dir:
+            shutil.rmtree(metrics_dir, True)
     return 0

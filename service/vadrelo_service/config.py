@@ -46,7 +46,7 @@ class Config:
     keepalive: float = 75.0             # an idle connection is closed after this
     max_connections: int = 4096         # open connections per worker; more wait in the listen queue
     backlog: int = 2048
-    workers: int = 1
+    workers: int = 4                    # processes; fault switches make it 1
     threads: int = 64
     graceful_timeout: float = 30.0      # requests in flight get this long on SIGTERM
     database: str = ""                  # postgresql://...; empty: SQLite in data_dir

@@ -130,6 +130,9 @@ class Database:
         if self._path:
             os.makedirs(os.path.dirname(os.path.abspath(self._path)), exist_ok=True)
         self._local = threading.local()
+        # Writers of this process take turns here rather than in SQLite's busy
+        # handler, which sleeps in steps of up to 100 ms.
+        self._write_lock = threading.Lock() if not self.postgres else None
         self._open_count = (0.0, 0)   # (when counted, how many) of open sessions
         self._count_lock = threading.Lock()
 
@@ -185,14 +188,11 @@ class Database:
                 if self.postgres:
                     result = work(cur)
                     conn.commit()
+                elif write:
+                    with self._write_lock:
+                        result = self._sqlite_transaction(cur, "BEGIN IMMEDIATE", work)
                 else:
-                    cur.execute("BEGIN IMMEDIATE" if write else "BEGIN")
-                    try:
-                        result = work(cur)
-                    except BaseException:
-                        cur.execute("ROLLBACK")
-                        raise
-                    cur.execute("COMMIT")
+                    result = self._sqlite_transaction(cur, "BEGIN", work)
                 return result
             except BaseException:
                 if self.postgres and not conn.closed:
@@ -203,6 +203,17 @@ class Database:
         except self._errors() as error:
             self._drop()
             raise Unavailable(str(error).strip()) from None
+
+    @staticmethod
+    def _sqlite_transaction(cur, begin, work):
+        cur.execute(begin)
+        try:
+            result = work(cur)
+        except BaseException:
+            cur.execute("ROLLBACK")
+            raise
+        cur.execute("COMMIT")
+        return result
 
     def _exec(self, cur, statement, args=()):
         cur.execute(self._sql(statement), args)

@@ -11,6 +11,7 @@ thread, so a slow handshake holds up only its own connection."""
 import errno
 import os
 import selectors
+import signal
 import socket
 import ssl
 import threading
@@ -32,6 +33,10 @@ class Worker(ThreadWorker):
     service = None   # the service's Config, set by the command line before gunicorn starts
 
     def init_process(self):
+        # Until gunicorn installs the worker's handlers, the arbiter's copies
+        # would swallow a stop that comes while this worker is still starting.
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT):
+            signal.signal(signum, signal.SIG_DFL)
         config = self.service
         self._limit = config.request_timeout
         self._tls = tls_context(config.tls_cert, config.tls_key) if config.tls else None
