@@ -10,6 +10,7 @@ as the user's browser does. All agents start at once.
     bench/service_load.py                       # 500 agents, then 1000, against a fresh local service
     bench/service_load.py --agents 200 --collect 5
     bench/service_load.py --url http://127.0.0.1:8000 --agents 50   # a running service
+    bench/service_load.py --large 16            # 16 uploads of a 15 MiB document at once: memory
 
 It prints, per number of agents: failures, sessions/s, p50/p99/max of each
 kind of request, and the service's memory (peak and at the end, all its
@@ -19,6 +20,7 @@ every kind's p99 under 1 s. Everything is bounded: each agent gives up after
 """
 
 import argparse
+import collections
 import gzip
 import http.client
 import json
@@ -157,6 +159,55 @@ def run_round(host, port, agents, body, collect, deadline):
     return times, failures, hung, elapsed, session_window
 
 
+def large_document(raw, size):
+    """The document grown to about size bytes with many installed programs."""
+    document = json.loads(raw)
+    entry = {"name": "Program", "version": "1.2.3.4", "publisher": "Vendor s.r.o.", "install_date": "2024-05-01",
+             "size_bytes": 123456789, "install_location": "C:\\Program Files\\Vendor\\Program"}
+    one = len(json.dumps(entry)) + 2
+    document["applications"] = [dict(entry, name=f"Program {i}") for i in range(max(1, (size - len(raw)) // one))]
+    return json.dumps(document).encode()
+
+
+def run_large(host, port, count, raw, pid):
+    body = gzip.compress(raw)
+    results, gate = [], threading.Event()
+
+    def one(i):
+        conn = http.client.HTTPConnection(host, port, timeout=120, source_address=(f"127.2.0.{i + 1}", 0))
+        try:
+            conn.request("POST", "/api/v1/sessions", json.dumps(HELLO).encode(), {"Content-Type": "application/json"})
+            session = json.loads(conn.getresponse().read())
+            gate.wait()
+            conn.request("POST", f"/api/v1/sessions/{session['session_code']}/diagnostics", body,
+                         {"Content-Type": "application/json", "Content-Encoding": "gzip",
+                          "Authorization": "Bearer " + session["token"]})
+            response = conn.getresponse()
+            response.read()
+            results.append(response.status)
+        except Exception as error:
+            results.append(f"{type(error).__name__}: {error}")
+        finally:
+            conn.close()
+
+    threads = [threading.Thread(target=one, args=(i,), daemon=True) for i in range(count)]
+    for t in threads:
+        t.start()
+    time.sleep(1)
+    before = memory_of(pid) if pid else (0, 0)
+    started = time.monotonic()
+    gate.set()
+    for t in threads:
+        t.join(300)
+    elapsed = time.monotonic() - started
+    time.sleep(1)
+    peak, now = memory_of(pid) if pid else (0, 0)
+    print(f"{count} uploads of {len(raw) / 2**20:.1f} MiB ({len(body) / 2**20:.2f} MiB compressed) at once, "
+          f"{elapsed:.1f} s: " + ", ".join(f"{n}x {v}" for v, n in sorted(collections.Counter(map(str, results)).items())))
+    print(f"  service memory: before {before[1] / 1024:.0f} MiB, peak {peak / 1024:.0f} MiB, "
+          f"after {now / 1024:.0f} MiB (all processes)")
+
+
 def start_service(args):
     data = tempfile.mkdtemp(prefix="vadrelo-bench-")
     proc = subprocess.Popen([sys.executable, SERVER, "--port", "0", "--quiet", "--data", data] + args.service_args,
@@ -175,6 +226,9 @@ def main():
     p.add_argument("--deadline", type=float, default=180.0, help="seconds after which an agent gives up")
     p.add_argument("--document", help="the document to upload (JSON); default: see default_document")
     p.add_argument("--url", help="a running service on loopback instead of a fresh one")
+    p.add_argument("--large", type=int, default=0, metavar="N",
+                   help="instead: N uploads of a --large-mib document at once, and the service's memory")
+    p.add_argument("--large-mib", type=float, default=15.0)
     p.add_argument("service_args", nargs="*", help="more options for server.py (after --)")
     args = p.parse_args()
     if args.document:
@@ -192,6 +246,10 @@ def main():
         proc, data, target = start_service(args)
     print(f"document: {origin}, {len(raw)} bytes, {len(body)} gzip-compressed")
     try:
+        if args.large:
+            run_large(target.hostname, target.port, args.large, large_document(raw, int(args.large_mib * 2**20)),
+                      proc.pid if proc else None)
+            return
         for agents in args.agents:
             times, failures, hung, elapsed, window = run_round(target.hostname, target.port, agents, body,
                                                                args.collect, args.deadline)

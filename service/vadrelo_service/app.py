@@ -30,9 +30,9 @@ HOST = re.compile(r"^[A-Za-z0-9.-]{1,253}(:[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]{2,45}\
 METHODS = {"sessions": "POST", "diagnostics": "POST", "report": "GET"}
 JSON_TYPE = "application/json"
 PAGE_POLICY = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'"
-# Parsing a document into Python objects takes a few times its size; that
+# Parsing a document into Python objects takes several times its size; that
 # much of the upload budget is held while a report is built.
-PARSE_FACTOR = 3
+PARSE_FACTOR = 8
 MULTIPART_SLACK = 64 * 1024
 
 
@@ -49,26 +49,34 @@ def unavailable(retry_after=5):
 
 class Budget:
     """Memory for upload bodies, shared by all requests of this process.
-    An upload waits a while for room and then gets 503; one alone always fits,
-    so every document within the size limit is accepted."""
+    Uploads grow their share as they inflate. The oldest upload in progress
+    never waits, so one always moves on and, alone, any document within the
+    size limit fits; the others wait for room a while and then get 503."""
 
     def __init__(self, limit, wait):
         self.limit, self.wait, self.used = limit, wait, 0
         self._cond = threading.Condition()
+        self._active = []   # allowances in the order they first took memory
 
-    def take(self, n, held):
+    def take(self, n, who):
         deadline = time.monotonic() + self.wait
         with self._cond:
-            while self.used > held and self.used + n > self.limit:
+            if who not in self._active:
+                self._active.append(who)
+            while self._active[0] is not who and self.used + n > self.limit:
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise BodyError(503, "unavailable", "the service is busy with other uploads, try again")
                 self._cond.wait(left)
             self.used += n
+            who.held += n
 
-    def give(self, n):
+    def leave(self, who):
         with self._cond:
-            self.used -= n
+            self.used -= who.held
+            who.held = 0
+            if who in self._active:
+                self._active.remove(who)
             self._cond.notify_all()
 
 
@@ -80,13 +88,10 @@ class Allowance:
 
     def take(self, n):
         if n > 0:
-            self.budget.take(n, self.held)
-            self.held += n
+            self.budget.take(n, self)
 
     def close(self):
-        if self.held:
-            self.budget.give(self.held)
-            self.held = 0
+        self.budget.leave(self)
 
 
 class Metrics:

@@ -41,7 +41,7 @@ class Config:
     address_window: float = 600.0       # ... in this many seconds (429 beyond)
     open_sessions: int = 50000          # sessions waiting for an upload (503 beyond)
     upload_memory: int = 256 * MiB      # inflated upload bytes held at once, all uploads together
-    upload_wait: float = 10.0           # seconds an upload waits for that memory (503 afterwards)
+    upload_wait: float = 30.0           # seconds an upload waits for that memory (503 afterwards)
     request_timeout: float = 60.0       # a whole request, first byte to last, TLS handshake included
     keepalive: float = 75.0             # an idle connection is closed after this
     max_connections: int = 4096         # open connections per worker; more wait in the listen queue
