@@ -6,10 +6,13 @@ import json
 import logging
 import os
 import resource
+import select
 import shutil
 import socket
 import sys
 import tempfile
+import threading
+import time
 from datetime import datetime, timezone
 
 from .config import ENDPOINTS, UNSAFE_URLS, Config, Faults
@@ -165,9 +168,25 @@ def raise_file_limit():
 
 def gunicorn_settings(config, fd, url):
     level = "CRITICAL" if config.quiet else "WARNING"
+    # The listening line means every worker is serving: each tells the
+    # arbiter through this pipe once it has loaded the application.
+    booted, boot_note = os.pipe()
+    os.set_blocking(boot_note, False)
 
     def when_ready(_server):
-        print(f"listening on {url}", flush=True)
+        def announce():
+            seen, deadline = 0, time.monotonic() + 60
+            while seen < config.workers and time.monotonic() < deadline:
+                if select.select([booted], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                    seen += len(os.read(booted, 64))
+            print(f"listening on {url}", flush=True)
+        threading.Thread(target=announce, daemon=True).start()
+
+    def post_worker_init(_worker):
+        try:
+            os.write(boot_note, b".")
+        except OSError:
+            pass
 
     def child_exit(_server, worker):
         if os.environ.get("PROMETHEUS_MULTIPROC_DIR"):
@@ -188,6 +207,7 @@ def gunicorn_settings(config, fd, url):
         "forwarded_allow_ips": config.forwarded_allow,
         "proc_name": "vadrelo-service",
         "when_ready": when_ready,
+        "post_worker_init": post_worker_init,
         "child_exit": child_exit,
         "accesslog": None,
         "errorlog": "-",
