@@ -152,7 +152,8 @@ class App:
             session_ttl=config.session_ttl, report_ttl=config.report_days * 86400.0,
             forget_after=config.forget_days * 86400.0, address_sessions=config.address_sessions,
             address_window=config.address_window, open_sessions=config.open_sessions)
-        self.db = db or storage.Database(config.database, config.data_dir, limits)
+        self.db = db or storage.Database(config.database, config.data_dir, limits,
+                                         connections=config.db_connections)
         self.budget = Budget(config.upload_memory // max(1, config.workers), config.upload_wait)
         self.metrics = Metrics()
         self.log = log or sys.stderr

@@ -42,7 +42,7 @@ def parse_args(argv):
            "max-connections": ("max_connections", int), "backlog": ("backlog", int),
            "workers": ("workers", int), "threads": ("threads", int),
            "graceful-timeout": ("graceful_timeout", float), "sweep-interval": ("sweep_interval", float),
-           "keep-uploads-days": ("keep_uploads_days", float)}
+           "keep-uploads-days": ("keep_uploads_days", float), "db-connections": ("db_connections", int)}
     for flag, (name, kind) in num.items():
         p.add_argument("--" + flag, dest=name, type=kind, default=getattr(d, name),
                        help="default %(default)s (see service/README.md)")
@@ -91,7 +91,7 @@ def parse_args(argv):
                  "graceful_timeout", "sweep_interval", "keep_uploads_days"):
         if getattr(args, name) <= 0:
             p.error(f"--{name.replace('_', '-')} must be positive")
-    for name in ("max_connections", "backlog", "workers", "threads"):
+    for name in ("max_connections", "backlog", "workers", "threads", "db_connections"):
         if getattr(args, name) < 1:
             p.error(f"--{name.replace('_', '-')} must be at least 1")
     return args
@@ -108,7 +108,7 @@ def config_from(args):
     names = ("host", "port", "tls_cert", "tls_key", "public_url", "max_body", "poll_interval_ms", "session_ttl",
              "report_days", "forget_days", "address_sessions", "address_window", "open_sessions",
              "upload_memory", "upload_wait", "request_timeout", "keepalive", "max_connections", "backlog",
-             "workers", "threads", "graceful_timeout", "database", "forwarded_allow", "sweep_interval",
+             "workers", "threads", "graceful_timeout", "database", "db_connections", "forwarded_allow", "sweep_interval",
              "quiet", "keep_uploads", "keep_uploads_days")
     config = Config(faults=faults, **{n: getattr(args, n) for n in names})
     config.data_dir = args.data

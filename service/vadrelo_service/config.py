@@ -50,6 +50,7 @@ class Config:
     threads: int = 64
     graceful_timeout: float = 30.0      # requests in flight get this long on SIGTERM
     database: str = ""                  # postgresql://...; empty: SQLite in data_dir
+    db_connections: int = 8             # PostgreSQL connections per worker
     data_dir: str = ""                  # default: service/data
     forwarded_allow: str = "127.0.0.1,::1"   # peers whose X-Forwarded-* headers are believed
     sweep_interval: float = 60.0

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 
 try:
     import psycopg2
-    import psycopg2.errors
+    import psycopg2.pool
 except ImportError:  # only needed with a postgresql:// database
     psycopg2 = None
 
@@ -117,7 +117,7 @@ def sqlite_path(database, data_dir):
 class Database:
     """One connection per thread; every method is one short transaction."""
 
-    def __init__(self, database="", data_dir="data", limits=None, clock=time.time):
+    def __init__(self, database="", data_dir="data", limits=None, clock=time.time, connections=8):
         self.limits = limits or Limits()
         self.clock = clock
         self.postgres = database.startswith(("postgresql://", "postgres://"))
@@ -130,6 +130,11 @@ class Database:
         if self._path:
             os.makedirs(os.path.dirname(os.path.abspath(self._path)), exist_ok=True)
         self._local = threading.local()
+        # PostgreSQL: a few connections per process, shared by its threads
+        # (the server's connection limit is counted over all instances).
+        self._pool = None
+        self._pool_slots = threading.BoundedSemaphore(connections)
+        self._connections = connections
         # Writers of this process take turns here rather than in SQLite's busy
         # handler, which sleeps in steps of up to 100 ms.
         self._write_lock = threading.Lock() if not self.postgres else None
@@ -174,6 +179,9 @@ class Database:
 
     def close(self):
         self._drop()
+        if self._pool is not None:
+            self._pool.closeall()
+            self._pool = None
 
     def _sql(self, statement):
         return statement.replace("?", "%s") if self.postgres else statement
@@ -181,28 +189,52 @@ class Database:
     def _run(self, work, write=True):
         """Runs work(cursor) in one transaction; a broken connection is
         dropped (the next call connects again) and reported as Unavailable."""
+        if self.postgres:
+            return self._run_postgres(work)
         try:
             conn = self._conn()
             cur = conn.cursor()
             try:
-                if self.postgres:
-                    result = work(cur)
-                    conn.commit()
-                elif write:
+                if write:
                     with self._write_lock:
-                        result = self._sqlite_transaction(cur, "BEGIN IMMEDIATE", work)
-                else:
-                    result = self._sqlite_transaction(cur, "BEGIN", work)
-                return result
-            except BaseException:
-                if self.postgres and not conn.closed:
-                    conn.rollback()
-                raise
+                        return self._sqlite_transaction(cur, "BEGIN IMMEDIATE", work)
+                return self._sqlite_transaction(cur, "BEGIN", work)
             finally:
                 cur.close()
         except self._errors() as error:
             self._drop()
             raise Unavailable(str(error).strip()) from None
+
+    def _run_postgres(self, work):
+        if not self._pool_slots.acquire(timeout=10):
+            raise Unavailable("all database connections are busy")
+        conn, broken = None, False
+        try:
+            if self._pool is None:
+                with self._count_lock:
+                    if self._pool is None:
+                        self._pool = psycopg2.pool.ThreadedConnectionPool(
+                            0, self._connections, self._dsn, connect_timeout=5)
+            conn = self._pool.getconn()
+            try:
+                with conn.cursor() as cur:
+                    result = work(cur)
+                conn.commit()
+                return result
+            except BaseException:
+                if not conn.closed:
+                    conn.rollback()
+                raise
+        except self._errors() as error:
+            broken = True
+            raise Unavailable(str(error).strip()) from None
+        finally:
+            if conn is not None:
+                try:
+                    self._pool.putconn(conn, close=broken or bool(conn.closed))
+                except Exception:
+                    pass
+            self._pool_slots.release()
 
     @staticmethod
     def _sqlite_transaction(cur, begin, work):
