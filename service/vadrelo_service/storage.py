@@ -214,7 +214,7 @@ class Database:
                 with self._count_lock:
                     if self._pool is None:
                         self._pool = psycopg2.pool.ThreadedConnectionPool(
-                            0, self._connections, self._dsn, connect_timeout=5)
+                            self._connections, self._connections, self._dsn, connect_timeout=5)
             conn = self._pool.getconn()
             try:
                 with conn.cursor() as cur:
