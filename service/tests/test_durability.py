@@ -100,6 +100,7 @@ class OpenSessionsLimitTest(ServiceCase):
 
     def test_beyond_the_limit_new_sessions_get_503(self):
         first = [self.create() for _ in range(3)]
+        time.sleep(1.2)  # each worker counts again at most once a second
         refused = self.request("POST", "/api/v1/sessions", json.dumps(HELLO).encode(),
                                {"Content-Type": "application/json"})
         self.assertEqual(503, refused.status)

@@ -206,16 +206,30 @@ class Database:
             raise Unavailable(str(error).strip()) from None
 
     def _run_postgres(self, work):
+        """One transaction on a pooled connection. When the connection is
+        broken (the server restarted, say) the whole pool is thrown away, since
+        its other connections are as stale, and the work is tried once more on a
+        new one."""
         if not self._pool_slots.acquire(timeout=10):
             raise Unavailable("all database connections are busy")
-        conn, broken = None, False
         try:
-            if self._pool is None:
-                with self._count_lock:
-                    if self._pool is None:
-                        self._pool = psycopg2.pool.ThreadedConnectionPool(
-                            self._connections, self._connections, self._dsn, connect_timeout=5)
-            conn = self._pool.getconn()
+            try:
+                return self._once_postgres(work)
+            except Unavailable:
+                self._reset_pool()
+                return self._once_postgres(work)
+        finally:
+            self._pool_slots.release()
+
+    def _once_postgres(self, work):
+        conn, broken, pool = None, False, None
+        try:
+            with self._count_lock:
+                if self._pool is None:
+                    self._pool = psycopg2.pool.ThreadedConnectionPool(
+                        self._connections, self._connections, self._dsn, connect_timeout=5)
+                pool = self._pool
+            conn = pool.getconn()
             try:
                 with conn.cursor() as cur:
                     result = work(cur)
@@ -231,10 +245,18 @@ class Database:
         finally:
             if conn is not None:
                 try:
-                    self._pool.putconn(conn, close=broken or bool(conn.closed))
-                except Exception:
-                    pass
-            self._pool_slots.release()
+                    pool.putconn(conn, close=broken or bool(conn.closed))
+                except Exception:  # the pool was thrown away meanwhile
+                    conn.close()
+
+    def _reset_pool(self):
+        with self._count_lock:
+            pool, self._pool = self._pool, None
+        if pool is not None:
+            try:
+                pool.closeall()
+            except Exception:
+                pass
 
     @staticmethod
     def _sqlite_transaction(cur, begin, work):
