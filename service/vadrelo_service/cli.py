@@ -262,9 +262,12 @@ def main(argv=None):
         def load(self):
             return App(config)
 
+    arbiter = os.getpid()
     try:
         Service().run()
     finally:
-        if metrics_dir:
+        # Workers leave through here too (gunicorn forks inside run()); only
+        # the arbiter, the last to go, removes the folder.
+        if metrics_dir and os.getpid() == arbiter:
             shutil.rmtree(metrics_dir, True)
     return 0
