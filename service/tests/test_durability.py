@@ -3,6 +3,7 @@ PostgreSQL; limits refuse new sessions without touching existing ones."""
 
 import http.client
 import json
+import os
 import socket
 import threading
 import time
@@ -176,18 +177,21 @@ class ExpiryTest(ServiceCase):
 
 class SweepTest(ServiceCase):
     def config(self):
+        self.kept = os.path.join(self.data, "kept")
         return Config(port=0, quiet=True, report_days=0.5 / 86400, forget_days=0.5 / 86400,
-                      sweep_interval=0.3, faults=Faults())
+                      keep_uploads=self.kept, keep_uploads_days=0.5 / 86400, sweep_interval=0.3, faults=Faults())
 
-    def test_rows_past_their_time_are_deleted(self):
+    def test_rows_and_kept_documents_past_their_time_are_deleted(self):
         session = self.create()
         self.assertEqual(202, self.upload(session, HEALTHY).status)
+        self.assertEqual([session["session_code"] + ".json"], os.listdir(self.kept))
         for _ in range(50):
-            if self.page(session["report_url"]).status == 404:
+            if self.page(session["report_url"]).status == 404 and not os.listdir(self.kept):
                 break
             time.sleep(0.1)
         self.assertEqual(404, self.page(session["report_url"]).status)
         self.assertEqual("session_not_found", self.poll(session).error_code)
+        self.assertEqual([], os.listdir(self.kept))
 
 
 @unittest.skipIf(Postgres.missing(), Postgres.missing() or "")
