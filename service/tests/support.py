@@ -217,9 +217,8 @@ class Postgres:
             return "PostgreSQL is not installed (scripts/bootstrap installs it)"
         if os.geteuid() == 0 and shutil.which("runuser") is None:
             return "running as root without runuser"
-        try:
-            import psycopg2  # noqa: F401
-        except ImportError:
+        import importlib.util
+        if importlib.util.find_spec("psycopg2") is None:
             return "python3-psycopg2 is not installed (scripts/bootstrap installs it)"
         return None
 

@@ -2,7 +2,7 @@
 
 import json
 
-from .support import HELLO, Running, ServiceCase, scratch
+from .support import HELLO, Running, ServiceCase
 from .test_rules import HEALTHY
 
 

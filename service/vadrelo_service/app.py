@@ -3,7 +3,6 @@ page, the upload page for a saved document, health, readiness and metrics."""
 
 import ctypes
 import gc
-import hmac
 import ipaddress
 import json
 import os
