@@ -117,6 +117,24 @@ class Browser:
             raise AssertionError(f"script failed: {result['exceptionDetails']}")
         return result["result"].get("value")
 
+    def set_file(self, selector, path):
+        """Chooses a file in a file input, as the user does in the file dialog."""
+        root = self.call("DOM.getDocument", session=True)["root"]["nodeId"]
+        node = self.call("DOM.querySelector", session=True, nodeId=root, selector=selector)["nodeId"]
+        if not node:
+            raise AssertionError(f"no {selector} on the page")
+        self.call("DOM.setFileInputFiles", session=True, nodeId=node, files=[str(path)])
+
+    def click(self, selector):
+        """A mouse click in the middle of the element, then the page it leads to."""
+        box = self.evaluate(f"(() => {{ const r = document.querySelector({selector!r}).getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        self._events.clear()
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1], button="left",
+                      clickCount=1)
+        self.wait_for("Page.loadEventFired")
+
     def screenshot(self, path):
         """The whole page, not only the part on screen."""
         size = self.call("Page.getLayoutMetrics", session=True)["cssContentSize"]

@@ -4,6 +4,8 @@ and the overall light, every area and the numbered steps are on screen. A
 screenshot of each width is kept for a person to look at."""
 
 import copy
+import gzip
+import json
 import os
 import tempfile
 import unittest
@@ -14,6 +16,7 @@ from vadrelo_service.report import build_report
 from vadrelo_service.rules.common import AREAS
 
 from .browser import Browser
+from .support import Running, scratch
 from .test_rules import GiB, HEALTHY
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -85,3 +88,37 @@ class BrowserPageTest(unittest.TestCase):
                     self.assertEqual("decimal", m["numbering"], m)
                     self.assertTrue(m["numbersOnScreen"], f"step numbers cut off: {m}")
                     self.assertGreater(shot.stat().st_size, 0, shot)
+
+
+class BrowserUploadTest(unittest.TestCase):
+    """A document saved with -offline -out, gzip-compressed, chosen in the
+    upload page and sent with the button: the browser lands on the report."""
+
+    def test_upload_page_leads_to_the_report(self):
+        data = scratch("data-")
+        service = Running(data=data)
+        self.addCleanup(service.stop)
+        document = long_document()
+        expected = build_report(document, "sk")
+        with tempfile.TemporaryDirectory(prefix="vadrelo-upload-") as tmp, Browser() as browser:
+            saved = Path(tmp) / "report.json.gz"
+            saved.write_bytes(gzip.compress(json.dumps(document, ensure_ascii=False).encode("utf-8")))
+            browser.open(service.url + "/upload?lang=sk", 412, 915, True)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            browser.screenshot(SHOTS / "upload-phone.png")
+            browser.set_file("input[type=file]", saved)
+            browser.click("button[type=submit]")
+            shown = browser.evaluate("""(() => ({
+              url: location.pathname, lang: document.documentElement.lang,
+              title: document.querySelector("h1") ? document.querySelector("h1").textContent : "",
+              overall: [...document.querySelectorAll("body > p .light")].map(el => el.textContent),
+              areas: document.querySelectorAll("section h3").length,
+              scripts: document.scripts.length,
+            }))()""")
+            browser.screenshot(SHOTS / "upload-report-phone.png")
+        self.assertRegex(shown["url"], r"^/reports/[A-Z0-9]{4}-[A-Z0-9]{4}/", shown)
+        self.assertEqual("sk", shown["lang"], shown)
+        self.assertEqual("Správa o stave počítača", shown["title"], shown)
+        self.assertEqual(["POTREBUJE OPRAVU"], shown["overall"], shown)
+        self.assertEqual(len(expected["sections"]), shown["areas"], shown)
+        self.assertEqual(0, shown["scripts"], shown)

@@ -148,3 +148,23 @@ class TLSTest(unittest.TestCase):
             conn.close()
         finally:
             self.assertEqual(0, server.stop())
+
+
+class SettingsTableTest(unittest.TestCase):
+    """Every limit's default in service/README.md is the one the command line uses."""
+
+    def test_readme_defaults_match(self):
+        import re
+        from vadrelo_service.cli import parse_args
+        with open(os.path.join(os.path.dirname(SERVER), "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        table = readme.split("### Settings", 1)[1].split("\n## ", 1)[0]
+        defaults = vars(parse_args([]))
+        checked = 0
+        for flag, default in re.findall(r"^\| `--([a-z-]+)(?: [A-Z]+)?` \| ([0-9.,:a-z]+) \|", table, re.M):
+            with self.subTest(flag):
+                value = defaults[flag.replace("-", "_")]
+                expected = type(value)(default) if isinstance(value, (int, float)) else default
+                self.assertEqual(expected, value, f"--{flag}: README says {default}, the default is {value}")
+                checked += 1
+        self.assertGreaterEqual(checked, 20, "the settings table was not found")

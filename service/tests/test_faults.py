@@ -122,6 +122,6 @@ class UnsafeReportURLTest(ServiceCase):
         ]
         for kind, is_unsafe in cases:
             with self.subTest(kind):
-                self.server.config.faults.unsafe_report_url = kind
+                self.service = self.start(config=Config(port=0, quiet=True, faults=Faults(unsafe_report_url=kind)))
                 url = self.create()["report_url"]
                 self.assertTrue(is_unsafe(url), url)

@@ -74,3 +74,41 @@ class BombTest(ServiceCase):
             tracemalloc.stop()
         self.assertEqual(413, caught.exception.status)
         self.assertLess(peak, 8 * 1024 * 1024)
+
+
+class UploadMemoryTest(ServiceCase):
+    """Uploads share a memory budget: beyond it one waits, then gets 503;
+    an upload alone always fits, however large within the size limit."""
+
+    def config(self):
+        return Config(port=0, quiet=True, max_body=8 * 1024 * 1024, upload_memory=1024 * 1024, upload_wait=0.5, workers=1,
+                      faults=Faults())
+
+    def test_budget(self):
+        import base64
+        import os
+        import socket
+        import zlib
+        self.assertEqual(202, self.upload(self.create(), None,
+                                          raw=gzip.compress(exact_document(3 * 1024 * 1024))).status)
+        # One upload stalls with most of 950 KiB inflated: another one does not fit beside it.
+        holder = self.create()
+        packer = zlib.compressobj(wbits=16 + zlib.MAX_WBITS)
+        noise = base64.b64encode(os.urandom(950 * 768))
+        head = packer.compress(b'{"pad": "' + noise) + packer.flush(zlib.Z_SYNC_FLUSH)
+        tail = packer.compress(b'"}') + packer.flush()
+        sock = socket.create_connection(("127.0.0.1", self.port), timeout=20)
+        self.addCleanup(sock.close)
+        sock.sendall(b"POST /api/v1/sessions/" + holder["session_code"].encode() + b"/diagnostics HTTP/1.1\r\n"
+                     b"Host: x\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                     b"Authorization: Bearer " + holder["token"].encode() + b"\r\n" +
+                     f"Content-Length: {len(head) + len(tail)}\r\n\r\n".encode() + head)
+        time.sleep(0.5)
+        refused = self.upload(self.create(), None, raw=gzip.compress(exact_document(300 * 1024)))
+        self.assertEqual(503, refused.status, refused.body[:200])
+        self.assertEqual("unavailable", refused.error_code)
+        self.assertIsNotNone(refused.headers["Retry-After"])
+        sock.sendall(tail)
+        self.assertTrue(sock.makefile("rb").readline().startswith(b"HTTP/1.1 202 "))
+        # with the budget free again the same upload goes through
+        self.assertEqual(202, self.upload(self.create(), None, raw=gzip.compress(exact_document(300 * 1024))).status)

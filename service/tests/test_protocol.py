@@ -6,6 +6,7 @@ import re
 import shutil
 import socket
 import tempfile
+import threading
 import time
 
 from vadrelo_service.config import Config, Faults
@@ -107,7 +108,7 @@ class ReportFlowTest(ServiceCase):
         response = conn.getresponse()
         response.read()
         self.assertEqual(409, response.status)
-        self.assertIsNone(response.headers["Connection"])
+        self.assertNotIn("close", (response.headers["Connection"] or "").lower())
         self.assertEqual(200, self.request("GET", f"/api/v1/sessions/{session['session_code']}/report",
                                            headers={"Authorization": "Bearer " + session["token"]},
                                            connection=conn).status)
@@ -163,24 +164,23 @@ class ExpiryTest(ServiceCase):
 
 class ConnectionLimitTest(ServiceCase):
     def config(self):
-        return Config(port=0, quiet=True, max_connections=2, faults=Faults())
+        return Config(port=0, quiet=True, max_connections=2, workers=1, faults=Faults())
 
-    def test_connections_beyond_the_limit_are_closed(self):
+    def test_connections_beyond_the_limit_wait_and_are_served(self):
         idle = [socket.create_connection(("127.0.0.1", self.port), timeout=10) for _ in range(2)]
         for sock in idle:
             self.addCleanup(sock.close)
         time.sleep(0.2)
-        with self.assertRaises((ConnectionError, http.client.RemoteDisconnected)):
-            self.create()
+        answers = []
+        waiting = threading.Thread(target=lambda: answers.append(self.create()))
+        waiting.start()
+        time.sleep(0.5)
+        self.assertTrue(waiting.is_alive() and not answers, "a connection beyond the limit was served")
         for sock in idle:
             sock.close()
-        for _ in range(50):  # the slots come back once the idle connections are gone
-            try:
-                self.create()
-                return
-            except (ConnectionError, http.client.RemoteDisconnected):
-                time.sleep(0.05)
-        self.fail("the service stayed full")
+        waiting.join(15)
+        self.assertEqual(1, len(answers), "the waiting connection was not served once a slot was free")
+        self.assertIn("token", answers[0])
 
 
 class KeepUploadsTest(ServiceCase):

@@ -33,9 +33,11 @@ class Body:
             pass
 
 
-def inflate(chunks, limit):
+def inflate(chunks, limit, take=None):
     """Gunzips chunks, never holding more than limit + 1 inflated bytes,
-    so a small body that inflates to gigabytes is refused cheaply."""
+    so a small body that inflates to gigabytes is refused cheaply. take(n),
+    when given, is told of every n bytes the output grows by (and may refuse
+    by raising)."""
     inflater = zlib.decompressobj(wbits=16 + zlib.MAX_WBITS)
     out = bytearray()
     try:
@@ -44,13 +46,19 @@ def inflate(chunks, limit):
             while data:
                 if inflater.eof:
                     raise BodyError(400, "bad_request", "data after the end of the gzip stream")
-                out += inflater.decompress(data, limit + 1 - len(out))
+                piece = inflater.decompress(data, limit + 1 - len(out))
+                if take is not None:
+                    take(len(piece))
+                out += piece
                 if len(out) > limit:
                     raise too_large(limit)
                 data = inflater.unconsumed_tail
             if inflater.unused_data:
                 raise BodyError(400, "bad_request", "data after the end of the gzip stream")
-        out += inflater.flush(limit + 1 - len(out)) if not inflater.eof else b""
+        rest = inflater.flush(limit + 1 - len(out)) if not inflater.eof else b""
+        if take is not None:
+            take(len(rest))
+        out += rest
     except zlib.error as error:
         raise BodyError(400, "bad_request", f"the body is not valid gzip: {error}") from None
     if len(out) > limit:

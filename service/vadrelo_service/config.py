@@ -34,12 +34,30 @@ class Config:
     max_body: int = 16 * MiB            # upload limit after decompression
     max_session_body: int = 64 * 1024
     poll_interval_ms: int = 1000
-    session_ttl: float = 3600.0
-    max_sessions: int = 1000
-    socket_timeout: float = 30.0
-    max_connections: int = 128
+    session_ttl: float = 3600.0         # an open session waits this long for its upload
+    report_days: float = 30.0           # a report is readable this long after it was written
+    forget_days: float = 30.0           # an expired link still names its language this long
+    address_sessions: int = 300         # new sessions per client address ...
+    address_window: float = 600.0       # ... in this many seconds (429 beyond)
+    open_sessions: int = 50000          # sessions waiting for an upload (503 beyond)
+    upload_memory: int = 256 * MiB      # inflated upload bytes held at once, all uploads together
+    upload_wait: float = 30.0           # seconds an upload waits for that memory (503 afterwards)
+    request_timeout: float = 60.0       # a whole request, first byte to last, TLS handshake included
+    keepalive: float = 75.0             # an idle connection is closed after this
+    max_connections: int = 4096         # open connections per worker; more wait in the listen queue
+    backlog: int = 2048
+    workers: int = 4                    # processes; fault switches make it 1
+    threads: int = 64
+    graceful_timeout: float = 30.0      # requests in flight get this long on SIGTERM
+    database: str = ""                  # postgresql://...; empty: SQLite in data_dir
+    db_connections: int = 8             # PostgreSQL connections per worker
+    data_dir: str = ""                  # default: service/data
+    forwarded_allow: str = "127.0.0.1,::1"   # peers whose X-Forwarded-* headers are believed
+    sweep_interval: float = 60.0
+    listen_host: str = "127.0.0.1"     # host:port of the listening socket, for addresses without Host
     quiet: bool = False
-    keep_uploads: str = ""              # folder that gets each received document, for tests
+    keep_uploads: str = ""              # folder that gets each received document
+    keep_uploads_days: float = 7.0      # kept documents are deleted after this
     faults: Faults = None
 
     def __post_init__(self):

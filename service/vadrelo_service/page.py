@@ -15,6 +15,24 @@ LABELS = {
     "processing": {"cs": "Zprávu právě připravujeme…", "sk": "Správu práve pripravujeme…"},
     "waiting": {"cs": "Čekáme na údaje z počítače…", "sk": "Čakáme na údaje z počítača…"},
     "failed": {"cs": "Zprávu se nepodařilo připravit.", "sk": "Správu sa nepodarilo pripraviť."},
+    "expired": {"cs": "Platnost této zprávy vypršela. Spusťte kontrolu počítače znovu a dostanete novou.",
+                "sk": "Platnosť tejto správy vypršala. Spustite kontrolu počítača znova a dostanete novú."},
+    "missing": {"cs": "Tuto zprávu jsme nenašli. Zkontrolujte adresu, nebo spusťte kontrolu počítače znovu.",
+                "sk": "Túto správu sme nenašli. Skontrolujte adresu alebo spustite kontrolu počítača znova."},
+    "upload.title": {"cs": "Zpráva z uloženého souboru", "sk": "Správa z uloženého súboru"},
+    "upload.intro": {
+        "cs": "Počítač bez internetu: spusťte na něm kontrolu s volbami -offline -out soubor.json, "
+              "přeneste soubor (třeba na USB disku) a vyberte ho zde. Soubor může být i zkomprimovaný (gzip).",
+        "sk": "Počítač bez internetu: spustite na ňom kontrolu s voľbami -offline -out subor.json, "
+              "preneste súbor (napríklad na USB kľúči) a vyberte ho tu. Súbor môže byť aj skomprimovaný (gzip)."},
+    "upload.file": {"cs": "Soubor s výsledkem kontroly", "sk": "Súbor s výsledkom kontroly"},
+    "upload.language": {"cs": "Jazyk zprávy", "sk": "Jazyk správy"},
+    "upload.send": {"cs": "Vytvořit zprávu", "sk": "Vytvoriť správu"},
+    "upload.bad": {"cs": "Tento soubor nelze použít: není to výsledek kontroly (JSON, případně gzip).",
+                   "sk": "Tento súbor nemožno použiť: nie je to výsledok kontroly (JSON, prípadne gzip)."},
+    "upload.large": {"cs": "Soubor je příliš velký.", "sk": "Súbor je príliš veľký."},
+    "upload.busy": {"cs": "Služba je právě vytížená. Zkuste to prosím za chvíli znovu.",
+                    "sk": "Služba je práve vyťažená. Skúste to prosím o chvíľu znova."},
     "light.green": {"cs": "V POŘÁDKU", "sk": "V PORIADKU"},
     "light.orange": {"cs": "STOJÍ ZA POZORNOST", "sk": "STOJÍ ZA POZORNOSŤ"},
     "light.red": {"cs": "POTŘEBUJE OPRAVU", "sk": "POTREBUJE OPRAVU"},
@@ -66,10 +84,35 @@ def _page(language, title, body, refresh=False):
 
 def render_state(state, language):
     """A page for a report that is not ready: it reloads itself while pending."""
-    message = _label(state if state in ("processing", "waiting") else "failed", language)
+    message = _label(state if state in ("processing", "waiting", "expired") else "failed", language)
     title = _label("title", language)
     return _page(language, title, f"<h1>{escape(title)}</h1><p>{escape(message)}</p>",
                  refresh=state in ("processing", "waiting"))
+
+
+def render_missing():
+    """No such report: the language is not known, so both are shown."""
+    title = _label("title", "cs")
+    body = "".join(f'<p lang="{lang}">{escape(_label("missing", lang))}</p>' for lang in ("cs", "sk"))
+    return _page("cs", title, f"<h1>{escape(title)}</h1>{body}")
+
+
+def render_upload(language, problem=""):
+    """The form for a document saved with -offline -out. Plain HTML, no
+    script: the page sends the same policy as the report."""
+    other = "sk" if _lang(language) == "cs" else "cs"
+    title = _label("upload.title", language)
+    note = f'<p class="problem"><strong>{escape(_label(problem, language))}</strong></p>' if problem else ""
+    options = "".join(f'<option value="{lang}"{" selected" if lang == _lang(language) else ""}>'
+                      f'{"Čeština" if lang == "cs" else "Slovenčina"}</option>' for lang in (_lang(language), other))
+    body = (f"<h1>{escape(title)}</h1>{note}<p>{escape(_label('upload.intro', language))}</p>"
+            f'<form method="post" action="/upload" enctype="multipart/form-data">'
+            f'<p><label>{escape(_label("upload.file", language))}<br>'
+            f'<input type="file" name="document" required></label></p>'
+            f'<p><label>{escape(_label("upload.language", language))}<br>'
+            f'<select name="locale">{options}</select></label></p>'
+            f'<p><button type="submit">{escape(_label("upload.send", language))}</button></p></form>')
+    return _page(language, title, body)
 
 
 def render_report(report, language):
