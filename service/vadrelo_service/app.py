@@ -294,12 +294,15 @@ class App:
         self._after_large(size)
         return self._json(202, self._pad({"status": storage.PROCESSING}, "diagnostics"))
 
-    def _write_report(self, session, document, received_at):
+    def _write_report(self, session, document, received_at, from_file=False):
         """Builds and stores the report before the upload is answered, so a
-        report once acknowledged survives any restart."""
+        report once acknowledged survives any restart. Ages in the report count
+        from received_at, not from the PC's clock; a saved file's own date is
+        its age, not a wrong clock (from_file)."""
         report, failed = None, self.config.faults.report_failed
         try:
-            report = build_report(document, session.locale)
+            received = datetime.fromtimestamp(received_at, timezone.utc)
+            report = build_report(document, session.locale, received_at=received, from_file=from_file)
         except Exception:  # a rule tripping over odd input fails the report, not the service
             traceback.print_exc(file=sys.stderr)
             failed = True
@@ -393,7 +396,7 @@ class App:
                 return self._html(error.status, page.render_upload(language, "upload.busy"), error.headers)
             req.code = session.code
             received_at = self.db.clock()
-            self._write_report(session, document, received_at)
+            self._write_report(session, document, received_at, from_file=True)
             del document
         finally:
             allowance.close()
