@@ -2,6 +2,7 @@
 // taken by well-known folders.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/thread.hpp"
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
 #include "model/diagnostics.hpp"
@@ -22,7 +24,17 @@ ApplyFn collectDisks(Context& ctx);
 ApplyFn collectDisksOn(Context& ctx, const environment& e);
 
 std::vector<model::Volume> collectVolumes(Context& ctx, const environment& e);
-std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e);
+
+// How long one drive may take to answer its queries: a sleeping or failing drive must not
+// cost the section the volumes and the other disks.
+inline constexpr std::chrono::milliseconds driveAnswerLimit{8000};
+
+struct physicalOptions {
+    std::chrono::milliseconds driveLimit = driveAnswerLimit;
+    base::ThreadStarter start = base::StartDetached;
+};
+
+std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e, const physicalOptions& opts = {});
 
 inline constexpr int maxDriveNumber = 63;
 inline constexpr int maxFailedOpens = 8;  // drive numbers in a row that cannot be opened
