@@ -71,6 +71,7 @@ struct walkResult {
     bool truncated = false;  // stopped early, by time or by the directory limit
     bool denied = false;     // a directory below the root could not be listed
     bool rootError = false;  // the root itself could not be listed
+    base::Error rootFailure;  // why, when it could not
     // The most bytes of path text the pending stack held at once.
     int64_t peakPendingBytes = 0;
 };

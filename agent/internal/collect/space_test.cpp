@@ -222,9 +222,11 @@ TEST(WalkTree, ClockIsReadEvery256EntriesAndStopsTheWalk) {
 class SpaceUsageTest : public ::testing::Test {
 protected:
     void SetUp() override { baseMachine(m_); }
-    std::vector<model::SpaceUsage> run(const walkOptions& opts = {}) {
+    std::vector<model::SpaceUsage> run(const walkOptions& opts = {}, bool elevated = false) {
         winapi::fake::FakeMachineScope scope(m_);
-        return collectSpaceUsage(ctx_, userEnv(), opts);
+        environment e = userEnv();
+        e.elevated = elevated;
+        return collectSpaceUsage(ctx_, e, opts);
     }
     std::string listing(const std::vector<model::SpaceUsage>& us) {
         std::string out;
@@ -298,6 +300,33 @@ TEST_F(SpaceUsageTest, TimeOutAndDeniedEntries) {
     EXPECT_EQ(testutil::entries(ctx_),
               (std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: downloads, videos, music.",
                                         "disks.space_usage: Bez práv správce nelze změřit: windows_temp, crash_dumps."}));
+}
+
+// Elevation is advised only for access denied to a process that is not elevated; other
+// failures to list a target's folder are told with their own cause.
+TEST(SpaceUsage, RootFailureTextsByCause) {
+    struct Case { const char* name; uint32_t code; bool elevated; std::string entry; };
+    const std::string space = "disks.space_usage: ";
+    const Case cases[] = {
+        {"denied, not elevated", winapi::ErrorAccessDenied, false, space + "Bez práv správce nelze změřit: windows_temp."},
+        {"denied, elevated", winapi::ErrorAccessDenied, true,
+         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorAccessDenied)) + ")."},
+        {"gone meanwhile, not elevated", winapi::ErrorPathNotFound, false,
+         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorPathNotFound)) + ")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        baseMachine(m);
+        m.files.AddSizedFile("C:\\Windows\\Temp\\w.tmp", 7);
+        m.files.FailListing("C:\\Windows\\Temp", c.code);
+        winapi::fake::FakeMachineScope scope(m);
+        environment e = userEnv();
+        e.elevated = c.elevated;
+        Context ctx("disks", Clock::now() + std::chrono::seconds(50));
+        for (const auto& u : collectSpaceUsage(ctx, e)) EXPECT_NE(u.ID, "windows_temp");
+        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{c.entry});
+    }
 }
 
 TEST_F(SpaceUsageTest, SectionDeadlineBoundsTheWalk) {

@@ -55,6 +55,7 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
         if (!err.ok() && !stop) {
             if (first) {
                 r.rootError = true;
+                r.rootFailure = err.error();
                 return r;
             }
             r.denied = true;
