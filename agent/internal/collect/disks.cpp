@@ -1,6 +1,7 @@
 #include "collect/disks.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -132,11 +133,13 @@ std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment
     std::vector<model::PhysicalDisk> out;
     int failedRun = 0;
     bool needsElevation = false;
+    // A drive's task may outlive this call when the drive hangs.
+    const auto shared = std::make_shared<const environment>(e);
     for (int n = 0; n <= maxDriveNumber && failedRun < maxFailedOpens; ++n) {
         if (ctx.Expired()) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.Deadline() - Clock::now());
         auto probed = timed(std::min(opts.driveLimit, std::max(left, std::chrono::milliseconds(0))),
-                            [n, e] { return probeDrive(n, e); }, opts.start);
+                            [n, shared] { return probeDrive(n, *shared); }, opts.start);
         if (!probed.ok) {
             // The drive exists but hangs: say so, and go on with the others.
             ctx.Failf("physical", "Disk %d neodpověděl včas, jeho údaje chybí.", n);

@@ -77,10 +77,13 @@ struct walkResult {
 };
 
 inline constexpr size_t maxPendingDirs = 200000;
+// Long names under a deep path make each pending path long: the bytes are bounded as well.
+inline constexpr int64_t maxPendingBytes = 16 * 1024 * 1024;
 inline constexpr unsigned clockEvery = 256;  // entries between two looks at the clock
 
 struct walkOptions {
     size_t maxPending = maxPendingDirs;
+    int64_t maxPendingPathBytes = maxPendingBytes;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 

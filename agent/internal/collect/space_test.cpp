@@ -137,6 +137,7 @@ struct WalkCase {
     void (*tree)(FakeMachine&);
     walkResult want;
     size_t maxPending = maxPendingDirs;
+    int64_t pendingBytes = collect::maxPendingBytes;
 };
 
 constexpr const char* kRoot = "C:\\T";
@@ -184,6 +185,11 @@ TEST(WalkTree, Table) {
              for (const char* d : {"d1\\x", "d2\\x", "d3\\x", "d4\\x"}) add(m, d, 100);
              add(m, "z", 2);
          }, {3, 2, true}, 2},
+        {"pending bytes limit: long names end the walk as well", [](FakeMachine& m) {
+             add(m, "a", 1);
+             for (char c : {'1', '2', '3', '4'}) add(m, std::string(40, 'd') + c + "\\x", 100);
+             add(m, "z", 2);
+         }, {3, 2, true}, maxPendingDirs, 100},
     };
     for (const auto& c : cases) {
         FakeMachine m;
@@ -191,6 +197,7 @@ TEST(WalkTree, Table) {
         winapi::fake::FakeMachineScope scope(m);
         walkOptions opts;
         opts.maxPending = c.maxPending;
+        opts.maxPendingPathBytes = c.pendingBytes;
         const auto r = walkTree(kRoot, Clock::now() + std::chrono::hours(1), {"c:\\t\\pictures"}, opts);
         EXPECT_EQ(r.bytes, c.want.bytes) << c.name;
         EXPECT_EQ(r.files, c.want.files) << c.name;

@@ -24,16 +24,21 @@ DriveFamily FindDriveFamily(std::string_view model, std::string_view firmware);
 
 namespace detail {
 
+// The rows as one text, a row a line: the model pattern (an extended regular expression over
+// the whole model text), a tab, the firmware pattern (empty: any firmware), a tab, and the
+// row's code: the hours unit's letter (h, w, m, 2 for half-minutes, s, n) followed by "r"
+// when attribute 5 and "p" when attribute 197 is no sector count.
+extern const char kDriveFamilies[];
+
 struct DriveFamilyRow {
-    const char* model;     // extended regular expression over the whole model text
-    const char* firmware;  // likewise over the firmware text; empty: any firmware
-    HoursUnit hours;
-    bool reallocatedNotCount;
-    bool pendingNotCount;
+    std::string_view model, firmware, code;
 };
 
-extern const DriveFamilyRow kDriveFamilies[];
-extern const size_t kDriveFamilyCount;
+// The row at offset at of the table, and the offset of the next one; false at the end or
+// for a malformed row.
+bool NextDriveFamilyRow(size_t& at, DriveFamilyRow& row);
+
+DriveFamily FamilyOfCode(std::string_view code);
 
 }  // namespace detail
 }  // namespace vadrelo::parse

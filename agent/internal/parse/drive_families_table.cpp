@@ -4,155 +4,90 @@
 
 namespace vadrelo::parse::detail {
 
-const DriveFamilyRow kDriveFamilies[] = {
-    // Phison Driven SSDs
-    {"BP4 mSATA SSD|Corsair Force LE200 SSD|GIGABYTE GP-GSTFS31((120|240|256|480)G|100T)NTD|GOODRAM IRIDIUM PRO|IR-SSDPR-S25A-(120|240|480|960)|KINGSTON O(C|M[48S])P0S3(64|128|256|512)B-[0A]0|KINGSTON SEDC400S37(400|480|800|960|1600|1800)G|KINGSTON SEDC(450R|500[MR])(480|960|1920|3840|7680)G|KINGSTON SUV300S37A(120|240|480)G|KINGSTON SKC310S3B?7A960G|KINGSTON SKC400S37(128G|256G|512G|1T)|KINGSTON SV310S3(7A|D7|N7A|B7A)960G|KINGSTON SHSS3B?7A(120|240|480|960)G|KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|Patriot (Flare|Blast|Blaze|Burst)|PNY CS(900|1311|2211) (120|240|480|960)GB SSD|SSD Smartbuy (60|64|120|128|240|256|480|512|960|1024|2000)GB|SSD PHISON 256GB PS3110-S10C|SSDPR-CX400-(128|256|512|1024)|TEAM L3 EVO SSD (120|240|480|960)GB|SSM28(128|256|512)GPTCB3B-S11[24]61[123]", "", HoursUnit::hours, false, true},
-    // Phison Driven OEM SSDs
-    {"GOODRAM|Hoodisk SSD|INTENSO|INTENSO SATA III SSD|SATA SSD|SPCC Solid State Disk", "S[89AB]FM[0-9][0-9]\\.[0-9]", HoursUnit::hours, false, true},
-    // Indilinx Barefoot based SSDs
-    {"Corsair CSSD-V(32|60|64|128|256)GB2|Corsair CMFSSD-(32|64|128|256)D1|CRUCIAL_CT(64|128|256)M225|G.SKILL FALCON (64|128|256)GB SSD|OCZ[ -](AGILITY|ONYX|VERTEX( 1199|-TURBO| v1\\.10)?)|Patriot[ -]Torqx.*|RENICE Z2|STT_FT[MD](28|32|56|64)GX25H|TS(18|25)M(64|128)MLC(16|32|64|128|256|512)GSSD|FM-25S2I-(64|128)GBFII|TS(60|120)GSSD25D-M", "", HoursUnit::whole, false, true},
-    // Indilinx Barefoot 3 based SSDs
-    {"OCZ-VECTOR(1[58]0)?|OCZ-VERTEX4[56]0A?|OCZ-SABER1000|OCZ-ARC100|Radeon R7", "", HoursUnit::hours, false, true},
-    // OCZ Intrepid 3000 SSDs
-    {"OCZ INTREPID 3[678]00", "", HoursUnit::hours, false, true},
-    // Sandisk SATA CS1K GEN1 ESS SSDs
-    {"SD[A-Z0-9]{2}[NO][A-Z0-9]{3}-?[0-9]{3}[GT]-?1[A-Z0-9]{3}", "", HoursUnit::hours, true, false},
-    // SMART Modular Technologies mSATA XL+ SLC SSDs
-    {"SH9MST6D[0-9]*GJSI?[0-9]*", "", HoursUnit::whole, false, true},
-    // Smart Storage Systems Xcel-10 SSDs
-    {"SMART A25FD-(32|64|128)GI32N", "", HoursUnit::hours, false, true},
-    // Smart Storage Systems XceedSecure2 SSDs
-    {"(SMART|Adtron) ([AIS]25FBS|S35FCS).*", "", HoursUnit::seconds, false, false},
-    // Smart Storage Systems XceedUltraX/Adtron A25FBX SSDs
-    {"(SMART|Adtron) (A|I)25FBX.*", "", HoursUnit::none, false, false},
-    // Smart Storage Systems Adtron A25FB 3xN SSDs
-    {"(SMART|Adtron) A25FB-.*3.N", "", HoursUnit::seconds, false, false},
-    {"FUJITSU M1623TAU", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHG
-    {"FUJITSU MHG2...ATU?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHH
-    {"FUJITSU MHH2...ATU?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHJ
-    {"FUJITSU MHJ2...ATU?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHK
-    {"FUJITSU MHK2...ATU?.*", "", HoursUnit::seconds, false, false},
-    {"FUJITSU MHL2300AT", "", HoursUnit::seconds, false, false},
-    {"FUJITSU MHM2(20|15|10|06)0AT", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHN
-    {"FUJITSU MHN2...AT", "", HoursUnit::seconds, false, false},
-    {"FUJITSU MHR2020AT", "", HoursUnit::seconds, false, false},
-    {"FUJITSU MHR2040AT", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHS AT
-    {"FUJITSU MHS20[6432]0AT(  .)?", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHT
-    {"FUJITSU MHT2...(AC|AH|AS|AT|BH)U?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHU
-    {"FUJITSU MHU2...ATU?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHV
-    {"FUJITSU MHV2...(AH|AS|AT|BH|BS|BT).*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MPA..MPG
-    {"FUJITSU MP[A-G]3...A[HTEV]U?.*", "", HoursUnit::seconds, false, false},
-    // Fujitsu MHZ BJ
-    {"FUJITSU MHZ2(08|12|16|20|25|32)0BJ.*", "", HoursUnit::minutes, false, false},
-    {"SAMSUNG SV4012H", "RM100-08", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SV4012H", "", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SV0412H", "SK100-01", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SV0412H", "", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SV1204H", "RK100-1[3-5]", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SV1204H", "", HoursUnit::halfMinutes, false, false},
-    // SAMSUNG SpinPoint V80
-    {"SAMSUNG SV(0211|0401|0612|0802|1203|1604)N", "", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SP40A2H", "RR100-07", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SP80A4H", "RT100-06", HoursUnit::halfMinutes, false, false},
-    {"SAMSUNG SP8004H", "QW100-61", HoursUnit::halfMinutes, false, false},
-    // SAMSUNG SpinPoint P80
-    {"SAMSUNG SP(04[05]1|08[0124]2|12[0145]3|16[0145]4)[CN]", ".*-(2[5-9]|3[0-4])", HoursUnit::halfMinutes, false, false},
-    // SAMSUNG SpinPoint P80
-    {"SAMSUNG SP(0451|08[0124]2|12[0145]3|16[0145]4)[CN]", ".*-2[34]", HoursUnit::halfMinutes, false, false},
-    // SAMSUNG SpinPoint M40/60/80
-    {"SAMSUNG HM(0[468]0H|120I|1[026]0J)[CI]", "", HoursUnit::halfMinutes, false, false},
-    // SAMSUNG SpinPoint M
-    {"SAMSUNG MP0(302|402|603|804)H", "", HoursUnit::halfMinutes, false, false},
-    // Maxtor Fireball 541DX
-    {"Maxtor 2B0(0[468]|1[05]|20)H1", "", HoursUnit::minutes, false, false},
-    // Maxtor Fireball 3
-    {"Maxtor 2F0[234]0[JL]0", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 1280 ATA
-    {"Maxtor 8(1280A2|2160A4|2560A4|3840A6|4000A6|5120A8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 2160 Ultra ATA
-    {"Maxtor 8(2160D2|3228D3|3240D3|4320D4|6480D6|8400D8|8455D8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 2880 Ultra ATA
-    {"Maxtor 9(0510D4|0576D4|0648D5|0720D5|0840D6|0845D6|0864D6|1008D7|1080D8|1152D8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 3400 Ultra ATA
-    {"Maxtor 9(1(360|350|202)D8|1190D7|10[12]0D6|0840D5|06[48]0D4|0510D3|1(350|202)E8|1010E6|0840E5|0640E4)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax D540X-4G
-    {"Maxtor 4G(120J6|160J[68])", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 5120 Ultra ATA 33
-    {"Maxtor 9(0512D2|0680D3|0750D3|0913D4|1024D4|1360D6|1536D6|1792D7|2048D8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 6800 Ultra ATA 66
-    {"Maxtor 9(2732U8|2390U7|204[09]U6|1707U5|1366U4|1024U3|0845U3|0683U2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax D540X-4D
-    {"Maxtor 4D0(20H1|40H2|60H3|80H4)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 16
-    {"Maxtor 4(R0[68]0[JL]0|R1[26]0L0|A160J0|R120L4)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 4320 Ultra ATA
-    {"Maxtor (91728D8|91512D7|91303D6|91080D5|90845D4|90645D3|90648D[34]|90432D2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 17 VL
-    {"Maxtor 9(0431U1|0641U2|0871U2|1301U3|1741U4)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 20 VL
-    {"Maxtor (94091U8|93071U6|92561U5|92041U4|91731U4|91531U3|91361U3|91021U2|90841U2|90651U2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax VL 30
-    {"Maxtor (33073U4|32049U3|31536U2|30768U1|33073H4|32305H3|31536H2|30768H1)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 36
-    {"Maxtor (93652U8|92739U6|91826U4|91369U3|90913U2|90845U2|90435U1)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 40 ATA 66
-    {"Maxtor 9(0684U2|1024U2|1362U3|1536U3|2049U4|2562U5|3073U6|4098U8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 40 (Ultra ATA 66 and Ultra ATA 100)
-    {"Maxtor (54098[UH]8|53073[UH]6|52732[UH]6|52049[UH]4|51536[UH]3|51369[UH]3|51024[UH]2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 40 VL Ultra ATA 100
-    {"Maxtor 3(1024H1|1535H2|2049H2|3073H3|4098H4)( B)?", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 45 Ulta ATA 100
-    {"Maxtor 5(4610H6|4098H6|3073H4|2049H3|1536H2|1369H2|1023H2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 60 ATA 66
-    {"Maxtor 9(1023U2|1536U2|2049U3|2305U3|3073U4|4610U6|6147U8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 60 ATA 100
-    {"Maxtor 9(1023H2|1536H2|2049H3|2305H3|3073H4|4098H6|4610H6|6147H8)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 60
-    {"Maxtor 5T0(60H6|40H4|30H3|20H2|10H1)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 80
-    {"Maxtor (98196H8|96147H6)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 536DX
-    {"Maxtor 4W(100H6|080H6|060H4|040H3|030H2)", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 8
-    {"Maxtor 6(E0[234]|K04)0L0", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax 10 (ATA/133 and SATA/150)
-    {"Maxtor 6(B(30|25|20|16|12|10|08)0[MPRS]|L(080[MLP]|(100|120)[MP]|160[MP]|200[MPRS]|250[RS]|300[RS]))0", "", HoursUnit::minutes, false, false},
-    // Maxtor DiamondMax Plus 9
-    {"Maxtor 6Y((060|080|120|160)L0|(060|080|120|160|200|250)P0|(060|080|120|160|200|250)M0)", "", HoursUnit::minutes, false, false},
-    // Maxtor MaXLine Plus II
-    {"Maxtor 7Y250[PM]0", "", HoursUnit::minutes, false, false},
-    // Maxtor MaXLine II
-    {"Maxtor [45]A(25|30|32)0[JN]0", "", HoursUnit::minutes, false, false},
-    // Maxtor MaXLine III (ATA/133 and SATA/150)
-    {"Maxtor 7L(25|30)0[SR]0", "", HoursUnit::minutes, false, false},
-    {"HITACHI_DK14FA-20B", "", HoursUnit::minutes, false, false},
-    // HITACHI Travelstar DK23XX/DK23XXB
-    {"HITACHI_DK23..-..B?", "", HoursUnit::minutes, false, false},
-    // Hitachi Endurastar J4K20/N4K20 (formerly DK23FA-20J)
-    {"(HITACHI_DK23FA-20J|HTA422020F9AT[JN]0)", "", HoursUnit::minutes, false, false},
-    // Hitachi Endurastar J4K30/N4K30
-    {"HE[JN]4230[23]0F9AT00", "", HoursUnit::minutes, false, false},
-    // Hitachi Travelstar C4K60
-    {"HTC4260[23]0G5CE00|HTC4260[56]0G8CE00", "", HoursUnit::minutes, false, false},
-    // Toshiba 2.5" HDD MK..51GSY
-    {"TOSHIBA MK(80|12|16|25)51GSY", "", HoursUnit::minutes, false, false},
-    // Toshiba 2.5" HDD MK..56GSY
-    {"TOSHIBA MK(16|25|32|50)56GSYF?", "", HoursUnit::minutes, false, false},
-    // Toshiba 2.5" HDD MK..61GSY[N]
-    {"TOSHIBA MK(16|25|32|50|64)61GSYN?", "", HoursUnit::minutes, false, false},
-    // Toshiba 2.5" HDD MK..76GSX
-    {"TOSHIBA MK(16|25|32|50|64)76GSX", "", HoursUnit::minutes, false, false},
-};
-const size_t kDriveFamilyCount = sizeof(kDriveFamilies) / sizeof(kDriveFamilies[0]);
+// One row a line: model pattern, tab, firmware pattern, tab, the hours unit's letter and
+// the flags' letters (r: attribute 5 is no sector count, p: attribute 197 likewise).
+const char kDriveFamilies[] =
+    "BP4 mSATA SSD|Corsair Force LE200 SSD|GIGABYTE GP-GSTFS31((120|240|256|480)G|100T)NTD|GOODRAM IRIDIUM PRO|IR-SSDPR-S25A-(120|240|480|960)|KINGSTON O(C|M[48S])P0S3(64|128|256|512)B-[0A]0|KINGSTON SEDC400S37(400|480|800|960|1600|1800)G|KINGSTON SEDC(450R|500[MR])(480|960|1920|3840|7680)G|KINGSTON SUV300S37A(120|240|480)G|KINGSTON SKC310S3B?7A960G|KINGSTON SKC400S37(128G|256G|512G|1T)|KINGSTON SV310S3(7A|D7|N7A|B7A)960G|KINGSTON SHSS3B?7A(120|240|480|960)G|KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|Patriot (Flare|Blast|Blaze|Burst)|PNY CS(900|1311|2211) (120|240|480|960)GB SSD|SSD Smartbuy (60|64|120|128|240|256|480|512|960|1024|2000)GB|SSD PHISON 256GB PS3110-S10C|SSDPR-CX400-(128|256|512|1024)|TEAM L3 EVO SSD (120|240|480|960)GB|SSM28(128|256|512)GPTCB3B-S11[24]61[123]\t\thp\n"  // Phison Driven SSDs
+    "GOODRAM|Hoodisk SSD|INTENSO|INTENSO SATA III SSD|SATA SSD|SPCC Solid State Disk\tS[89AB]FM[0-9][0-9]\\.[0-9]\thp\n"  // Phison Driven OEM SSDs
+    "Corsair CSSD-V(32|60|64|128|256)GB2|Corsair CMFSSD-(32|64|128|256)D1|CRUCIAL_CT(64|128|256)M225|G.SKILL FALCON (64|128|256)GB SSD|OCZ[ -](AGILITY|ONYX|VERTEX( 1199|-TURBO| v1\\.10)?)|Patriot[ -]Torqx.*|RENICE Z2|STT_FT[MD](28|32|56|64)GX25H|TS(18|25)M(64|128)MLC(16|32|64|128|256|512)GSSD|FM-25S2I-(64|128)GBFII|TS(60|120)GSSD25D-M\t\twp\n"  // Indilinx Barefoot based SSDs
+    "OCZ-VECTOR(1[58]0)?|OCZ-VERTEX4[56]0A?|OCZ-SABER1000|OCZ-ARC100|Radeon R7\t\thp\n"  // Indilinx Barefoot 3 based SSDs
+    "OCZ INTREPID 3[678]00\t\thp\n"  // OCZ Intrepid 3000 SSDs
+    "SD[A-Z0-9]{2}[NO][A-Z0-9]{3}-?[0-9]{3}[GT]-?1[A-Z0-9]{3}\t\thr\n"  // Sandisk SATA CS1K GEN1 ESS SSDs
+    "SH9MST6D[0-9]*GJSI?[0-9]*\t\twp\n"  // SMART Modular Technologies mSATA XL+ SLC SSDs
+    "SMART A25FD-(32|64|128)GI32N\t\thp\n"  // Smart Storage Systems Xcel-10 SSDs
+    "(SMART|Adtron) ([AIS]25FBS|S35FCS).*\t\ts\n"  // Smart Storage Systems XceedSecure2 SSDs
+    "(SMART|Adtron) (A|I)25FBX.*\t\tn\n"  // Smart Storage Systems XceedUltraX/Adtron A25FBX SSDs
+    "(SMART|Adtron) A25FB-.*3.N\t\ts\n"  // Smart Storage Systems Adtron A25FB 3xN SSDs
+    "FUJITSU M1623TAU\t\ts\n"
+    "FUJITSU MHG2...ATU?.*\t\ts\n"  // Fujitsu MHG
+    "FUJITSU MHH2...ATU?.*\t\ts\n"  // Fujitsu MHH
+    "FUJITSU MHJ2...ATU?.*\t\ts\n"  // Fujitsu MHJ
+    "FUJITSU MHK2...ATU?.*\t\ts\n"  // Fujitsu MHK
+    "FUJITSU MHL2300AT\t\ts\n"
+    "FUJITSU MHM2(20|15|10|06)0AT\t\ts\n"
+    "FUJITSU MHN2...AT\t\ts\n"  // Fujitsu MHN
+    "FUJITSU MHR2020AT\t\ts\n"
+    "FUJITSU MHR2040AT\t\ts\n"
+    "FUJITSU MHS20[6432]0AT(  .)?\t\ts\n"  // Fujitsu MHS AT
+    "FUJITSU MHT2...(AC|AH|AS|AT|BH)U?.*\t\ts\n"  // Fujitsu MHT
+    "FUJITSU MHU2...ATU?.*\t\ts\n"  // Fujitsu MHU
+    "FUJITSU MHV2...(AH|AS|AT|BH|BS|BT).*\t\ts\n"  // Fujitsu MHV
+    "FUJITSU MP[A-G]3...A[HTEV]U?.*\t\ts\n"  // Fujitsu MPA..MPG
+    "FUJITSU MHZ2(08|12|16|20|25|32)0BJ.*\t\tm\n"  // Fujitsu MHZ BJ
+    "SAMSUNG SV4012H\tRM100-08\t2\n"
+    "SAMSUNG SV4012H\t\t2\n"
+    "SAMSUNG SV0412H\tSK100-01\t2\n"
+    "SAMSUNG SV0412H\t\t2\n"
+    "SAMSUNG SV1204H\tRK100-1[3-5]\t2\n"
+    "SAMSUNG SV1204H\t\t2\n"
+    "SAMSUNG SV(0211|0401|0612|0802|1203|1604)N\t\t2\n"  // SAMSUNG SpinPoint V80
+    "SAMSUNG SP40A2H\tRR100-07\t2\n"
+    "SAMSUNG SP80A4H\tRT100-06\t2\n"
+    "SAMSUNG SP8004H\tQW100-61\t2\n"
+    "SAMSUNG SP(04[05]1|08[0124]2|12[0145]3|16[0145]4)[CN]\t.*-(2[5-9]|3[0-4])\t2\n"  // SAMSUNG SpinPoint P80
+    "SAMSUNG SP(0451|08[0124]2|12[0145]3|16[0145]4)[CN]\t.*-2[34]\t2\n"  // SAMSUNG SpinPoint P80
+    "SAMSUNG HM(0[468]0H|120I|1[026]0J)[CI]\t\t2\n"  // SAMSUNG SpinPoint M40/60/80
+    "SAMSUNG MP0(302|402|603|804)H\t\t2\n"  // SAMSUNG SpinPoint M
+    "Maxtor 2B0(0[468]|1[05]|20)H1\t\tm\n"  // Maxtor Fireball 541DX
+    "Maxtor 2F0[234]0[JL]0\t\tm\n"  // Maxtor Fireball 3
+    "Maxtor 8(1280A2|2160A4|2560A4|3840A6|4000A6|5120A8)\t\tm\n"  // Maxtor DiamondMax 1280 ATA
+    "Maxtor 8(2160D2|3228D3|3240D3|4320D4|6480D6|8400D8|8455D8)\t\tm\n"  // Maxtor DiamondMax 2160 Ultra ATA
+    "Maxtor 9(0510D4|0576D4|0648D5|0720D5|0840D6|0845D6|0864D6|1008D7|1080D8|1152D8)\t\tm\n"  // Maxtor DiamondMax 2880 Ultra ATA
+    "Maxtor 9(1(360|350|202)D8|1190D7|10[12]0D6|0840D5|06[48]0D4|0510D3|1(350|202)E8|1010E6|0840E5|0640E4)\t\tm\n"  // Maxtor DiamondMax 3400 Ultra ATA
+    "Maxtor 4G(120J6|160J[68])\t\tm\n"  // Maxtor DiamondMax D540X-4G
+    "Maxtor 9(0512D2|0680D3|0750D3|0913D4|1024D4|1360D6|1536D6|1792D7|2048D8)\t\tm\n"  // Maxtor DiamondMax Plus 5120 Ultra ATA 33
+    "Maxtor 9(2732U8|2390U7|204[09]U6|1707U5|1366U4|1024U3|0845U3|0683U2)\t\tm\n"  // Maxtor DiamondMax Plus 6800 Ultra ATA 66
+    "Maxtor 4D0(20H1|40H2|60H3|80H4)\t\tm\n"  // Maxtor DiamondMax D540X-4D
+    "Maxtor 4(R0[68]0[JL]0|R1[26]0L0|A160J0|R120L4)\t\tm\n"  // Maxtor DiamondMax 16
+    "Maxtor (91728D8|91512D7|91303D6|91080D5|90845D4|90645D3|90648D[34]|90432D2)\t\tm\n"  // Maxtor DiamondMax 4320 Ultra ATA
+    "Maxtor 9(0431U1|0641U2|0871U2|1301U3|1741U4)\t\tm\n"  // Maxtor DiamondMax 17 VL
+    "Maxtor (94091U8|93071U6|92561U5|92041U4|91731U4|91531U3|91361U3|91021U2|90841U2|90651U2)\t\tm\n"  // Maxtor DiamondMax 20 VL
+    "Maxtor (33073U4|32049U3|31536U2|30768U1|33073H4|32305H3|31536H2|30768H1)\t\tm\n"  // Maxtor DiamondMax VL 30
+    "Maxtor (93652U8|92739U6|91826U4|91369U3|90913U2|90845U2|90435U1)\t\tm\n"  // Maxtor DiamondMax 36
+    "Maxtor 9(0684U2|1024U2|1362U3|1536U3|2049U4|2562U5|3073U6|4098U8)\t\tm\n"  // Maxtor DiamondMax 40 ATA 66
+    "Maxtor (54098[UH]8|53073[UH]6|52732[UH]6|52049[UH]4|51536[UH]3|51369[UH]3|51024[UH]2)\t\tm\n"  // Maxtor DiamondMax Plus 40 (Ultra ATA 66 and Ultra ATA 100)
+    "Maxtor 3(1024H1|1535H2|2049H2|3073H3|4098H4)( B)?\t\tm\n"  // Maxtor DiamondMax 40 VL Ultra ATA 100
+    "Maxtor 5(4610H6|4098H6|3073H4|2049H3|1536H2|1369H2|1023H2)\t\tm\n"  // Maxtor DiamondMax Plus 45 Ulta ATA 100
+    "Maxtor 9(1023U2|1536U2|2049U3|2305U3|3073U4|4610U6|6147U8)\t\tm\n"  // Maxtor DiamondMax 60 ATA 66
+    "Maxtor 9(1023H2|1536H2|2049H3|2305H3|3073H4|4098H6|4610H6|6147H8)\t\tm\n"  // Maxtor DiamondMax 60 ATA 100
+    "Maxtor 5T0(60H6|40H4|30H3|20H2|10H1)\t\tm\n"  // Maxtor DiamondMax Plus 60
+    "Maxtor (98196H8|96147H6)\t\tm\n"  // Maxtor DiamondMax 80
+    "Maxtor 4W(100H6|080H6|060H4|040H3|030H2)\t\tm\n"  // Maxtor DiamondMax 536DX
+    "Maxtor 6(E0[234]|K04)0L0\t\tm\n"  // Maxtor DiamondMax Plus 8
+    "Maxtor 6(B(30|25|20|16|12|10|08)0[MPRS]|L(080[MLP]|(100|120)[MP]|160[MP]|200[MPRS]|250[RS]|300[RS]))0\t\tm\n"  // Maxtor DiamondMax 10 (ATA/133 and SATA/150)
+    "Maxtor 6Y((060|080|120|160)L0|(060|080|120|160|200|250)P0|(060|080|120|160|200|250)M0)\t\tm\n"  // Maxtor DiamondMax Plus 9
+    "Maxtor 7Y250[PM]0\t\tm\n"  // Maxtor MaXLine Plus II
+    "Maxtor [45]A(25|30|32)0[JN]0\t\tm\n"  // Maxtor MaXLine II
+    "Maxtor 7L(25|30)0[SR]0\t\tm\n"  // Maxtor MaXLine III (ATA/133 and SATA/150)
+    "HITACHI_DK14FA-20B\t\tm\n"
+    "HITACHI_DK23..-..B?\t\tm\n"  // HITACHI Travelstar DK23XX/DK23XXB
+    "(HITACHI_DK23FA-20J|HTA422020F9AT[JN]0)\t\tm\n"  // Hitachi Endurastar J4K20/N4K20 (formerly DK23FA-20J)
+    "HE[JN]4230[23]0F9AT00\t\tm\n"  // Hitachi Endurastar J4K30/N4K30
+    "HTC4260[23]0G5CE00|HTC4260[56]0G8CE00\t\tm\n"  // Hitachi Travelstar C4K60
+    "TOSHIBA MK(80|12|16|25)51GSY\t\tm\n"  // Toshiba 2.5" HDD MK..51GSY
+    "TOSHIBA MK(16|25|32|50)56GSYF?\t\tm\n"  // Toshiba 2.5" HDD MK..56GSY
+    "TOSHIBA MK(16|25|32|50|64)61GSYN?\t\tm\n"  // Toshiba 2.5" HDD MK..61GSY[N]
+    "TOSHIBA MK(16|25|32|50|64)76GSX\t\tm\n"  // Toshiba 2.5" HDD MK..76GSX
+    ;
 
 }  // namespace vadrelo::parse::detail

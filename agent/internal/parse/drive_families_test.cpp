@@ -51,13 +51,18 @@ TEST(MatchERE, PatternsOutsideTheSubsetMatchNothing) {
     EXPECT_FALSE(detail::ValidERE(std::string(40, '(') + std::string(40, ')')));
 }
 
-TEST(DriveFamilies, EveryRowIsAPatternOfTheSubset) {
-    ASSERT_GT(detail::kDriveFamilyCount, 50u);
-    for (size_t i = 0; i < detail::kDriveFamilyCount; ++i) {
-        const auto& row = detail::kDriveFamilies[i];
-        EXPECT_TRUE(detail::ValidERE(row.model)) << "row " << i << ": " << row.model;
-        EXPECT_TRUE(detail::ValidERE(row.firmware)) << "row " << i << ": " << row.firmware;
+TEST(DriveFamilies, EveryRowIsWellFormed) {
+    size_t at = 0, rows = 0;
+    detail::DriveFamilyRow row;
+    while (detail::NextDriveFamilyRow(at, row)) {
+        ++rows;
+        EXPECT_TRUE(detail::ValidERE(row.model)) << "row " << rows << ": " << row.model;
+        EXPECT_TRUE(detail::ValidERE(row.firmware)) << "row " << rows << ": " << row.firmware;
+        EXPECT_NE(std::string_view("hwm2sn").find(row.code[0]), std::string_view::npos) << "row " << rows;
+        EXPECT_EQ(row.code.find_first_not_of("hwm2snrp"), std::string_view::npos) << "row " << rows;
     }
+    EXPECT_EQ(at, std::string_view(detail::kDriveFamilies).size()) << "a malformed row ends the table early";
+    EXPECT_GT(rows, 50u);
 }
 
 TEST(DriveFamilies, Lookup) {

@@ -1,205 +1,201 @@
 #include "parse/ere.hpp"
 
-#include <bitset>
-#include <functional>
-#include <optional>
-#include <vector>
-
 namespace vadrelo::parse::detail {
 namespace {
 
-struct node;
-using sequence = std::vector<node>;
-
-struct node {
-    enum kind_t { literal, any, set, group } kind = literal;
-    char c = 0;
-    std::bitset<256> members;
-    std::vector<sequence> alternatives;
-    int min = 1, max = 1;  // max -1: no limit
-};
-
-// Patterns are short; deeper nesting than this is no pattern of ours.
-constexpr int kMaxDepth = 16;
 constexpr int kMaxRepeat = 255;
 constexpr size_t kMaxSteps = 200000;
+constexpr int kMaxDepth = 16;
 
-class parser {
-public:
-    explicit parser(std::string_view p) : p_(p) {}
-
-    std::optional<std::vector<sequence>> whole() {
-        auto alts = alternatives(0);
-        if (!alts || i_ != p_.size()) return std::nullopt;
-        return alts;
-    }
-
-private:
-    std::optional<std::vector<sequence>> alternatives(int depth) {
-        if (depth > kMaxDepth) return std::nullopt;
-        std::vector<sequence> out(1);
-        while (i_ < p_.size() && p_[i_] != ')') {
-            if (p_[i_] == '|') {
-                ++i_;
-                out.emplace_back();
-                continue;
-            }
-            auto n = atom(depth);
-            if (!n || !quantifier(*n)) return std::nullopt;
-            out.back().push_back(std::move(*n));
-        }
-        return out;
-    }
-
-    std::optional<node> atom(int depth) {
-        node n;
-        const char c = p_[i_++];
-        switch (c) {
-            case '(': {
-                auto alts = alternatives(depth + 1);
-                if (!alts || i_ >= p_.size() || p_[i_] != ')') return std::nullopt;
-                ++i_;
-                n.kind = node::group;
-                n.alternatives = std::move(*alts);
-                return n;
-            }
-            case '[': return bracket();
-            case '.': n.kind = node::any; return n;
-            case '\\':
-                if (i_ >= p_.size()) return std::nullopt;
-                n.c = p_[i_++];
-                return n;
-            case '*': case '+': case '?': case '{': case '^': case '$': return std::nullopt;
-            default: n.c = c; return n;
-        }
-    }
-
-    std::optional<node> bracket() {
-        node n;
-        n.kind = node::set;
-        bool negate = false;
-        if (i_ < p_.size() && p_[i_] == '^') {
-            negate = true;
-            ++i_;
-        }
-        bool first = true;
-        while (i_ < p_.size() && (first || p_[i_] != ']')) {
-            first = false;
-            const auto lo = static_cast<unsigned char>(p_[i_++]);
-            unsigned char hi = lo;
-            if (i_ + 1 < p_.size() && p_[i_] == '-' && p_[i_ + 1] != ']') {
-                hi = static_cast<unsigned char>(p_[i_ + 1]);
-                i_ += 2;
-                if (hi < lo) return std::nullopt;
-            }
-            for (unsigned v = lo; v <= hi; ++v) n.members.set(v);
-        }
-        if (i_ >= p_.size()) return std::nullopt;
-        ++i_;  // ']'
-        if (negate) n.members.flip();
-        return n;
-    }
-
-    std::optional<int> number() {
-        int v = 0;
-        const size_t start = i_;
-        while (i_ < p_.size() && p_[i_] >= '0' && p_[i_] <= '9') {
-            v = v * 10 + (p_[i_++] - '0');
-            if (v > kMaxRepeat) return std::nullopt;
-        }
-        if (i_ == start) return std::nullopt;
-        return v;
-    }
-
-    bool quantifier(node& n) {
-        if (i_ >= p_.size()) return true;
-        switch (p_[i_]) {
-            case '*': ++i_; n.min = 0; n.max = -1; return true;
-            case '+': ++i_; n.min = 1; n.max = -1; return true;
-            case '?': ++i_; n.min = 0; n.max = 1; return true;
-            case '{': {
-                ++i_;
-                auto lo = number();
-                if (!lo) return false;
-                int hi = *lo;
-                if (i_ < p_.size() && p_[i_] == ',') {
-                    ++i_;
-                    if (i_ < p_.size() && p_[i_] == '}') {
-                        hi = -1;
-                    } else {
-                        auto h = number();
-                        if (!h || *h < *lo) return false;
-                        hi = *h;
-                    }
-                }
-                if (i_ >= p_.size() || p_[i_] != '}') return false;
-                ++i_;
-                n.min = *lo;
-                n.max = hi;
-                return true;
-            }
-            default: return true;
-        }
-    }
-
-    std::string_view p_;
-    size_t i_ = 0;
+// One piece of a pattern: an atom and how often it may repeat.
+struct piece {
+    std::string_view atom;  // a group's inner text, a bracket class, an escape or one character
+    bool group = false;
+    int min = 1, max = 1;   // max -1: no limit
+    std::string_view rest;  // what follows it
 };
 
-using cont = std::function<bool(size_t)>;
+// The piece at the start of p, or false when p does not start with a valid one.
+bool nextPiece(std::string_view p, piece& out) {
+    size_t end = 1;
+    out.group = p[0] == '(';
+    if (out.group) {
+        int depth = 1;
+        for (; end < p.size() && depth > 0; ++end) {
+            if (p[end] == '\\') ++end;
+            else if (p[end] == '(') ++depth;
+            else if (p[end] == ')') --depth;
+        }
+        if (depth != 0) return false;
+        out.atom = p.substr(1, end - 2);
+    } else if (p[0] == '[') {
+        if (end < p.size() && p[end] == '^') ++end;
+        if (end < p.size() && p[end] == ']') ++end;
+        while (end < p.size() && p[end] != ']') ++end;
+        if (end >= p.size()) return false;
+        out.atom = p.substr(0, ++end);
+    } else if (p[0] == '\\') {
+        if (p.size() < 2) return false;
+        out.atom = p.substr(0, end = 2);
+    } else {
+        if (std::string_view("*+?{^$)|").find(p[0]) != std::string_view::npos) return false;
+        out.atom = p.substr(0, 1);
+    }
+    out.min = out.max = 1;
+    if (end < p.size()) {
+        const char q = p[end];
+        if (q == '*' || q == '+' || q == '?') {
+            out.min = q == '+' ? 1 : 0;
+            out.max = q == '?' ? 1 : -1;
+            ++end;
+        } else if (q == '{') {
+            const auto number = [&](int& v) {
+                const size_t start = ++end;
+                for (v = 0; end < p.size() && p[end] >= '0' && p[end] <= '9' && v <= kMaxRepeat; ++end)
+                    v = v * 10 + (p[end] - '0');
+                return end > start && v <= kMaxRepeat;
+            };
+            if (!number(out.min)) return false;
+            out.max = out.min;
+            if (end < p.size() && p[end] == ',') {
+                if (end + 1 < p.size() && p[end + 1] == '}') {
+                    out.max = -1;
+                    ++end;
+                } else if (!number(out.max) || out.max < out.min) {
+                    return false;
+                }
+            }
+            if (end >= p.size() || p[end] != '}') return false;
+            ++end;
+        }
+    }
+    out.rest = p.substr(end);
+    return true;
+}
+
+// The top-level alternatives of p, one by one.
+bool nextAlternative(std::string_view& p, std::string_view& alt) {
+    if (p.data() == nullptr) return false;
+    int depth = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '\\') ++i;
+        else if (p[i] == '[') { piece c; if (nextPiece(p.substr(i), c)) i += c.atom.size() - 1; }
+        else if (p[i] == '(') ++depth;
+        else if (p[i] == ')') --depth;
+        else if (p[i] == '|' && depth == 0) {
+            alt = p.substr(0, i);
+            p = p.substr(i + 1);
+            return true;
+        }
+    }
+    alt = p;
+    p = std::string_view();
+    return true;
+}
+
+bool valid(std::string_view p, int depth) {
+    if (depth > kMaxDepth) return false;
+    std::string_view alt;
+    while (nextAlternative(p, alt)) {
+        for (piece c; !alt.empty(); alt = c.rest) {
+            if (!nextPiece(alt, c)) return false;
+            if (c.group && !valid(c.atom, depth + 1)) return false;
+            if (c.atom.size() >= 3 && c.atom[0] == '[') {
+                for (size_t i = 1; i + 2 < c.atom.size(); ++i)
+                    if (c.atom[i + 1] == '-' && i + 2 < c.atom.size() - 1 && c.atom[i + 2] < c.atom[i]) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool inClass(std::string_view cls, char ch) {
+    size_t i = 1;
+    const bool negate = cls[i] == '^';
+    if (negate) ++i;
+    bool found = false;
+    for (bool first = true; i + 1 < cls.size() && (first || cls[i] != ']'); first = false) {
+        const char lo = cls[i];
+        char hi = lo;
+        if (i + 2 < cls.size() - 1 && cls[i + 1] == '-') {
+            hi = cls[i + 2];
+            i += 3;
+        } else {
+            ++i;
+        }
+        found = found || (static_cast<unsigned char>(ch) >= static_cast<unsigned char>(lo) &&
+                          static_cast<unsigned char>(ch) <= static_cast<unsigned char>(hi));
+    }
+    return found != negate;
+}
+
+bool matchesChar(std::string_view atom, char ch) {
+    if (atom[0] == '[') return inClass(atom, ch);
+    if (atom[0] == '\\') return ch == atom[1];
+    return atom[0] == '.' || ch == atom[0];
+}
+
+// What comes after a piece has matched: the rest of a sequence, or another pass of a group.
+struct frame {
+    std::string_view rest;
+    const frame* next = nullptr;
+    const piece* group = nullptr;  // a repeated group: its piece, the passes so far, where this one began
+    int count = 0;
+    size_t start = 0;
+};
 
 class matcher {
 public:
     explicit matcher(std::string_view t) : t_(t) {}
 
-    bool alternatives(const std::vector<sequence>& alts, size_t pos, const cont& next) const {
-        for (const auto& s : alts)
-            if (seq(s, 0, pos, next)) return true;
+    bool alternatives(std::string_view p, size_t i, const frame* k) {
+        std::string_view alt;
+        while (nextAlternative(p, alt))
+            if (sequence(alt, i, k)) return true;
         return false;
     }
 
 private:
-    bool seq(const sequence& s, size_t k, size_t pos, const cont& next) const {
-        if (k == s.size()) return next(pos);
-        return repeat(s[k], 0, pos, [&](size_t p) { return seq(s, k + 1, p, next); });
+    bool then(size_t i, const frame* k) {
+        if (k == nullptr) return i == t_.size();
+        if (k->group == nullptr) return sequence(k->rest, i, k->next);
+        // An empty pass adds nothing once the minimum is reached.
+        if (i == k->start && k->count >= k->group->min) return false;
+        return repeatGroup(*k->group, k->count + 1, i, k->next);
     }
 
-    // Greedy, with backtracking; an empty step does not count as a repetition.
-    bool repeat(const node& n, int count, size_t pos, const cont& next) const {
-        if (n.max < 0 || count < n.max) {
-            if (one(n, pos, [&](size_t p) { return p != pos && repeat(n, count + 1, p, next); })) return true;
-            // A group that can match empty satisfies the minimum at once.
-            if (count < n.min && n.kind == node::group && one(n, pos, [&](size_t p) { return p == pos && next(p); }))
-                return true;
-        }
-        return count >= n.min && next(pos);
-    }
-
-    bool one(const node& n, size_t pos, const cont& next) const {
-        // Nested repetitions can take exponential time; a pattern that needs this many steps
-        // is given up as no match.
+    bool repeatGroup(const piece& g, int count, size_t i, const frame* k) {
         if (++steps_ > kMaxSteps) return false;
-        switch (n.kind) {
-            case node::literal: return pos < t_.size() && t_[pos] == n.c && next(pos + 1);
-            case node::any: return pos < t_.size() && next(pos + 1);
-            case node::set: return pos < t_.size() && n.members.test(static_cast<unsigned char>(t_[pos])) && next(pos + 1);
-            case node::group: return alternatives(n.alternatives, pos, next);
+        if (g.max < 0 || count < g.max) {
+            const frame again{{}, k, &g, count, i};
+            if (alternatives(g.atom, i, &again)) return true;
         }
+        return count >= g.min && sequence(g.rest, i, k);
+    }
+
+    bool sequence(std::string_view p, size_t i, const frame* k) {
+        if (++steps_ > kMaxSteps) return false;
+        if (p.empty()) return then(i, k);
+        piece c;
+        if (!nextPiece(p, c)) return false;
+        if (c.group) return repeatGroup(c, 0, i, k);
+        size_t n = 0;
+        while ((c.max < 0 || int(n) < c.max) && i + n < t_.size() && matchesChar(c.atom, t_[i + n])) ++n;
+        for (size_t m = n + 1; m-- > size_t(c.min);)
+            if (sequence(c.rest, i + m, k)) return true;
         return false;
     }
 
     std::string_view t_;
-    mutable size_t steps_ = 0;
+    size_t steps_ = 0;
 };
 
 }  // namespace
 
-bool ValidERE(std::string_view pattern) { return parser(pattern).whole().has_value(); }
+bool ValidERE(std::string_view pattern) { return valid(pattern, 0); }
 
 bool MatchERE(std::string_view pattern, std::string_view text) {
-    const auto alts = parser(pattern).whole();
-    if (!alts) return false;
-    return matcher(text).alternatives(*alts, 0, [&](size_t p) { return p == text.size(); });
+    return ValidERE(pattern) && matcher(text).alternatives(pattern, 0, nullptr);
 }
 
 }  // namespace vadrelo::parse::detail

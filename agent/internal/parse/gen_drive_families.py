@@ -27,6 +27,7 @@ HOURS = {
     "msec24hour32": None,
     "raw24(raw8)": None,
 }
+UNIT_LETTERS = {"hours": "h", "whole": "w", "minutes": "m", "halfMinutes": "2", "seconds": "s", "none": "n"}
 # Names under which attributes 5 and 197 still count sectors or blocks.
 REALLOCATED = re.compile(r"Realloc|Retired|Bad_Bl", re.I)
 PENDING = re.compile(r"Pending", re.I)
@@ -100,7 +101,7 @@ def family(fields):
 
 
 def cstr(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t").replace("\n", "\\n") + '"'
 
 
 def main():
@@ -116,14 +117,13 @@ def main():
     print()
     print("namespace vadrelo::parse::detail {")
     print()
-    print("const DriveFamilyRow kDriveFamilies[] = {")
+    print("// One row a line: model pattern, tab, firmware pattern, tab, the hours unit's letter and")
+    print("// the flags' letters (r: attribute 5 is no sector count, p: attribute 197 likewise).")
+    print("const char kDriveFamilies[] =")
     for name, model, firmware, hours, realloc, pending in rows:
-        if name:
-            print("    // %s" % name)
-        print("    {%s, %s, HoursUnit::%s, %s, %s}," % (cstr(model), cstr(firmware), hours,
-                                                     "true" if realloc else "false", "true" if pending else "false"))
-    print("};")
-    print("const size_t kDriveFamilyCount = sizeof(kDriveFamilies) / sizeof(kDriveFamilies[0]);")
+        code = UNIT_LETTERS[hours] + ("r" if realloc else "") + ("p" if pending else "")
+        print("    %s%s" % (cstr(model + "\t" + firmware + "\t" + code + "\n"), "  // " + name if name else ""))
+    print("    ;")
     print()
     print("}  // namespace vadrelo::parse::detail")
 
