@@ -52,6 +52,7 @@ TEST(CollectVolumes, KindsDecideWhatIsAsked) {
     const winapi::VolumeNames names{"Data", "NTFS"};
     const winapi::VolumeSpace space{100, 40};
     m.drives['A'] = {winapi::DriveRemovable, names, space};
+    m.drives['B'] = {winapi::DriveRemovable, names, space};
     m.drives['C'] = {winapi::DriveFixed, winapi::VolumeNames{"System", "NTFS"}, winapi::VolumeSpace{500, 200}};
     m.drives['D'] = {winapi::DriveCDROM, names, space};
     m.drives['E'] = {winapi::DriveRemovable, winapi::VolumeNames{"STICK", "FAT32"}, winapi::VolumeSpace{16, 8}};
@@ -65,6 +66,7 @@ TEST(CollectVolumes, KindsDecideWhatIsAsked) {
     const auto got = asJSON(collectVolumes(ctx, systemOnC()));
     const auto want = nlohmann::json::parse(R"([
       {"mount": "A:", "kind": "removable"},
+      {"mount": "B:", "kind": "removable"},
       {"mount": "C:", "label": "System", "filesystem": "NTFS", "kind": "fixed", "total_bytes": 500, "free_bytes": 200, "is_system": true},
       {"mount": "D:", "kind": "cdrom"},
       {"mount": "E:", "filesystem": "FAT32", "kind": "removable", "total_bytes": 16, "free_bytes": 8},
@@ -181,6 +183,34 @@ TEST(CollectPhysical, RecordsAndErrors) {
         EXPECT_FALSE(sent.drive == 5 && sent.code == winapi::IoctlStorageQueryProperty && sent.in.size() >= 4 &&
                      sent.in[0] == winapi::StorageDeviceSeekPenaltyProperty)
             << "seek penalty asked of an NVMe disk";
+}
+
+// A disk whose size cannot be read is still listed when it is fixed; a removable one without
+// a size (a card reader without a card) or one without any description is not.
+TEST(CollectPhysical, SizeUnreadable) {
+    struct Case { const char* name; bool descriptor, removable; bool listed; };
+    const Case cases[] = {
+        {"fixed", true, false, true},
+        {"removable", true, true, false},
+        {"no description", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskSpec d = sataHDD();
+        d.size.reset();
+        d.descriptor = c.descriptor;
+        d.removable = c.removable;
+        FakeMachine m;
+        testutil::AddDisk(m, 0, d);
+        winapi::fake::FakeMachineScope scope(m);
+        Context ctx = disksContext();
+        const auto got = collectPhysical(ctx, systemOnC(true));
+        ASSERT_EQ(got.size(), c.listed ? 1u : 0u);
+        if (c.listed) {
+            EXPECT_EQ(got[0].Model, "WDC WD10EZEX-08WN4A0");
+            EXPECT_FALSE(got[0].SizeBytes.has_value());
+        }
+    }
 }
 
 TEST(CollectPhysical, UnreadableHealthWithoutElevationIsOneEntry) {
