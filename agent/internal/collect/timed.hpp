@@ -26,39 +26,25 @@ struct Timed {
 
 namespace detail {
 
-template <class T>
-struct timedState {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-    std::optional<T> value;  // empty when the function failed
-};
+// Runs work in a task of its own and waits at most limit for it; true when it ended in time
+// without an exception. The task owns work and all it captures.
+bool runTimed(std::chrono::milliseconds limit, std::function<void()> work, base::ThreadStarter start);
+// Starts runTimed(limit, work) in a task of its own at once; the returned waiter blocks until
+// it has answered and returns the answer (false at once when no task could be started).
+std::function<bool()> startTimed(std::chrono::milliseconds limit, std::function<void()> work,
+                                 base::ThreadStarter start);
 
 }  // namespace detail
 
-// Runs fn in a task of its own and waits at most limit for it. A task that cannot be
-// started reads as not ok, like a time-out.
+// Runs fn in a task of its own and waits at most limit for it. A task that cannot be started
+// reads as not ok, like a time-out.
 template <class F, class T = std::invoke_result_t<F&>>
 Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
-    auto state = std::make_shared<detail::timedState<T>>();
-    const bool started = start([state, fn = std::move(fn)]() mutable {
-        std::optional<T> v;
-        try {
-            v.emplace(fn());
-        } catch (...) {
-            // An unexpected failure reads as "not ok", like a time-out.
-        }
-        std::lock_guard lock(state->mu);
-        state->value = std::move(v);
-        state->done = true;
-        state->cv.notify_all();
-    });
-    if (!started) return {};
-
-    std::unique_lock lock(state->mu);
-    if (!state->cv.wait_for(lock, limit, [&] { return state->done; })) return {};
-    if (!state->value) return {};
-    return {std::move(*state->value), true};
+    // Written by the task only; read here only after the task has ended in time.
+    auto out = std::make_shared<std::optional<T>>();
+    const bool ended = detail::runTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    if (!ended || !*out) return {};
+    return {std::move(**out), true};
 }
 
 // Starts timed(limit, fn) at once; the returned waiter blocks until its answer is there
@@ -66,25 +52,11 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start 
 // not ok at once.
 template <class F, class T = std::invoke_result_t<F&>>
 std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
-    struct shared {
-        std::mutex mu;
-        std::condition_variable cv;
-        bool done = false;
-        Timed<T> result;
-    };
-    auto state = std::make_shared<shared>();
-    const bool started = start([state, limit, start, fn = std::move(fn)]() mutable {
-        Timed<T> r = timed(limit, std::move(fn), start);
-        std::lock_guard lock(state->mu);
-        state->result = std::move(r);
-        state->done = true;
-        state->cv.notify_all();
-    });
-    if (!started) state->done = true;
-    return [state]() {
-        std::unique_lock lock(state->mu);
-        state->cv.wait(lock, [&] { return state->done; });
-        return state->result;
+    auto out = std::make_shared<std::optional<T>>();
+    auto ended = detail::startTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    return [out, ended = std::move(ended)]() -> Timed<T> {
+        if (!ended() || !*out) return {};
+        return {**out, true};
     };
 }
 
