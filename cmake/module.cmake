@@ -8,7 +8,9 @@ set(VADRELO_ALL_MODULES "" CACHE INTERNAL "")
 if(WIN32)
   set(VADRELO_TESTDATA_DEF "VADRELO_TESTDATA=\"Z:${CMAKE_SOURCE_DIR}/agent/testdata\"")
 else()
-  set(VADRELO_TESTDATA_DEF "VADRELO_TESTDATA=\"${CMAKE_SOURCE_DIR}/agent/testdata\"")
+  # Tests that start the reference service use the interpreter that has its packages.
+  set(VADRELO_TESTDATA_DEF "VADRELO_TESTDATA=\"${CMAKE_SOURCE_DIR}/agent/testdata\""
+                           "VADRELO_PYTHON=\"${Python3_EXECUTABLE}\"")
 endif()
 
 # Every Windows program: fully static (system DLLs only) with the XP import shims.

@@ -254,10 +254,12 @@ CASES = [
                             "errors": add_error("disks.smart", "Disk 0 neposkytl údaje o svém stavu (SMART).")}, {},
      {"disk": "unknown"},
      [("disk", "unknown", "Stav disku „SAMSUNG MZVL2512HCJQ-00BL7“ (SMART) se nepodařilo zjistit."),
-      ("disk", "unknown", "Některé údaje se nepodařilo zjistit: 1.")],
+      ("disk", "unknown", "Některé údaje se nepodařilo zjistit: 2.")],
      ["dochází místo, nebo hlásí opotřebení či chyby", "nehlásí žádné chyby"]),
+    # Since Vista a standard user cannot list C:\Windows\Temp, so the fixtures' non-elevated
+    # documents carry that space-usage entry and their disk area is partly unknown.
     ("USB stick without health data", machine("win11-x64"), {}, {},
-     {"disk": "green"},
+     {"disk": "unknown"},
      [("disk", "green", "Disk „Kingston DataTraveler 3.0“ svůj stav (SMART) přes toto připojení nehlásí.")], []),
     ("computer model not read",
      machine("win11-x64"), {"system.computer": {"chassis": "unknown"},
@@ -266,11 +268,11 @@ CASES = [
      ["Systém potřebuje pozornost"]),
     # Temperature by kind of drive
     ("NVMe at 62 °C", machine("win11-x64"), {"disks.physical.0.smart.temperature_c": 62}, {},
-     {"disk": "green"}, [], ["vysokou teplotu", "Vyčistěte počítač od prachu"]),
+     {"disk": "unknown"}, [], ["vysokou teplotu", "Vyčistěte počítač od prachu"]),
     ("NVMe at 74 °C", machine("win11-x64"), {"disks.physical.0.smart.temperature_c": 74}, {},
      {"disk": "orange"}, [("disk", "orange", "má vysokou teplotu: 74 °C")], []),
     ("SATA SSD at 65 °C", machine("win7-x86"), {"disks.physical.0.smart.temperature_c": 65}, {},
-     {"disk": "green"}, [], ["vysokou teplotu"]),
+     {"disk": "unknown"}, [], ["vysokou teplotu"]),
     ("hard disk at 62 °C", machine("win10-x64"), {"disks.physical.1.smart.temperature_c": 62}, {},
      {"disk": "red"}, [("disk", "orange", "Disk „VBOX HARDDISK“ má vysokou teplotu: 62 °C.")], []),
     ("drive of unknown kind at 62 °C", machine("winxp-x86"), {"disks.physical.0.smart.temperature_c": 62}, {},
@@ -288,7 +290,7 @@ CASES = [
      [("disk", "orange", "Disk „SAMSUNG MZVL2512HCJQ-00BL7“ hlásí chyby při čtení dat: 3.")],
      ["nehlásí žádné chyby", "Hned si zálohujte"]),
     ("NVMe without media errors", machine("win11-x64"), {"disks.physical.0.smart.media_errors": 0}, {},
-     {"disk": "green"}, [("disk", "green", "Disk „SAMSUNG MZVL2512HCJQ-00BL7“ nehlásí žádné chyby (SMART).")],
+     {"disk": "unknown"}, [("disk", "green", "Disk „SAMSUNG MZVL2512HCJQ-00BL7“ nehlásí žádné chyby (SMART).")],
      ["chyby při čtení"]),
 ]
 

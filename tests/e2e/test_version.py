@@ -1,5 +1,6 @@
-"""The version request of the real program under Wine."""
+"""The version request of the real program under Wine, and the program file's own header."""
 import re
+import struct
 import unittest
 
 import winerun
@@ -25,6 +26,18 @@ class VersionRequest(unittest.TestCase):
 
     def test_same_line_every_time(self):
         self.assertEqual(self.assertVersionOnly(["-version"]), self.assertVersionOnly(["--version"]))
+
+
+class ProgramHeader(unittest.TestCase):
+    def test_large_address_aware(self):
+        """On 64-bit Windows the 32-bit program may then use 4 GB of address space, not 2 GB."""
+        with open(winerun.AGENT, "rb") as f:
+            data = f.read(4096)
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        self.assertEqual(data[pe:pe + 4], b"PE\0\0")
+        machine, characteristics = struct.unpack_from("<H", data, pe + 4)[0], struct.unpack_from("<H", data, pe + 22)[0]
+        self.assertEqual(machine, 0x14C, "an i386 program")
+        self.assertTrue(characteristics & 0x0020, "IMAGE_FILE_LARGE_ADDRESS_AWARE is not set: 0x%04x" % characteristics)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
 class Service {
 public:
     explicit Service(std::vector<std::string> switches) {
-        std::vector<std::string> args = {"python3", (kRoot / "service" / "server.py").string(), "--port", "0",
+        std::vector<std::string> args = {VADRELO_PYTHON, (kRoot / "service" / "server.py").string(), "--port", "0",
                                           "--quiet"};
         args.insert(args.end(), switches.begin(), switches.end());
         int fds[2];

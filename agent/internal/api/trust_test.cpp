@@ -98,7 +98,7 @@ bool accepting(int port) {
 class Service {
 public:
     Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) : port_(freePort()) {
-        std::vector<std::string> args = {"python3",   (kRoot / "service" / "server.py").string(),
+        std::vector<std::string> args = {VADRELO_PYTHON,   (kRoot / "service" / "server.py").string(),
                                           "--port",    std::to_string(port_),
                                           "--quiet",   "--tls-cert",
                                           pki.p(cert + ".pem"), "--tls-key",

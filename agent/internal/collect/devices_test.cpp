@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 
@@ -253,6 +255,30 @@ TEST(DevicesTest, Failures) {
             EXPECT_EQ(r.devices[0].Status, "unknown");
         }
     }
+}
+
+// The budget is asked before index 0 and every 32nd index after it: a budget that runs out
+// at the sixth device ends the walk at index 32, with the devices found before it.
+TEST(DevicesTest, BudgetIsAskedEvery32Devices) {
+    FakeMachine m;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    for (int i = 0; i < 100; ++i)
+        m.devices.devices.push_back(makeDevice({.id = "PCI\\A\\" + std::to_string(i), .desc = std::to_string(i)}));
+    m.devices.devices[5].beforeStatus = [deadline] { std::this_thread::sleep_until(deadline + std::chrono::milliseconds(5)); };
+    const run r = collect(m, deadline);
+    EXPECT_EQ(r.devices.size(), 32u);
+    EXPECT_EQ(r.errors, std::vector<std::string>{"devices: Časový limit vypršel, seznam zařízení není úplný."});
+}
+
+// At most 50000 indices are walked: a device at index 50000 is never looked at.
+TEST(DevicesTest, WalkStopsAt50000Indices) {
+    FakeMachine m;
+    m.devices.devices.assign(50000, makeDevice({.id = "PCI\\SAME\\0", .desc = "same"}));
+    m.devices.devices.push_back(makeDevice({.id = "PCI\\LAST\\0", .status = w::DNHasProblem, .problem = 10, .desc = "last"}));
+    const run r = collect(m);
+    ASSERT_EQ(r.devices.size(), 1u);
+    EXPECT_EQ(r.devices[0].Name, "same");
+    EXPECT_TRUE(r.errors.empty());
 }
 
 TEST(DevicesTest, PropertiesOfOddShape) {

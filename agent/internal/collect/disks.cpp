@@ -1,6 +1,11 @@
 #include "collect/disks.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
+
+#include "collect/timed.hpp"
 
 #include "winapi/volume.hpp"
 
@@ -84,45 +89,74 @@ bool smartExpected(const std::string& bus) {
     return bus == "ata" || bus == "sata" || bus == "nvme" || bus == "raid" || bus == "scsi";
 }
 
+// Only the ATA commands need a handle with read and write access; NVMe, SCSI and RAID disks
+// are read the same way whether the process is elevated or not.
+bool healthNeedsElevation(const std::string& bus) { return bus == "ata" || bus == "sata"; }
+
+struct driveProbe {
+    bool opened = false;
+    std::optional<model::PhysicalDisk> rec;  // absent for a drive without a medium
+};
+
+// Everything asked of one drive number; runs in a task of its own, so it owns its inputs.
+driveProbe probeDrive(int n, const environment& e) {
+    driveProbe out;
+    auto opened = winapi::OpenDiskForQuery(n);
+    if (!opened) return out;
+    out.opened = true;
+    winapi::Disk disk = std::move(opened.value());
+    const auto info = disk.Info();
+    const auto size = disk.Size();
+    // A card reader without a card, or a drive whose medium is out.
+    if (!size && (!info || info->Removable)) return out;
+
+    model::PhysicalDisk rec;
+    rec.Index = n;
+    if (info) rec.Model = info->Model();
+    rec.Bus = info ? busName(info->Bus) : "unknown";
+    if (size) rec.SizeBytes = *size;
+    if (rec.Bus == "nvme") {
+        rec.Media = "ssd";
+    } else if (auto penalty = disk.SeekPenalty()) {
+        rec.Media = *penalty ? "hdd" : "ssd";
+    } else {
+        rec.Media = "unknown";
+    }
+    rec.Smart = readSmart(disk, rec, e);
+    out.rec = std::move(rec);
+    return out;
+}
+
 }  // namespace
 
-std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e) {
+std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e, const physicalOptions& opts) {
     std::vector<model::PhysicalDisk> out;
     int failedRun = 0;
     bool needsElevation = false;
+    // A drive's task may outlive this call when the drive hangs.
+    const auto shared = std::make_shared<const environment>(e);
     for (int n = 0; n <= maxDriveNumber && failedRun < maxFailedOpens; ++n) {
         if (ctx.Expired()) break;
-        auto opened = winapi::OpenDiskForQuery(n);
-        if (!opened) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.Deadline() - Clock::now());
+        auto probed = timed(std::min(opts.driveLimit, std::max(left, std::chrono::milliseconds(0))),
+                            [n, shared] { return probeDrive(n, *shared); }, opts.start);
+        if (!probed.ok) {
+            // The drive exists but hangs: say so, and go on with the others.
+            ctx.Failf("physical", "Disk %d neodpověděl včas, jeho údaje chybí.", n);
+            failedRun = 0;
+            continue;
+        }
+        if (!probed.value.opened) {
             ++failedRun;
             continue;
         }
-        winapi::Disk disk = std::move(opened.value());
-        const auto info = disk.Info();
-        const auto size = disk.Size();
-        // A card reader without a card, or a drive whose medium is out.
-        if (!size && (!info || info->Removable)) continue;
-
-        model::PhysicalDisk rec;
-        rec.Index = n;
-        if (info) rec.Model = info->Model();
-        rec.Bus = info ? busName(info->Bus) : "unknown";
-        if (size) rec.SizeBytes = *size;
-        if (rec.Bus == "nvme") {
-            rec.Media = "ssd";
-        } else if (auto penalty = disk.SeekPenalty()) {
-            rec.Media = *penalty ? "hdd" : "ssd";
-        } else {
-            rec.Media = "unknown";
-        }
-        rec.Smart = readSmart(disk, rec, e);
-        disk.Close();
-
+        if (!probed.value.rec) continue;
+        model::PhysicalDisk& rec = *probed.value.rec;
         if (rec.Smart.Status == "unknown" && smartExpected(rec.Bus)) {
-            if (e.elevated)
-                ctx.Failf("smart", "Disk %d neposkytl údaje o svém stavu (SMART).", n);
-            else
+            if (healthNeedsElevation(rec.Bus) && !e.elevated)
                 needsElevation = true;
+            else
+                ctx.Failf("smart", "Disk %d neposkytl údaje o svém stavu (SMART).", n);
         }
         out.push_back(std::move(rec));
         failedRun = 0;

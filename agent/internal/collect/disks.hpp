@@ -2,6 +2,7 @@
 // taken by well-known folders.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/thread.hpp"
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
 #include "model/diagnostics.hpp"
@@ -22,7 +24,17 @@ ApplyFn collectDisks(Context& ctx);
 ApplyFn collectDisksOn(Context& ctx, const environment& e);
 
 std::vector<model::Volume> collectVolumes(Context& ctx, const environment& e);
-std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e);
+
+// How long one drive may take to answer its queries: a sleeping or failing drive must not
+// cost the section the volumes and the other disks.
+inline constexpr std::chrono::milliseconds driveAnswerLimit{8000};
+
+struct physicalOptions {
+    std::chrono::milliseconds driveLimit = driveAnswerLimit;
+    base::ThreadStarter start = base::StartDetached;
+};
+
+std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e, const physicalOptions& opts = {});
 
 inline constexpr int maxDriveNumber = 63;
 inline constexpr int maxFailedOpens = 8;  // drive numbers in a row that cannot be opened
@@ -59,15 +71,19 @@ struct walkResult {
     bool truncated = false;  // stopped early, by time or by the directory limit
     bool denied = false;     // a directory below the root could not be listed
     bool rootError = false;  // the root itself could not be listed
+    base::Error rootFailure{};  // why, when it could not
     // The most bytes of path text the pending stack held at once.
     int64_t peakPendingBytes = 0;
 };
 
 inline constexpr size_t maxPendingDirs = 200000;
+// Long names under a deep path make each pending path long: the bytes are bounded as well.
+inline constexpr int64_t maxPendingBytes = 16 * 1024 * 1024;
 inline constexpr unsigned clockEvery = 256;  // entries between two looks at the clock
 
 struct walkOptions {
     size_t maxPending = maxPendingDirs;
+    int64_t maxPendingPathBytes = maxPendingBytes;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 

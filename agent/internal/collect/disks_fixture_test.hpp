@@ -29,6 +29,7 @@ struct DiskSpec {
     std::optional<uint32_t> smartCaps;
     std::optional<std::vector<uint8_t>> smartData;
     std::optional<uint16_t> rotation;
+    std::string identifyModel, identifyFirmware;  // IDENTIFY is answered when one is set or rotation
     std::optional<bool> thresholdExceeded;
     std::optional<std::vector<uint8_t>> nvmeLog;
 };
@@ -44,7 +45,10 @@ inline void AddDisk(winapi::fake::FakeMachine& m, int n, const DiskSpec& s) {
     if (s.predictFailure) d.Answer(IoctlStoragePredictFailure, 0, ans::Prediction(*s.predictFailure, s.vendorData));
     if (s.smartCaps) d.Answer(SmartGetVersion, 0, ans::SmartVersion(*s.smartCaps));
     if (s.smartData) d.Answer(SmartRcvDriveData, 0xB0 << 8 | 0xD0, ans::SectorOut(*s.smartData));
-    if (s.rotation) d.Answer(SmartRcvDriveData, 0xEC << 8, ans::SectorOut(ans::IdentifyData(*s.rotation)));
+    if (s.rotation || !s.identifyModel.empty()) {
+        const auto id = parse::IdentifyBuilder().model(s.identifyModel).firmware(s.identifyFirmware).rotation(s.rotation.value_or(0));
+        d.Answer(SmartRcvDriveData, 0xEC << 8, ans::SectorOut(id.bytes()));
+    }
     if (s.thresholdExceeded)
         d.Answer(SmartSendDriveCommand, 0xB0 << 8 | 0xDA, *s.thresholdExceeded ? ans::StatusExceeded() : ans::StatusGood());
     if (s.nvmeLog) d.Answer(IoctlStorageQueryProperty, StorageDeviceProtocolSpecificProperty, ans::NVMeAnswer(*s.nvmeLog));
@@ -78,6 +82,8 @@ inline DiskSpec diskFromJSON(const nlohmann::json& j) {
     s.smartCaps = opt<uint32_t>(j, "smart_caps");
     if (j.contains("smart_attrs")) s.smartData = smartSector(j.at("smart_attrs"));
     s.rotation = opt<uint16_t>(j, "rotation");
+    s.identifyModel = j.value("identify_model", "");
+    s.identifyFirmware = j.value("identify_firmware", "");
     s.thresholdExceeded = opt<bool>(j, "threshold_exceeded");
     if (j.contains("nvme")) {
         const auto& n = j.at("nvme");
@@ -87,6 +93,7 @@ inline DiskSpec diskFromJSON(const nlohmann::json& j) {
                         .used(n.value("used", 0))
                         .spare(n.value("spare", 100))
                         .hours(n.value("hours", 0))
+                        .mediaErrors(n.value("media_errors", 0))
                         .bytes();
     }
     return s;

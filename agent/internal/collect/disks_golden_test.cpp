@@ -1,4 +1,7 @@
 // The whole disks branch of every fixture machine against golden JSON.
+#include <sstream>
+#include <string>
+
 #include "collect/disks.hpp"
 #include "collect/disks_fixture_test.hpp"
 #include "collect/golden_test.hpp"
@@ -15,6 +18,13 @@ std::function<void(winapi::fake::FakeMachine&)> withDisks(const char* machine, b
         EXPECT_FALSE(disks.empty()) << machine << "/disks.json";
         if (!disks.empty()) testutil::loadDisks(nlohmann::json::parse(disks), m);
         m.elevation = {elevated, true};
+        // The table's denied folders (the Windows temporary folder, the crash dumps) are
+        // closed to a standard user's token; an elevated administrator lists them.
+        if (elevated) {
+            std::istringstream table(testutil::readFixture(testutil::machineDir(machine) + "/machine.tsv"));
+            for (std::string line; std::getline(table, line);)
+                if (line.starts_with("deny\t")) m.files.FailListing(line.substr(5), 0);
+        }
     };
 }
 

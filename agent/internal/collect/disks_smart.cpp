@@ -1,6 +1,8 @@
 // Disk health: the NVMe health log, the storage stack's failure prediction, and for ATA
 // disks of an elevated process the SMART commands themselves.
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "collect/disks.hpp"
 #include "parse/smart.hpp"
@@ -12,6 +14,25 @@ namespace {
 constexpr size_t kFullAttributeTable = 361;
 // IDENTIFY word 217: nominal media rotation rate.
 constexpr size_t kRotationOffset = 434;
+
+// What the attribute decoder needs to know of the drive: the IDENTIFY texts when they were
+// read, else the storage descriptor's model, and the size in sectors.
+struct driveFacts {
+    std::string model, firmware;
+    std::optional<int64_t> sectors;
+
+    explicit driveFacts(const model::PhysicalDisk& rec) : model(rec.Model) {
+        if (rec.SizeBytes) sectors = *rec.SizeBytes / 512;
+    }
+    parse::DriveFacts forMedia(const std::string& media) const {
+        parse::DriveFacts d;
+        d.ssd = media == "ssd";
+        d.model = model;
+        d.firmware = firmware;
+        d.sectors = sectors;
+        return d;
+    }
+};
 
 void takeAttributes(model::Smart& s, const parse::ATASmart& a) {
     s.TemperatureC = a.TemperatureC;
@@ -32,6 +53,7 @@ model::Smart readNVMe(const winapi::Disk& disk) {
     s.TemperatureC = h->TemperatureC;
     s.PowerOnHours = h->PowerOnHours;
     if (h->PercentUsed) s.WearPercentUsed = std::min(*h->PercentUsed, 100);
+    s.MediaErrors = h->MediaErrors;
     return s;
 }
 
@@ -45,16 +67,22 @@ std::string mediaOfRotation(const std::vector<uint8_t>& identify) {
 }
 
 // The SMART commands proper; they need a handle with read and write access.
-void readATACommands(model::Smart& s, model::PhysicalDisk& rec) {
+void readATACommands(model::Smart& s, model::PhysicalDisk& rec, driveFacts& facts) {
     auto opened = winapi::OpenDiskForSmart(rec.Index);
     if (!opened) return;
     winapi::Disk smart = std::move(opened.value());
     if (!smart.SmartSupported()) return;
-    if (rec.Media == "unknown") {
-        if (auto id = smart.Identify()) rec.Media = mediaOfRotation(*id);
+    // The drive's own model and firmware texts name its family more surely than the
+    // storage stack's shortened copy.
+    if (auto id = smart.Identify()) {
+        if (rec.Media == "unknown") rec.Media = mediaOfRotation(*id);
+        if (auto model = parse::IdentifyModel(*id); !model.empty()) {
+            facts.model = std::move(model);
+            facts.firmware = parse::IdentifyFirmware(*id);
+        }
     }
     if (auto data = smart.SmartAttributes()) {
-        if (auto a = parse::ParseATAAttributes(*data, rec.Media == "ssd")) takeAttributes(s, *a);
+        if (auto a = parse::ParseATAAttributes(*data, facts.forMedia(rec.Media))) takeAttributes(s, *a);
     }
     if (auto exceeded = smart.SmartStatus()) s.Status = *exceeded ? "failing" : "ok";
 }
@@ -66,13 +94,14 @@ model::Smart readSmart(const winapi::Disk& disk, model::PhysicalDisk& rec, const
     model::Smart s;
     s.Status = "unknown";
     const bool ataLike = rec.Bus == "ata" || rec.Bus == "sata";
+    driveFacts facts(rec);
     if (auto p = disk.PredictFailure()) {
         s.Status = p->PredictFailure ? "failing" : "ok";
         if (ataLike && p->VendorData.size() > kFullAttributeTable) {
-            if (auto a = parse::ParseATAAttributes(p->VendorData, rec.Media == "ssd")) takeAttributes(s, *a);
+            if (auto a = parse::ParseATAAttributes(p->VendorData, facts.forMedia(rec.Media))) takeAttributes(s, *a);
         }
     }
-    if (ataLike && e.elevated) readATACommands(s, rec);
+    if (ataLike && e.elevated) readATACommands(s, rec, facts);
     return s;
 }
 

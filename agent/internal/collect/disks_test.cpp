@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "collect/disks_fixture_test.hpp"
+#include "collect/hung_tasks_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "model/json.hpp"
 #include "winapi/fake/install.hpp"
@@ -51,6 +52,7 @@ TEST(CollectVolumes, KindsDecideWhatIsAsked) {
     const winapi::VolumeNames names{"Data", "NTFS"};
     const winapi::VolumeSpace space{100, 40};
     m.drives['A'] = {winapi::DriveRemovable, names, space};
+    m.drives['B'] = {winapi::DriveRemovable, names, space};
     m.drives['C'] = {winapi::DriveFixed, winapi::VolumeNames{"System", "NTFS"}, winapi::VolumeSpace{500, 200}};
     m.drives['D'] = {winapi::DriveCDROM, names, space};
     m.drives['E'] = {winapi::DriveRemovable, winapi::VolumeNames{"STICK", "FAT32"}, winapi::VolumeSpace{16, 8}};
@@ -64,6 +66,7 @@ TEST(CollectVolumes, KindsDecideWhatIsAsked) {
     const auto got = asJSON(collectVolumes(ctx, systemOnC()));
     const auto want = nlohmann::json::parse(R"([
       {"mount": "A:", "kind": "removable"},
+      {"mount": "B:", "kind": "removable"},
       {"mount": "C:", "label": "System", "filesystem": "NTFS", "kind": "fixed", "total_bytes": 500, "free_bytes": 200, "is_system": true},
       {"mount": "D:", "kind": "cdrom"},
       {"mount": "E:", "filesystem": "FAT32", "kind": "removable", "total_bytes": 16, "free_bytes": 8},
@@ -165,7 +168,7 @@ TEST(CollectPhysical, RecordsAndErrors) {
     const auto got = asJSON(collectPhysical(ctx, systemOnC(true)));
     const auto want = nlohmann::json::parse(R"([
       {"index": 0, "model": "Samsung SSD 980 PRO 1TB", "bus": "nvme", "media": "ssd", "size_bytes": 1000204886016,
-       "smart": {"status": "ok", "temperature_c": 45, "power_on_hours": 1500, "wear_percent_used": 7}},
+       "smart": {"status": "ok", "temperature_c": 45, "power_on_hours": 1500, "wear_percent_used": 7, "media_errors": 0}},
       {"index": 1, "model": "WDC WD10EZEX-08WN4A0", "bus": "sata", "media": "hdd", "size_bytes": 1000204886016,
        "smart": {"status": "ok"}},
       {"index": 2, "model": "SanDisk Ultra", "bus": "usb", "media": "unknown", "size_bytes": 32000000000,
@@ -182,6 +185,34 @@ TEST(CollectPhysical, RecordsAndErrors) {
             << "seek penalty asked of an NVMe disk";
 }
 
+// A disk whose size cannot be read is still listed when it is fixed; a removable one without
+// a size (a card reader without a card) or one without any description is not.
+TEST(CollectPhysical, SizeUnreadable) {
+    struct Case { const char* name; bool descriptor, removable; bool listed; };
+    const Case cases[] = {
+        {"fixed", true, false, true},
+        {"removable", true, true, false},
+        {"no description", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskSpec d = sataHDD();
+        d.size.reset();
+        d.descriptor = c.descriptor;
+        d.removable = c.removable;
+        FakeMachine m;
+        testutil::AddDisk(m, 0, d);
+        winapi::fake::FakeMachineScope scope(m);
+        Context ctx = disksContext();
+        const auto got = collectPhysical(ctx, systemOnC(true));
+        ASSERT_EQ(got.size(), c.listed ? 1u : 0u);
+        if (c.listed) {
+            EXPECT_EQ(got[0].Model, "WDC WD10EZEX-08WN4A0");
+            EXPECT_FALSE(got[0].SizeBytes.has_value());
+        }
+    }
+}
+
 TEST(CollectPhysical, UnreadableHealthWithoutElevationIsOneEntry) {
     DiskSpec quiet = sataHDD();
     quiet.predictFailure.reset();
@@ -192,6 +223,59 @@ TEST(CollectPhysical, UnreadableHealthWithoutElevationIsOneEntry) {
     EXPECT_EQ(collectPhysical(ctx, systemOnC(false)).size(), 3u);
     EXPECT_EQ(testutil::entries(ctx),
               std::vector<std::string>{"disks.smart: Stav disku (SMART) nelze bez práv správce přečíst."});
+}
+
+// Elevation is advised only where it changes what can be read: the ATA commands. NVMe, SCSI
+// and RAID disks (NVMe behind Intel RST reports RAID) are read the same way either way.
+TEST(CollectPhysical, UnknownHealthAdviceByBus) {
+    struct Case { uint32_t bus; bool elevated; const char* entry; };
+    const char* const elevation = "disks.smart: Stav disku (SMART) nelze bez práv správce přečíst.";
+    const char* const perDisk = "disks.smart: Disk 0 neposkytl údaje o svém stavu (SMART).";
+    const Case cases[] = {
+        {11, false, elevation}, {2, false, elevation}, {11, true, perDisk}, {17, false, perDisk},
+        {17, true, perDisk},    {8, false, perDisk},   {1, false, perDisk}, {1, true, perDisk},
+        {8, true, perDisk},     {7, false, nullptr},   {7, true, nullptr},  {14, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("bus " + std::to_string(c.bus) + (c.elevated ? ", elevated" : ""));
+        DiskSpec quiet = sataHDD();
+        quiet.bus = c.bus;
+        quiet.predictFailure.reset();
+        FakeMachine m;
+        testutil::AddDisk(m, 0, quiet);
+        winapi::fake::FakeMachineScope scope(m);
+        Context ctx = disksContext();
+        ASSERT_EQ(collectPhysical(ctx, systemOnC(c.elevated)).size(), 1u);
+        EXPECT_EQ(testutil::entries(ctx), c.entry ? std::vector<std::string>{c.entry} : std::vector<std::string>{});
+    }
+}
+
+// A drive that does not answer costs its own entry only: the disks before and after it are
+// listed and the probe returns at the drive's limit.
+TEST(CollectPhysical, HangingDriveIsRecordedAndTheOthersKept) {
+    auto hold = std::make_shared<testutil::gate>();
+    DiskSpec hanging = sataHDD();
+    FakeMachine m;
+    testutil::AddDisk(m, 0, nvmeSSD());
+    testutil::AddDisk(m, 1, hanging);
+    m.storage.drives[1].wait = [hold] { hold->Wait(); };
+    testutil::AddDisk(m, 2, sataHDD());
+    std::vector<int> listed;
+    std::vector<std::string> errors;
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        Context ctx = disksContext();
+        const auto started = Clock::now();
+        for (const auto& d : collectPhysical(ctx, systemOnC(true), {std::chrono::milliseconds(200), testutil::countedStart}))
+            listed.push_back(d.Index);
+        errors = testutil::entries(ctx);
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
+        EXPECT_GT(testutil::running(), 0) << "the hanging drive's task was waited for";
+        hold->Open();
+        ASSERT_TRUE(testutil::allEnded(std::chrono::seconds(30)));
+    }
+    EXPECT_EQ(listed, (std::vector<int>{0, 2}));
+    EXPECT_EQ(errors, std::vector<std::string>{"disks.physical: Disk 1 neodpověděl včas, jeho údaje chybí."});
 }
 
 TEST(CollectPhysical, NoDiskAndSpentBudget) {
@@ -241,7 +325,7 @@ TEST(ReadSmart, DecisionTree) {
         {"nvme failing, wear capped", with(nvmeSSD(), [](DiskSpec& s) {
              s.nvmeLog = parse::NVMeLogBuilder().warning(0x04).kelvin(0).used(130).hours(10).bytes();
              s.predictFailure = false;
-         }), true, "ssd", R"({"smart": {"status": "failing", "power_on_hours": 10, "wear_percent_used": 100}, "media": "ssd"})"},
+         }), true, "ssd", R"({"smart": {"status": "failing", "power_on_hours": 10, "wear_percent_used": 100, "media_errors": 0}, "media": "ssd"})"},
         {"nvme log of zeros", with(nvmeSSD(), [](DiskSpec& s) { s.nvmeLog = std::vector<uint8_t>(512, 0); }), true, "ssd",
          R"({"smart": {"status": "unknown"}, "media": "ssd"})"},
         {"prediction only, not elevated", with(elevatedSata(), [](DiskSpec& s) { s.predictFailure = true; }), false, "hdd",
@@ -283,8 +367,26 @@ TEST(ReadSmart, DecisionTree) {
              s.rotation = 0;
              s.smartData = parse::SmartDataBuilder().attr(231, 88, 0).bytes();
          }), true, "unknown", R"({"smart": {"status": "ok"}, "media": "unknown"})"},
-        {"identify not asked when media known", with(elevatedSata(), [](DiskSpec& s) { s.rotation = 1; }), true, "hdd",
+        {"rotation does not change a known media", with(elevatedSata(), [](DiskSpec& s) { s.rotation = 1; }), true, "hdd",
          R"({"smart": {"status": "ok", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
+        {"nvme media errors without a warning", with(nvmeSSD(), [](DiskSpec& s) {
+             s.nvmeLog = parse::NVMeLogBuilder().kelvin(300).used(2).hours(40).mediaErrors(3).bytes();
+         }), false, "ssd",
+         R"({"smart": {"status": "ok", "temperature_c": 27, "power_on_hours": 40, "wear_percent_used": 2, "media_errors": 3}, "media": "ssd"})"},
+        {"minutes of the family IDENTIFY names", with(elevatedSata(), [](DiskSpec& s) {
+             s.product = "MHZ2250B";  // the descriptor's copy is cut short
+             s.identifyModel = "FUJITSU MHZ2250BJ G2";
+             s.smartData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
+         }), true, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
+        {"minutes of the family the descriptor names, not elevated", with(sataHDD(), [](DiskSpec& s) {
+             s.vendor = "FUJITSU";
+             s.product = "MHZ2250BJ G2";
+             s.vendorData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
+         }), false, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
+        {"more pending sectors than the disk holds", with(sataHDD(), [](DiskSpec& s) {
+             s.size = 1024 * 512;
+             s.vendorData = parse::SmartDataBuilder().attr(197, 100, 1025).attr(5, 100, 1024).bytes();
+         }), false, "hdd", R"({"smart": {"status": "ok", "reallocated_sectors": 1024}, "media": "hdd"})"},
     };
     for (const auto& c : cases) {
         FakeMachine m;
@@ -294,6 +396,8 @@ TEST(ReadSmart, DecisionTree) {
         ASSERT_TRUE(disk) << c.name;
         model::PhysicalDisk rec;
         rec.Index = 3;
+        rec.Model = winapi::StorageInfo{c.disk.vendor, c.disk.product, c.disk.bus, false}.Model();
+        rec.SizeBytes = c.disk.size;
         rec.Bus = busName(c.disk.bus);
         rec.Media = c.media;
         rec.Smart = readSmart(*disk, rec, systemOnC(c.elevated));

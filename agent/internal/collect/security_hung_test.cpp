@@ -16,6 +16,7 @@
 #include "base/ascii.hpp"
 #include "collect/security.hpp"
 #include "collect/security_queries_test.hpp"
+#include "collect/hung_tasks_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/fake/install.hpp"
@@ -26,70 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using winapi::WMIResult;
 using namespace testutil;
-
-// Holds the queries back until the test lets them go, or for 20 s at most, so that a
-// section that waits for them shows as a failure rather than a hang.
-class gate {
-public:
-    void Wait() {
-        std::unique_lock lock(mu_);
-        cv_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
-    }
-    void Open() {
-        std::lock_guard lock(mu_);
-        open_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
-
-// Background tasks the section started and that have not ended yet, their captured state
-// destroyed included. The thread starter is a plain function, hence one count for the
-// program.
-struct taskCount {
-    std::mutex mu;
-    std::condition_variable cv;
-    int running = 0;
-};
-taskCount& tasks() {
-    static taskCount& t = *new taskCount;
-    return t;
-}
-
-bool countedStart(std::function<void()> fn) {
-    {
-        std::lock_guard lock(tasks().mu);
-        ++tasks().running;
-    }
-    const bool started = base::StartDetached([fn = std::move(fn)]() mutable {
-        {
-            auto run = std::move(fn);
-            run();
-        }
-        std::lock_guard lock(tasks().mu);
-        --tasks().running;
-        tasks().cv.notify_all();
-    });
-    if (!started) {
-        std::lock_guard lock(tasks().mu);
-        --tasks().running;
-    }
-    return started;
-}
-
-int running() {
-    std::lock_guard lock(tasks().mu);
-    return tasks().running;
-}
-
-bool allEnded(std::chrono::seconds within) {
-    std::unique_lock lock(tasks().mu);
-    return tasks().cv.wait_for(lock, within, [] { return tasks().running == 0; });
-}
 
 environment windows(uint32_t major, uint32_t minor, uint32_t build) {
     environment e;

@@ -131,6 +131,12 @@ std::optional<model::SpaceUsage> recycleBin(const environment& e) {
     return u;
 }
 
+// Elevation helps only where access was denied to a process that is not elevated; any
+// other failure (a folder gone meanwhile, denied even to an administrator) is told as it is.
+bool deniedForLackOfRights(const base::Error& err, const environment& e) {
+    return err.Code == winapi::ErrorAccessDenied && !e.elevated;
+}
+
 std::string joinIDs(const std::vector<std::string>& ids) {
     std::string out;
     for (const auto& id : uniqueStrings(ids)) out += (out.empty() ? "" : ", ") + id;
@@ -150,7 +156,7 @@ std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment
     if (auto bin = recycleBin(e)) out.push_back(std::move(*bin));
 
     std::unordered_set<std::string> handled;
-    std::vector<std::string> timedOut, denied;
+    std::vector<std::string> timedOut, denied, unreadable;
     for (const auto& t : targets) {
         if (!handled.insert(parse::unicode::Lower(t.path)).second) continue;
         if (!isLocalPath(t.path)) continue;
@@ -168,7 +174,10 @@ std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment
         }
         const walkResult w = walkTree(t.path, std::min(now + kTargetLimit, overall), excluded, opts);
         if (w.rootError) {
-            denied.push_back(t.id);
+            if (deniedForLackOfRights(w.rootFailure, e))
+                denied.push_back(t.id);
+            else
+                unreadable.push_back(t.id + " (" + shortError(w.rootFailure) + ")");
             continue;
         }
         // A personal folder moved out of the profile would name where the user keeps it.
@@ -177,6 +186,7 @@ std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment
     }
     if (!timedOut.empty()) ctx.Fail("space_usage", "Časový limit vypršel, nezměřeno: " + joinIDs(timedOut));
     if (!denied.empty()) ctx.Fail("space_usage", "Bez práv správce nelze změřit: " + joinIDs(denied));
+    if (!unreadable.empty()) ctx.Fail("space_usage", "Složky se nepodařilo přečíst: " + joinIDs(unreadable));
     if (out.size() > maxSpaceEntries) out.resize(maxSpaceEntries);
     return out;
 }

@@ -137,6 +137,7 @@ struct WalkCase {
     void (*tree)(FakeMachine&);
     walkResult want;
     size_t maxPending = maxPendingDirs;
+    int64_t pendingBytes = collect::maxPendingBytes;
 };
 
 constexpr const char* kRoot = "C:\\T";
@@ -184,6 +185,11 @@ TEST(WalkTree, Table) {
              for (const char* d : {"d1\\x", "d2\\x", "d3\\x", "d4\\x"}) add(m, d, 100);
              add(m, "z", 2);
          }, {3, 2, true}, 2},
+        {"pending bytes limit: long names end the walk as well", [](FakeMachine& m) {
+             add(m, "a", 1);
+             for (char c : {'1', '2', '3', '4'}) add(m, std::string(40, 'd') + c + "\\x", 100);
+             add(m, "z", 2);
+         }, {3, 2, true}, maxPendingDirs, 100},
     };
     for (const auto& c : cases) {
         FakeMachine m;
@@ -191,6 +197,7 @@ TEST(WalkTree, Table) {
         winapi::fake::FakeMachineScope scope(m);
         walkOptions opts;
         opts.maxPending = c.maxPending;
+        opts.maxPendingPathBytes = c.pendingBytes;
         const auto r = walkTree(kRoot, Clock::now() + std::chrono::hours(1), {"c:\\t\\pictures"}, opts);
         EXPECT_EQ(r.bytes, c.want.bytes) << c.name;
         EXPECT_EQ(r.files, c.want.files) << c.name;
@@ -222,9 +229,11 @@ TEST(WalkTree, ClockIsReadEvery256EntriesAndStopsTheWalk) {
 class SpaceUsageTest : public ::testing::Test {
 protected:
     void SetUp() override { baseMachine(m_); }
-    std::vector<model::SpaceUsage> run(const walkOptions& opts = {}) {
+    std::vector<model::SpaceUsage> run(const walkOptions& opts = {}, bool elevated = false) {
         winapi::fake::FakeMachineScope scope(m_);
-        return collectSpaceUsage(ctx_, userEnv(), opts);
+        environment e = userEnv();
+        e.elevated = elevated;
+        return collectSpaceUsage(ctx_, e, opts);
     }
     std::string listing(const std::vector<model::SpaceUsage>& us) {
         std::string out;
@@ -298,6 +307,110 @@ TEST_F(SpaceUsageTest, TimeOutAndDeniedEntries) {
     EXPECT_EQ(testutil::entries(ctx_),
               (std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: downloads, videos, music.",
                                         "disks.space_usage: Bez práv správce nelze změřit: windows_temp, crash_dumps."}));
+}
+
+// Elevation is advised only for access denied to a process that is not elevated; other
+// failures to list a target's folder are told with their own cause.
+TEST(SpaceUsage, RootFailureTextsByCause) {
+    struct Case { const char* name; uint32_t code; bool elevated; std::string entry; };
+    const std::string space = "disks.space_usage: ";
+    const Case cases[] = {
+        {"denied, not elevated", winapi::ErrorAccessDenied, false, space + "Bez práv správce nelze změřit: windows_temp."},
+        {"denied, elevated", winapi::ErrorAccessDenied, true,
+         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorAccessDenied)) + ")."},
+        {"gone meanwhile, not elevated", winapi::ErrorPathNotFound, false,
+         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorPathNotFound)) + ")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        baseMachine(m);
+        m.files.AddSizedFile("C:\\Windows\\Temp\\w.tmp", 7);
+        m.files.FailListing("C:\\Windows\\Temp", c.code);
+        winapi::fake::FakeMachineScope scope(m);
+        environment e = userEnv();
+        e.elevated = c.elevated;
+        Context ctx("disks", Clock::now() + std::chrono::seconds(50));
+        for (const auto& u : collectSpaceUsage(ctx, e)) EXPECT_NE(u.ID, "windows_temp");
+        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{c.entry});
+    }
+}
+
+// Firefox profiles are listed only while the target list is short: with many profiles the
+// list stops growing at 48 targets, and the user's own folders still follow.
+TEST(SpaceTargets, FirefoxListingStopsAt48Targets) {
+    FakeMachine m;
+    baseMachine(m);
+    const std::string firefox = "C:\\Users\\eva\\AppData\\Local\\Mozilla\\Firefox\\Profiles\\";
+    for (int i = 0; i < 60; ++i) m.files.AddDir(firefox + "p" + std::to_string(i) + ".default");
+    winapi::fake::FakeMachineScope scope(m);
+    const auto targets = spaceTargets(userEnv());
+    size_t beforePersonal = 0, firefoxCaches = 0;
+    for (const auto& t : targets) {
+        if (t.personal || t.id == "windows_old") continue;
+        ++beforePersonal;
+        if (t.path.find("\\Firefox\\") != std::string::npos) ++firefoxCaches;
+    }
+    EXPECT_EQ(beforePersonal, 48u);
+    EXPECT_GT(firefoxCaches, 0u);
+    EXPECT_LT(firefoxCaches, 60u);
+    EXPECT_EQ(targets.back().id, "windows_old");
+}
+
+// How one directory target comes out of the measuring step.
+TEST(SpaceUsage, DirectoryTargetOutcomes) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        void (*tree)(FakeMachine&);
+        std::vector<Clock::time_point (*)(Clock::time_point)> clock;  // offsets of the successive readings
+        std::string want;  // windows_temp's entry, or empty for none
+    };
+    const auto at0 = [](Clock::time_point t) { return t; };
+    const auto at7 = [](Clock::time_point t) { return t + 7s; };
+    const Case cases[] = {
+        {"a denied subfolder marks the target truncated",
+         [](FakeMachine& m) {
+             m.files.AddSizedFile("C:\\Windows\\Temp\\a", 5);
+             m.files.AddSizedFile("C:\\Windows\\Temp\\locked\\b", 9);
+             m.files.FailListing("C:\\Windows\\Temp\\locked", winapi::ErrorAccessDenied);
+         },
+         {at0}, "windows_temp C:\\Windows\\Temp 5 1 truncated"},
+        {"a reparse-point root is not measured",
+         [](FakeMachine& m) {
+             m.files.AddDir("C:\\Windows\\Temp", 0x410);
+             m.files.AddSizedFile("C:\\Windows\\Temp\\a", 5);
+         },
+         {at0}, ""},
+        {"the 6 s limit of one target stops its walk",
+         [](FakeMachine& m) {
+             for (int i = 0; i < 300; ++i) m.files.AddSizedFile("C:\\Windows\\Temp\\f" + std::to_string(i), 1);
+         },
+         // The overall start, windows_temp's start, then 7 s later at its 256th entry: within
+         // the 20 s of the whole step, past the 6 s of the target.
+         {at0, at0, at7}, "windows_temp C:\\Windows\\Temp 255 255 truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine m;
+        baseMachine(m);
+        m.storage.tempDirectory = "C:\\Users\\eva\\AppData\\Local\\Temp\\";
+        c.tree(m);
+        winapi::fake::FakeMachineScope scope(m);
+        const auto t0 = Clock::now();
+        std::vector<Clock::time_point> times;
+        for (auto f : c.clock) times.push_back(f(t0));
+        walkOptions opts;
+        opts.now = steppingClock(times);
+        Context ctx("disks", t0 + 50s);
+        std::string got;
+        for (const auto& u : collectSpaceUsage(ctx, userEnv(), opts))
+            if (u.ID == "windows_temp")
+                got = u.ID + " " + u.Path + " " + std::to_string(u.Bytes) + " " + std::to_string(u.Files.value_or(-1)) +
+                      (u.Truncated ? " truncated" : "");
+        EXPECT_EQ(got, c.want);
+        EXPECT_TRUE(ctx.Errors().empty());
+    }
 }
 
 TEST_F(SpaceUsageTest, SectionDeadlineBoundsTheWalk) {

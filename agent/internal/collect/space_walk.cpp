@@ -1,5 +1,6 @@
 // The bounded walk that sums a folder tree: iterative, so deep trees cost no stack, and
-// with a limit on pending folders, so memory stays bounded whatever the tree.
+// with limits on the pending folders and their paths' bytes, so memory stays bounded
+// whatever the tree.
 #include <limits>
 
 #include "collect/disks.hpp"
@@ -36,7 +37,8 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
             if (entry.IsDir()) {
                 std::string path = dir + "\\" + entry.Name;
                 if (excluded.count(parse::unicode::Lower(path)) != 0) return true;
-                if (pending.size() >= opts.maxPending) {
+                if (pending.size() >= opts.maxPending ||
+                    pendingBytes + static_cast<int64_t>(path.size()) > opts.maxPendingPathBytes) {
                     r.truncated = true;
                     return true;
                 }
@@ -55,6 +57,7 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
         if (!err.ok() && !stop) {
             if (first) {
                 r.rootError = true;
+                r.rootFailure = err.error();
                 return r;
             }
             r.denied = true;

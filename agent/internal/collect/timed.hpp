@@ -26,39 +26,37 @@ struct Timed {
 
 namespace detail {
 
-template <class T>
-struct timedState {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-    std::optional<T> value;  // empty when the function failed
+// Runs work in a task of its own and waits at most limit for it; true when it ended in time
+// without an exception. The task owns work and all it captures.
+bool runTimed(std::chrono::milliseconds limit, std::function<void()> work, base::ThreadStarter start);
+// How a task started by startTimed ended: calling it waits until runTimed has answered and
+// returns the answer; Until gives up at a deadline and answers false. Both answer false at
+// once when no task could be started.
+class Ending {
+public:
+    struct State;
+    explicit Ending(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    bool operator()() const;
+    bool Until(std::chrono::steady_clock::time_point deadline) const;
+
+private:
+    std::shared_ptr<State> state_;
 };
+
+// Starts runTimed(limit, work) in a task of its own at once.
+Ending startTimed(std::chrono::milliseconds limit, std::function<void()> work, base::ThreadStarter start);
 
 }  // namespace detail
 
-// Runs fn in a task of its own and waits at most limit for it. A task that cannot be
-// started reads as not ok, like a time-out.
+// Runs fn in a task of its own and waits at most limit for it. A task that cannot be started
+// reads as not ok, like a time-out.
 template <class F, class T = std::invoke_result_t<F&>>
 Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
-    auto state = std::make_shared<detail::timedState<T>>();
-    const bool started = start([state, fn = std::move(fn)]() mutable {
-        std::optional<T> v;
-        try {
-            v.emplace(fn());
-        } catch (...) {
-            // An unexpected failure reads as "not ok", like a time-out.
-        }
-        std::lock_guard lock(state->mu);
-        state->value = std::move(v);
-        state->done = true;
-        state->cv.notify_all();
-    });
-    if (!started) return {};
-
-    std::unique_lock lock(state->mu);
-    if (!state->cv.wait_for(lock, limit, [&] { return state->done; })) return {};
-    if (!state->value) return {};
-    return {std::move(*state->value), true};
+    // Written by the task only; read here only after the task has ended in time.
+    auto out = std::make_shared<std::optional<T>>();
+    const bool ended = detail::runTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    if (!ended || !*out) return {};
+    return {std::move(**out), true};
 }
 
 // The answer of a task started by later. Calling it waits for the answer (also when called
@@ -66,43 +64,30 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start 
 template <class T>
 class Waiter {
 public:
-    struct State {
-        std::mutex mu;
-        std::condition_variable cv;
-        bool done = false;
-        Timed<T> result;
-    };
-    explicit Waiter(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Waiter(std::shared_ptr<std::optional<T>> out, detail::Ending ended)
+        : out_(std::move(out)), ended_(std::move(ended)) {}
 
-    Timed<T> operator()() const {
-        std::unique_lock lock(state_->mu);
-        state_->cv.wait(lock, [&] { return state_->done; });
-        return state_->result;
-    }
-    Timed<T> Until(std::chrono::steady_clock::time_point deadline) const {
-        std::unique_lock lock(state_->mu);
-        if (!state_->cv.wait_until(lock, deadline, [&] { return state_->done; })) return {};
-        return state_->result;
-    }
+    Timed<T> operator()() const { return answer(ended_()); }
+    Timed<T> Until(std::chrono::steady_clock::time_point deadline) const { return answer(ended_.Until(deadline)); }
 
 private:
-    std::shared_ptr<State> state_;
+    // out_ is written by the task only, and read only once the task has ended in time.
+    Timed<T> answer(bool ended) const {
+        if (!ended || !*out_) return {};
+        return {**out_, true};
+    }
+
+    std::shared_ptr<std::optional<T>> out_;
+    detail::Ending ended_;
 };
 
 // Starts timed(limit, fn) at once and returns its waiter. When no task can be started the
 // waiter answers not ok at once.
 template <class F, class T = std::invoke_result_t<F&>>
 Waiter<T> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
-    auto state = std::make_shared<typename Waiter<T>::State>();
-    const bool started = start([state, limit, start, fn = std::move(fn)]() mutable {
-        Timed<T> r = timed(limit, std::move(fn), start);
-        std::lock_guard lock(state->mu);
-        state->result = std::move(r);
-        state->done = true;
-        state->cv.notify_all();
-    });
-    if (!started) state->done = true;
-    return Waiter<T>(state);
+    auto out = std::make_shared<std::optional<T>>();
+    auto ended = detail::startTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    return Waiter<T>(out, std::move(ended));
 }
 
 }  // namespace vadrelo::collect

@@ -277,6 +277,7 @@ struct Smart {
     std::optional<int64_t> ReallocatedSectors{};
     std::optional<int64_t> PendingSectors{};
     std::optional<int> WearPercentUsed{};
+    std::optional<int64_t> MediaErrors{};  // NVMe media and data integrity errors
 
     template <class F>
     void fields(F&& f) {
@@ -286,6 +287,7 @@ struct Smart {
         f(ReallocatedSectors, "reallocated_sectors", OmitAbsent, NonNegative);
         f(PendingSectors, "pending_sectors", OmitAbsent, NonNegative);
         f(WearPercentUsed, "wear_percent_used", OmitAbsent, NonNegative);
+        f(MediaErrors, "media_errors", OmitAbsent, NonNegative);
     }
 };
 

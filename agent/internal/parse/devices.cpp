@@ -86,13 +86,53 @@ bool detail::isGeneratedInstance(std::string_view part) {
            allHex(second);
 }
 
+namespace {
+
+// An instance part that may be a serial number: long enough, of an enumerator whose parts
+// are not fixed numbers, and not one that Windows generated.
+bool mayBeSerial(std::string_view enumerator, std::string_view part) {
+    return part.size() > 4 && !contains(kStableInstanceEnumerators, base::ascii::Upper(enumerator)) &&
+           !detail::isGeneratedInstance(part);
+}
+
+// Portable-device and volume nodes name the disk they sit on by its device path: its
+// instance identifier with "#" for each backslash, after a prefix such as _??_ or ##?#, serial
+// included, whatever their own enumerator (USBSTOR#DISK&VEN_X#SERIAL&0#{guid}). The serial
+// part of every such path is cut with its "#".
+std::string cutEmbeddedSerials(std::string s) {
+    size_t from = 0;
+    while ((from = s.find('?', from)) != std::string::npos) {
+        size_t at = from;
+        while (at < s.size() && s[at] == '?') ++at;
+        if (at - from > 2 || at >= s.size() || (s[at] != '_' && s[at] != '\\' && s[at] != '#')) {
+            from = at;
+            continue;
+        }
+        const size_t enumStart = at + 1;
+        const size_t enumEnd = s.find('#', enumStart);
+        if (enumEnd == std::string::npos) break;
+        const size_t deviceEnd = s.find('#', enumEnd + 1);
+        if (deviceEnd == std::string::npos) break;
+        const size_t partEnd = std::min(s.find_first_of("#\\", deviceEnd + 1), s.size());
+        const std::string_view enumerator = std::string_view(s).substr(enumStart, enumEnd - enumStart);
+        const std::string_view part = std::string_view(s).substr(deviceEnd + 1, partEnd - deviceEnd - 1);
+        const bool pathLike = !enumerator.empty() && enumerator.find('\\') == std::string_view::npos &&
+                              deviceEnd > enumEnd + 1;
+        if (pathLike && mayBeSerial(enumerator, part)) s.erase(deviceEnd, partEnd - deviceEnd);
+        from = deviceEnd;
+    }
+    return s;
+}
+
+}  // namespace
+
 std::string ScrubInstanceID(std::string_view id) {
-    const std::string masked = IsBluetoothDevice(id) ? MaskHex12(id) : std::string(id);
+    std::string masked = IsBluetoothDevice(id) ? MaskHex12(id) : std::string(id);
+    masked = cutEmbeddedSerials(std::move(masked));
     const size_t last = masked.rfind('\\');
     if (last == std::string::npos || std::count(masked.begin(), masked.end(), '\\') < 2) return masked;
     const std::string_view part = std::string_view(masked).substr(last + 1);
-    if (part.size() > 4 && !contains(kStableInstanceEnumerators, Enumerator(masked)) && !detail::isGeneratedInstance(part))
-        return masked.substr(0, last);
+    if (mayBeSerial(Enumerator(masked), part)) return masked.substr(0, last);
     return masked;
 }
 

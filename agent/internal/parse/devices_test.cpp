@@ -100,6 +100,31 @@ TEST(DevicesTest, ScrubInstanceID) {
         {"BTHLE\\DEV_001122AABBCC\\8&3f&0&001122aabbcc", "BTHLE\\DEV_XXXXXXXXXXXX\\8&3f&0&XXXXXXXXXXXX"},
         {"BTHUSB\\X\\001122AABBCC", "BTHUSB\\X"},  // masked, then cut as any other serial part
         {"USB\\A\\B\\SERIAL01", "USB\\A\\B"},
+        // A device path with its serial inside another node's identifier, whatever the enumerator.
+        {"WPDBUSENUMROOT\\UMB\\2&37C186B&0&STORAGE#VOLUME#_??_USBSTOR#DISK&VEN_SANDISK&PROD_CRUZER&REV_1.26#"
+         "200435132007E4C2D14F&0#",
+         "WPDBUSENUMROOT\\UMB\\2&37C186B&0&STORAGE#VOLUME#_??_USBSTOR#DISK&VEN_SANDISK&PROD_CRUZER&REV_1.26#"},
+        {"WPDBUSENUM\\_??_USBSTOR#DISK&VEN_SANDISK&PROD_CRUZER&REV_1.26#200435132007E4C2D14F&0#"
+         "{53f56307-b6bf-11d0-94f2-00a0c91efb8b}",
+         "WPDBUSENUM\\_??_USBSTOR#DISK&VEN_SANDISK&PROD_CRUZER&REV_1.26#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}"},
+        {"SWD\\WPDBUSENUM\\_??_USBSTOR#Disk&Ven_Kingston&Prod_DT&Rev_PMAP#0019E06B9C85F9A0F7550C20&0#"
+         "{53f56307-b6bf-11d0-94f2-00a0c91efb8b}",
+         "SWD\\WPDBUSENUM"},
+        {"SWD\\WPDBUSENUM\\##?#USB#VID_04E8&PID_6860#R58M12345AB#{6ac27878-a6fa-4155-ba85-f98f491d4f33}",
+         "SWD\\WPDBUSENUM"},
+        {"WPDBUSENUM\\##?#USB#VID_04E8&PID_6860#R58M12345AB#{6ac27878-a6fa-4155-ba85-f98f491d4f33}",
+         "WPDBUSENUM\\##?#USB#VID_04E8&PID_6860#{6ac27878-a6fa-4155-ba85-f98f491d4f33}"},
+        {"WPDBUSENUM\\_??_USB#VID_04E8&PID_6860#6&1F2B3C&0&0000#{6ac27878}",  // generated: kept
+         "WPDBUSENUM\\_??_USB#VID_04E8&PID_6860#6&1F2B3C&0&0000#{6ac27878}"},
+        {"WPDBUSENUM\\_??_SCSI#DISK&VEN_X#SERIAL99", "WPDBUSENUM\\_??_SCSI#DISK&VEN_X"},  // at the end
+        {"WPDBUSENUM\\_??_USBSTOR#DISK&VEN_X#AB12#", "WPDBUSENUM\\_??_USBSTOR#DISK&VEN_X#AB12#"},  // four characters
+        {"WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#", "WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#"},     // stable enumerator
+        {"X\\_??_", "X\\_??_"},
+        {"X\\_??_A#", "X\\_??_A#"},
+        {"X\\???_A#B#SERIAL01", "X\\???_A#B#SERIAL01"},
+        {"X\\_??_#B#SERIAL01", "X\\_??_#B#SERIAL01"},
+        {"X\\_??_A##SERIAL01", "X\\_??_A##SERIAL01"},
+        {"_??_A#B#SERIAL01#_??_C#D#SERIAL02#", "_??_A#B#_??_C#D#"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -88,6 +88,7 @@ bool instanceID(std::uintptr_t, const devInfoData& data, std::span<char16_t> buf
 base::Result<DevNodeStatus> status(uint32_t devInst) {
     if (fake::Installed().devices.statusMissing) return base::TextError("CM_Get_DevNode_Status is not available");
     const fake::FakeDevice* d = deviceOf(devInst);
+    if (d != nullptr && d->beforeStatus) d->beforeStatus();
     if (d == nullptr || d->statusFails) return base::TextError("CM_Get_DevNode_Status failed");
     return DevNodeStatus{d->status, d->problem};
 }

@@ -104,7 +104,12 @@ void FileTree::SetShortPath(std::string_view longPath, std::string shortPath) {
     short_[Key(longPath)] = std::move(shortPath);
 }
 
-void FileTree::FailListing(std::string_view path, uint32_t code) { failing_[Key(path)] = code; }
+void FileTree::FailListing(std::string_view path, uint32_t code) {
+    if (code == 0)
+        failing_.erase(Key(path));
+    else
+        failing_[Key(path)] = code;
+}
 
 void FileTree::SetIndirectString(std::string indirect, std::string text) {
     indirect_[std::move(indirect)] = std::move(text);

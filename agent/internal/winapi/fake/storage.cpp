@@ -56,6 +56,10 @@ base::Result<size_t> Storage::ioctl(storageimpl::Handle h, uint32_t code, std::s
         sent_.push_back({n, code, std::vector<uint8_t>(in.begin(), in.end()), out.size()});
     }
     const FakeDrive& d = drives.at(n);
+    if (d.wait) {
+        const auto wait = d.wait;
+        wait();
+    }
     auto a = d.answers.find({code, controlSelector(code, in)});
     if (a == d.answers.end()) return SystemError(ErrorInvalidFunction);
     if (a->second.error != 0) return SystemError(a->second.error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ struct FakeDrive {
     uint32_t openError = 0;             // opening fails with this error
     uint32_t smartOpenError = 5;        // read-write opening fails (access denied) unless 0
     std::map<std::pair<uint32_t, uint32_t>, ControlAnswer> answers;  // by code and selector; missing: error 1
+    // Called before every device control answers, on the caller's thread: a test blocks in
+    // it for a drive that hangs until the test lets it go. It must own what it uses.
+    std::function<void()> wait;
 
     FakeDrive& Answer(uint32_t code, uint32_t selector, std::vector<uint8_t> bytes) {
         answers[{code, selector}] = ControlAnswer{std::move(bytes), 0};
