@@ -36,7 +36,8 @@ struct runKey {
     std::string location() const;
 };
 
-// The keys read on this Windows: six, and three 32-bit copies on 64-bit Windows.
+// The keys read on this Windows: six, and the 32-bit copies of the machine's Run and RunOnce
+// keys on 64-bit Windows (of its policy Run key too before Windows 7, where it is not shared).
 std::vector<runKey> runKeys(const environment& e);
 
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc);

@@ -39,7 +39,10 @@ std::vector<runKey> runKeys(const environment& e) {
         {HKeyCurrentUser, "HKCU", kPolicyRunPath, ViewNative, "registry_run", "user", ""},
     };
     if (e.is64) {
-        for (int i = 0; i < 3; ++i) {
+        // From Windows 7 on the policy key is shared by both registry views: its 32-bit
+        // copy would read the same values again under an invented WOW6432Node location.
+        const int copies = e.atLeast(6, 1) ? 2 : 3;
+        for (int i = 0; i < copies; ++i) {
             runKey copy = keys[i];
             copy.view = View32;
             if (i == 0) copy.approved = "Run32";

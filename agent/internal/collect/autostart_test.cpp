@@ -92,9 +92,15 @@ TEST_F(AutostartTest, SixKeysOn32BitWindows) {
     EXPECT_EQ(runKeys(e).size(), 6u);
     e.is64 = true;
     const auto keys = runKeys(e);
-    ASSERT_EQ(keys.size(), 9u);
+    // The policy key is shared by both views from Windows 7 on: no 32-bit copy of it.
+    ASSERT_EQ(keys.size(), 8u);
     EXPECT_EQ(keys[6].approved, "Run32");
     EXPECT_EQ(keys[7].location(), "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+    e.major = 6;
+    e.minor = 0;
+    ASSERT_EQ(runKeys(e).size(), 9u);
+    EXPECT_EQ(runKeys(e)[8].location(),
+              "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run");
 }
 
 TEST_F(AutostartTest, Winlogon) {
