@@ -72,6 +72,9 @@ fileChecker::candidatePaths fileChecker::paths(std::string_view candidate, bool 
     std::string p = parse::NormalizeNTPath(winapi::ExpandEnv(unquoted), e_.windir);
     std::replace(p.begin(), p.end(), '/', '\\');
     if (p.empty() || p.find_first_of("?*%<>|\"") != std::string::npos || p.starts_with("\\\\")) return {};
+    // A rooted path without a drive names the system drive, where Windows resolves it for
+    // programs it starts itself.
+    if (p.starts_with('\\')) p = e_.systemDrive + p;
     if (p.size() >= 3 && p[1] == ':' && p[2] == '\\') {
         if (!localDrive(p[0])) return {};
         return {{p}, true};

@@ -12,6 +12,7 @@ struct CheckerTest : ::testing::Test {
     CheckerTest() {
         e.windir = "C:\\Windows";
         e.sysdir = "C:\\Windows\\system32";
+        e.systemDrive = "C:";
         m.drives['C'] = {winapi::DriveFixed};
         m.drives['D'] = {winapi::DriveCDROM};
         m.drives['N'] = {winapi::DriveRemote};
@@ -50,6 +51,8 @@ TEST_F(CheckerTest, Inspect) {
         {"", "", std::nullopt},
         {"   ", "", std::nullopt},
         {"\"C:\\unbalanced.exe", "", false},
+        {"\\Windows\\system32\\svchost.exe -k x", "Microsoft Corporation", true},  // on the system drive
+        {"\"\\Program Files\\Gone\\gone.exe\"", "", false},
     };
     fileChecker fc(e);
     for (const auto& c : cases) {
