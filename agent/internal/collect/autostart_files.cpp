@@ -5,6 +5,7 @@
 #include "base/ascii.hpp"
 #include "collect/local_paths.hpp"
 #include "parse/command.hpp"
+#include "parse/launch.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/registry.hpp"
@@ -12,11 +13,13 @@
 namespace vadrelo::collect {
 
 inspected fileChecker::inspect(std::string_view command, bool native) {
+    // What a launcher (cmd, a script host, a comma list) starts is judged, not the launcher.
+    const std::string started = parse::StartedCommand(command);
     std::vector<std::string> candidates;
-    if (std::string lib = parse::RundllTarget(command); !lib.empty()) {
+    if (std::string lib = parse::RundllTarget(started); !lib.empty()) {
         candidates.push_back(std::move(lib));
     } else {
-        candidates = parse::ExeCandidates(command);
+        candidates = parse::ExeCandidates(started);
     }
     bool definite = false;
     for (const auto& c : candidates) {

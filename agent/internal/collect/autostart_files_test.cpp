@@ -52,6 +52,12 @@ TEST_F(CheckerTest, Inspect) {
         {"   ", "", std::nullopt},
         {"\"C:\\unbalanced.exe", "", false},
         {"\\Windows\\system32\\svchost.exe -k x", "Microsoft Corporation", true},  // on the system drive
+        // What a launcher starts is judged, not the launcher.
+        {"C:\\Windows\\regedit.exe,C:\\evil\\evil.exe", "", false},
+        {"cmd.exe /c start \"\" \"C:\\nowhere\\hidden.exe\"", "", false},
+        {"C:\\Windows\\system32\\svchost.exe,C:\\Program Files\\App\\app.exe", "App s.r.o.", true},
+        {"wscript.exe //B C:\\nowhere\\x.vbs", "", false},
+        {"cmd /c del C:\\x.tmp", "", std::nullopt},  // cmd's own command: cmd is judged, not found here
         {"\"\\Program Files\\Gone\\gone.exe\"", "", false},
     };
     fileChecker fc(e);

@@ -1,5 +1,6 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
 #include "collect/autostart.hpp"
+#include "parse/command.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::collect {
@@ -93,9 +94,35 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     return out;
 }
 
+namespace {
+
+// Whether one program of a Winlogon list is the Windows folder's own file (dir\file), in
+// whatever spelling: bare, expanded, quoted, any case.
+bool isWindowsProgram(std::string_view piece, const environment& e, std::string_view dir, std::string_view file) {
+    std::string p = parse::NormalizeNTPath(ExpandEnv(parse::TrimQuotes(piece)), e.windir);
+    if (p.starts_with('\\') && !p.starts_with("\\\\")) p = e.systemDrive + p;
+    p = parse::unicode::Lower(p);
+    return p == file || p == parse::unicode::Lower(std::string(dir) + "\\" + std::string(file));
+}
+
+// Winlogon starts every program of a comma list. The first that is not the Windows
+// program is the one to judge; empty when all are.
+std::string payloadOf(std::string_view list, const environment& e, std::string_view dir, std::string_view file) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view piece = parse::unicode::Trim(list.substr(0, comma));
+        if (!piece.empty() && !isWindowsProgram(piece, e, dir, file)) return std::string(piece);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
 Entries autostartWinlogon(const environment& e, fileChecker& fc) {
     Entries out;
-    const auto add = [&](std::string name, std::string command, bool machine) {
+    const auto add = [&](std::string name, std::string command, std::string_view program, bool machine) {
         model::AutostartEntry entry;
         entry.Name = std::move(name);
         entry.Command = std::move(command);
@@ -103,23 +130,26 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         entry.Scope = machine ? "machine" : "user";
         entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + kWinlogonPath;
         entry.Enabled = true;
-        fc.describe(entry, entry.Command, true);
+        fc.describe(entry, program, true);
         out.push_back(std::move(entry));
     };
 
     if (const Key machine = OpenKey(HKeyLocalMachine, kWinlogonPath, ViewNative)) {
+        // The defaults (the Windows folder's explorer, the system folder's userinit) pass in
+        // any spelling; anything else in the list is reported and judged by itself.
         const std::string shell = machine.Text("Shell");
-        if (!shell.empty() && parse::unicode::Lower(shell) != "explorer.exe") add("Shell", shell, true);
+        if (const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe"); !payload.empty())
+            add("Shell", shell, payload, true);
         const std::string userinit = machine.Text("Userinit");
-        std::string cmp(parse::unicode::Trim(userinit));
-        while (!cmp.empty() && (cmp.back() == ',' || cmp.back() == ' ')) cmp.pop_back();
-        cmp = parse::unicode::Lower(cmp);
-        if (!userinit.empty() && cmp != "userinit.exe" && cmp != parse::unicode::Lower(e.sysdir) + "\\userinit.exe")
-            add("Userinit", userinit, true);
+        if (const std::string payload = payloadOf(userinit, e, e.sysdir, "userinit.exe"); !payload.empty())
+            add("Userinit", userinit, payload, true);
     }
     if (const Key user = OpenKey(HKeyCurrentUser, kWinlogonPath, ViewNative)) {
         const std::string shell = user.Text("Shell");
-        if (!shell.empty()) add("Shell", shell, false);
+        if (!shell.empty()) {
+            const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe");
+            add("Shell", shell, payload.empty() ? shell : payload, false);
+        }
     }
     return out;
 }

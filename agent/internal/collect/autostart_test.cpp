@@ -105,27 +105,52 @@ TEST_F(AutostartTest, SixKeysOn32BitWindows) {
 
 TEST_F(AutostartTest, Winlogon) {
     const char* wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    // Each reported value as "root:name=command|facts", facts being the judged program's
+    // file_exists (1, 0 or -) and publisher.
     struct Case { const char* shell; const char* userinit; const char* userShell; std::vector<std::string> want; };
     const Case cases[] = {
         {"Explorer.exe", "C:\\Windows\\system32\\userinit.exe,", nullptr, {}},
-        {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe"}},
+        {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe|1Microsoft Corporation"}},
         {"explorer.exe evil.exe", "C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,", nullptr,
-         {"HKLM:Shell=explorer.exe evil.exe", "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,"}},
+         {"HKLM:Shell=explorer.exe evil.exe|1Microsoft Corporation",
+          "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,|0"}},
         {"", "", "", {}},
+        // The defaults in other spellings.
+        {"C:\\Windows\\explorer.exe", "%SystemRoot%\\system32\\userinit.exe,", nullptr, {}},
+        {"\"%windir%\\EXPLORER.EXE\"", "C:\\WINDOWS\\System32\\USERINIT.EXE", nullptr, {}},
+        {"\\Windows\\explorer.exe", "userinit.exe,,", nullptr, {}},
+        // Every program of the list counts: the first that is not the Windows one is judged.
+        {"C:\\Windows\\explorer.exe,C:\\evil\\shell.exe", "userinit.exe,C:\\evil\\evil.exe", nullptr,
+         {"HKLM:Shell=C:\\Windows\\explorer.exe,C:\\evil\\shell.exe|0",
+          "HKLM:Userinit=userinit.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
+        {"C:\\Windows\\system32\\explorer.exe", "C:\\Windows\\userinit.exe,", nullptr,
+         {"HKLM:Shell=C:\\Windows\\system32\\explorer.exe|0", "HKLM:Userinit=C:\\Windows\\userinit.exe,|0"}},
+        {"explorer.exe", "userinit.exe", "C:\\Windows\\explorer.exe,C:\\evil\\evil.exe",
+         {"HKCU:Shell=C:\\Windows\\explorer.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
     };
     for (const auto& c : cases) {
         winapi::fake::FakeMachine mm;
         mm.drives = m.drives;
+        mm.environment["SystemRoot"] = "C:\\Windows";
+        mm.environment["windir"] = "C:\\Windows";
+        for (const char* f : {"C:\\Windows\\explorer.exe", "C:\\Windows\\system32\\userinit.exe"}) {
+            mm.files.AddFile(f);
+            mm.files.SetCompany(f, "Microsoft Corporation");
+        }
+        mm.files.AddFile("C:\\evil\\evil.exe");
+        mm.files.SetCompany("C:\\evil\\evil.exe", "Evil Ltd");
         mm.registry.SetString(HKeyLocalMachine, wl, "Shell", c.shell);
         mm.registry.SetString(HKeyLocalMachine, wl, "Userinit", c.userinit);
         if (c.userShell) mm.registry.SetString(HKeyCurrentUser, wl, "Shell", c.userShell);
         winapi::fake::FakeMachineScope scope(mm);
+        e.systemDrive = "C:";
         fileChecker fc(e);
         std::vector<std::string> got;
         for (const auto& a : autostartWinlogon(e, fc)) {
             EXPECT_EQ(a.Source, "winlogon");
             EXPECT_EQ(a.Location.substr(4), std::string("\\") + wl);
-            got.push_back(a.Location.substr(0, 4) + ":" + a.Name + "=" + a.Command);
+            const std::string facts = a.FileExists ? (*a.FileExists ? "1" : "0") : "-";
+            got.push_back(a.Location.substr(0, 4) + ":" + a.Name + "=" + a.Command + "|" + facts + a.Publisher);
         }
         EXPECT_EQ(got, c.want) << c.shell << " | " << c.userinit;
     }
