@@ -178,6 +178,22 @@ TEST_F(AutostartTest, StartupFolders) {
     m.files.AddFile(dir + "\\helper.cmd", "@echo off");
     m.files.AddFile(dir + "\\.hidden", "");
     m.files.AddFile("C:\\Program Files\\App\\app.exe");
+    // No link info: the target comes from the environment-variable block.
+    LinkSpec wizard;
+    wizard.idList = std::string(10, '\x1');
+    wizard.extra = environmentBlock("", u"%windir%\\system32\\migwiz\\migwiz.exe");
+    m.files.AddFile(dir + "\\Wizard.lnk", shortcut(wizard));
+    m.environment["windir"] = "C:\\Windows";
+    // A Czech shortcut with its path only in the ANSI code page.
+    m.system.ansiCodePage = 1250;
+    LinkInfoSpec czech;
+    czech.basePath = "C:\\Program Files\\V\xFDrobce\\";
+    czech.suffix = "app.exe";
+    LinkSpec czechLink;
+    czechLink.info = linkInfo(czech);
+    m.files.AddFile(dir + "\\Vyrobce.lnk", shortcut(czechLink));
+    m.files.AddFile("C:\\Program Files\\Výrobce\\app.exe");
+    m.files.SetCompany("C:\\Program Files\\Výrobce\\app.exe", "Výrobce s.r.o.");
     winapi::fake::FakeMachineScope scope(m);
     fileChecker fc(e);
     Entries got = autostartFolders(ctx, e, fc);
@@ -186,8 +202,11 @@ TEST_F(AutostartTest, StartupFolders) {
     const Want want[] = {
         {".hidden", "\"" + dir + "\\.hidden\"", true, true},
         {"App", "\"C:\\Program Files\\App\\app.exe\" --autostart", true, true},
-        {"Broken", "\"" + dir + "\\Broken.lnk\"", true, true},
-        {"Huge", "\"" + dir + "\\Huge.lnk\"", true, true},
+        // A shortcut without a target is not judged by the shortcut file itself.
+        {"Broken", "\"" + dir + "\\Broken.lnk\"", true, std::nullopt},
+        {"Huge", "\"" + dir + "\\Huge.lnk\"", true, std::nullopt},
+        {"Vyrobce", "\"C:\\Program Files\\Výrobce\\app.exe\"", true, true},
+        {"Wizard", "%windir%\\system32\\migwiz\\migwiz.exe", true, false},
         {"helper", "\"" + dir + "\\helper.cmd\"", false, true},
     };
     ASSERT_EQ(got.size(), std::size(want));
@@ -201,6 +220,7 @@ TEST_F(AutostartTest, StartupFolders) {
         EXPECT_EQ(got[i].Scope, "user");
         EXPECT_EQ(got[i].Location, dir);
     }
+    EXPECT_EQ(got[4].Publisher, "Výrobce s.r.o.");
     EXPECT_TRUE(ctx.Errors().empty());
 }
 
