@@ -301,6 +301,54 @@ TEST_F(AutostartTest, Services) {
     }
 }
 
+TEST_F(AutostartTest, ServicesKeptByStartTypeAndInstance) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> start;
+        uint32_t type;
+        const char* display;  // as the service manager gives it
+        const char* want;     // the entry's name, or null when the service is left out
+    } cases[] = {
+        {"Boot", 0, 0x10, "Boot", nullptr},
+        {"System", 1, 0x20, "System", nullptr},
+        {"Disabled", 4, 0x10, "Disabled", nullptr},
+        {"CDPUserSvc", 2, 0x60, "Connected Devices User", nullptr},  // the per-user template
+        {"CDPUserSvc_b006d", 2, 0xE0, "Connected Devices User_b006d", "Connected Devices User_b006d"},
+        {"OneSyncSvc_b006d", 2, 0xF0, "Sync Host_b006d", "Sync Host_b006d"},
+        {"Audiosrv", 2, 0x20, "@%SystemRoot%\\system32\\audiosrv.dll,-200", "Windows Audio"},
+        {"BadRef", 2, 0x10, "@%SystemRoot%\\system32\\gone.dll,-1", "BadRef"},
+    };
+    for (const Case& c : cases) {
+        addService(m.registry, c.name, c.start, c.type, "C:\\x\\svc.exe");
+        m.services.services.push_back({c.name, c.display, true});
+    }
+    m.files.SetIndirectString("@%SystemRoot%\\system32\\audiosrv.dll,-200", "Windows Audio");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartServices(ctx, e, fc);
+    std::vector<std::string> names;
+    for (const auto& a : got) names.push_back(a.Name);
+    std::vector<std::string> want;
+    for (const Case& c : cases)
+        if (c.want) want.push_back(c.want);
+    EXPECT_EQ(names, want);
+}
+
+TEST_F(AutostartTest, SvchostIsFoundInAnyCase) {
+    addService(m.registry, "Upper", 2, 0x20, "C:\\WINDOWS\\System32\\SVCHOST.EXE -k netsvcs");
+    m.registry.SetString(HKeyLocalMachine, std::string(services) + "\\Upper\\Parameters", "ServiceDll", "C:\\Lib\\u.dll");
+    m.files.AddFile("C:\\Lib\\u.dll");
+    m.files.SetCompany("C:\\Lib\\u.dll", "Library s.r.o.");
+    m.files.AddFile("C:\\WINDOWS\\System32\\SVCHOST.EXE");
+    m.files.SetCompany("C:\\WINDOWS\\System32\\SVCHOST.EXE", "Microsoft Corporation");
+    m.services.services = {{"Upper", "Upper", true}};
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartServices(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Publisher, "Library s.r.o.");  // judged by its library
+}
+
 TEST_F(AutostartTest, ServicesKeyMissingAndBudgetSpent) {
     {
         winapi::fake::FakeMachineScope scope(m);
