@@ -52,6 +52,9 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc);
 using approvals = std::map<std::string, bool>;
 std::optional<approvals> startupApproved(const environment& e, winapi::Root root, std::string_view approved);
 
+// The error entry of a source that a cap stopped, so that what is missing is not silent.
+inline constexpr const char* capMessage = "Položek je příliš mnoho, seznam není úplný.";
+
 // In double quotes when it holds a space, unless it already begins with one.
 std::string quote(std::string_view s);
 

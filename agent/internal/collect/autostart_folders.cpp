@@ -45,7 +45,9 @@ std::string shortcutCommand(const std::string& path, const winapi::DirEntry& ent
 
 Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
+    bool capped = false;
     for (const startupFolder& row : kStartupFolders) {
+        if (capped) break;
         const std::string dir = shellFolder(row.root, row.value);
         if (dir.empty() || !isLocalPath(dir)) continue;
         const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
@@ -53,6 +55,11 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             if (entry.IsDir()) return true;
             const std::string lowerName = parse::unicode::Lower(entry.Name);
             if (lowerName == "desktop.ini") return true;
+            // Checked before adding, so that the second folder cannot add one more.
+            if (out.size() >= kMaxFolderEntries) {
+                capped = true;
+                return false;
+            }
             const std::string path = dir + "\\" + entry.Name;
             model::AutostartEntry a;
             a.Name = withoutExtension(entry.Name);
@@ -61,6 +68,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             // since the shortcut file itself always exists.
             const bool shortcut = lowerName.ends_with(".lnk");
             std::string target = shortcut ? shortcutCommand(path, entry) : std::string();
+            const bool judged = !shortcut || !target.empty();
             if (!target.empty()) a.Command = std::move(target);
             a.Source = "startup_folder";
             a.Scope = row.scope;
@@ -69,12 +77,13 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
             if (flags) {
                 if (auto it = flags->find(lowerName); it != flags->end()) a.Enabled = it->second;
             }
-            if (!shortcut || a.Command != quote(path)) fc.describe(a, a.Command, true);
+            if (judged) fc.describe(a, a.Command, true);
             out.push_back(std::move(a));
-            return out.size() < kMaxFolderEntries;
+            return true;
         });
         if (!listed.ok()) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
     }
+    if (capped) ctx.Fail("startup_folder", capMessage);
     return out;
 }
 

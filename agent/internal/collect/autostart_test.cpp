@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
@@ -385,6 +386,9 @@ TEST_F(AutostartTest, TaskWalk) {
     }
     m.files.AddDir(tasks + "\\Locked");
     m.files.FailListing(tasks + "\\Locked", winapi::ErrorAccessDenied);
+    // A junction is not entered: it may lead anywhere, or back up the tree.
+    m.files.AddDir(tasks + "\\Junction", winapi::FileAttributeDirectory | winapi::FileAttributeReparsePoint);
+    m.files.AddFile(tasks + "\\Junction\\Elsewhere", taskXML("elsewhere.exe"));
     winapi::fake::FakeMachineScope scope(m);
     fileChecker fc(e);
     std::vector<std::string> got;
@@ -398,6 +402,119 @@ TEST_F(AutostartTest, TaskWalk) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(testutil::entries(ctx),
               std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+}
+
+TEST_F(AutostartTest, UnreadableTaskFileIsReported) {
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\Open", taskXML("open.exe"));
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\Secret", taskXML("secret.exe"));
+    m.files.FailListing("C:\\Windows\\System32\\Tasks\\Secret", winapi::ErrorAccessDenied);
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartTasks(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Name, "Open");
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+}
+
+TEST_F(AutostartTest, TaskWalkOutOfTime) {
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    Context spent("autostart", Clock::now() - std::chrono::seconds(1));
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartTasks(spent, e, fc).empty());
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"autostart.scheduled_tasks: Časový limit vypršel, seznam naplánovaných úloh není úplný."});
+}
+
+// Each capped source stops at its cap, and says so.
+TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(winapi::fake::FakeMachine&, environment&)> plant;
+        std::function<Entries(Context&, const environment&, fileChecker&)> source;
+        size_t want;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"startup folders of both scopes",
+         [](winapi::fake::FakeMachine& mm, environment&) {
+             mm.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
+             mm.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "C:\\ProgramData\\Startup");
+             for (int i = 0; i < 499; ++i) mm.files.AddFile(std::string(kStartupDir) + "\\u" + std::to_string(i) + ".exe");
+             for (int i = 0; i < 5; ++i) mm.files.AddFile("C:\\ProgramData\\Startup\\m" + std::to_string(i) + ".exe");
+         },
+         autostartFolders, 500, "autostart.startup_folder"},
+        {"task definitions",
+         [](winapi::fake::FakeMachine& mm, environment&) {
+             for (int i = 0; i < 301; ++i)
+                 mm.files.AddFile("C:\\Windows\\System32\\Tasks\\T" + std::to_string(i), taskXML("t.exe"));
+         },
+         autostartTasks, 300, "autostart.scheduled_tasks"},
+        {"job files",
+         [](winapi::fake::FakeMachine& mm, environment& env) {
+             env.major = 5;
+             env.minor = 1;
+             for (int i = 0; i < 301; ++i)
+                 mm.files.AddFile("C:\\Windows\\Tasks\\J" + std::to_string(i) + ".job",
+                                  parse::testutil::jobFile(u"C:\\j.exe", u"", 0));
+         },
+         autostartTasks, 300, "autostart.scheduled_tasks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        winapi::fake::FakeMachine mm;
+        mm.drives = m.drives;
+        environment env = e;
+        c.plant(mm, env);
+        winapi::fake::FakeMachineScope scope(mm);
+        Context cx("autostart", Clock::now() + std::chrono::seconds(40));
+        fileChecker fc(env);
+        EXPECT_EQ(c.source(cx, env, fc).size(), c.want);
+        EXPECT_EQ(testutil::entries(cx), std::vector<std::string>{std::string(c.error) + ": " + capMessage});
+    }
+}
+
+TEST_F(AutostartTest, EachSourceJudgedInItsOwnView) {
+    // A 64-bit program only in the native System32, named by every native source; the
+    // 32-bit Run copy names the same path, which its 32-bit program sees in SysWOW64.
+    m.system.wow64 = true;
+    m.system.windowsDirectory = "C:\\Windows";
+    e.is64 = true;
+    const std::string only64 = "C:\\Windows\\System32\\only64.exe";
+    m.files.AddFile(only64);
+    auto& r = m.registry;
+    r.SetString(HKeyLocalMachine, kRun, "Native", only64);
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "Wow", only64);
+    // Winlogon is redirected: its 32-bit copy holds the default, the native one a payload.
+    const std::string wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    r.SetString(HKeyLocalMachine, wl, "Shell", only64);
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Shell",
+                "explorer.exe");
+    addService(r, "S", 2, 0x10, only64);
+    m.services.services = {{"S", "S", true}};
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML(only64));
+    winapi::fake::FakeMachineScope scope(m);
+    model::Diagnostics d;
+    collectAutostartOn(ctx, e)(d);
+    std::vector<std::string> got;
+    for (const auto& a : d.Autostart) got.push_back(a.Name + ":" + (a.FileExists == std::optional<bool>(true) ? "1" : "0"));
+    EXPECT_EQ(got, (std::vector<std::string>{"Native:1", "Wow:0", "Shell:1", "S:1", "T:1"}));
+}
+
+TEST_F(AutostartTest, JobFilesOfSixtyFourBitXPNameNativePaths) {
+    e.major = 5;
+    e.minor = 2;
+    e.is64 = true;
+    m.system.wow64 = true;
+    m.system.windowsDirectory = "C:\\Windows";
+    m.files.AddFile("C:\\Windows\\Tasks\\Native.job", parse::testutil::jobFile(u"C:\\Windows\\system32\\only64.exe", u"", 0));
+    m.files.AddFile("C:\\Windows\\system32\\only64.exe");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartTasks(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].FileExists, true);
 }
 
 TEST_F(AutostartTest, TaskRootMissing) {

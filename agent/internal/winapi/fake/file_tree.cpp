@@ -223,6 +223,7 @@ std::optional<int64_t> FileTree::Size(std::string_view path, bool native) const 
 
 base::Result<FileTree::Opened> FileTree::Open(std::string_view path, bool native) const {
     std::string key = resolve(path, native);
+    if (auto f = failing_.find(key); f != failing_.end()) return PathError("open", path, f->second);
     auto missing = [&] {
         auto parent = Attributes(parentOf(key), true);
         bool parentIsDir = parent && (*parent & FileAttributeDirectory) != 0;

@@ -29,7 +29,7 @@ public:
     void SetCompany(std::string_view path, std::string company);
     // The 8.3 form of a path; LongPath maps it back.
     void SetShortPath(std::string_view longPath, std::string shortPath);
-    // Listing the folder fails with this Windows error code.
+    // Listing the folder, or opening the file, fails with this Windows error code.
     void FailListing(std::string_view path, uint32_t code);
     // An indirect resource string and its resolved text.
     void SetIndirectString(std::string indirect, std::string text);
