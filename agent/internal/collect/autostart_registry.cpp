@@ -1,4 +1,6 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
+#include <set>
+
 #include "collect/autostart.hpp"
 #include "parse/command.hpp"
 #include "parse/unicode.hpp"
@@ -13,6 +15,12 @@ const char* const kRunOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const char* const kPolicyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run";
 const char* const kApprovedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 const char* const kWinlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+
+constexpr size_t kBudgetEvery = 128;
+// Fair shares of the section's list, so that a flooded key cannot push the services and
+// tasks after it out of the document: per key, and for all Run keys together.
+constexpr size_t kMaxEntriesPerKey = 500;
+constexpr size_t kMaxRunEntries = 1000;
 
 void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
     entry.Enabled = true;
@@ -72,10 +80,24 @@ std::string quote(std::string_view s) {
 
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
+    bool timedOut = false;
+    std::set<std::string> capped;  // sources a cap stopped
     for (const runKey& rk : runKeys(e)) {
+        if (timedOut) break;
         if (const Key key = OpenKey(rk.root, rk.path, rk.view)) {
             const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
-            for (const Value& v : key.Values()) {
+            const std::vector<Value> values = key.Values();
+            size_t fromKey = 0;
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i % kBudgetEvery == 0 && ctx.Expired()) {
+                    timedOut = true;
+                    break;
+                }
+                if (fromKey >= kMaxEntriesPerKey || out.size() >= kMaxRunEntries) {
+                    capped.insert(rk.source);
+                    break;
+                }
+                const Value& v = values[i];
                 std::string text(parse::unicode::Trim(v.Text()));
                 if (text.empty()) continue;
                 model::AutostartEntry entry;
@@ -87,10 +109,12 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
                 setEnabled(entry, flags, v.Name);
                 fc.describe(entry, entry.Command, rk.view != View32);
                 out.push_back(std::move(entry));
+                ++fromKey;
             }
         }
-        if (ctx.Expired()) break;
     }
+    for (const std::string& source : capped) ctx.Fail(source, capMessage);
+    if (timedOut) ctx.Fail("registry_run", "Časový limit vypršel, seznam položek klíčů Run není úplný.");
     return out;
 }
 

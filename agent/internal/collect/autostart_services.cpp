@@ -12,6 +12,8 @@ namespace {
 
 const char* const kServicesPath = "SYSTEM\\CurrentControlSet\\Services";
 constexpr size_t kBudgetEvery = 64;
+// The services' fair share of the section's list (see the Run keys' shares).
+constexpr size_t kMaxServiceEntries = 1000;
 constexpr uint64_t kStartAuto = 2;
 constexpr uint64_t kWin32OwnProcess = 0x10;
 constexpr uint64_t kWin32ShareProcess = 0x20;
@@ -70,6 +72,10 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         const auto type = key.Int("Type");
         if (!start || *start != kStartAuto || !type || (*type & (kWin32OwnProcess | kWin32ShareProcess)) == 0) continue;
         if (isTemplate(*type)) continue;
+        if (out.size() >= kMaxServiceEntries) {
+            ctx.Fail("services", capMessage);
+            break;
+        }
 
         model::AutostartEntry a;
         a.Command = key.Text("ImagePath");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
@@ -473,6 +474,38 @@ TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
         EXPECT_EQ(c.source(cx, env, fc).size(), c.want);
         EXPECT_EQ(testutil::entries(cx), std::vector<std::string>{std::string(c.error) + ": " + capMessage});
     }
+}
+
+// A flooded Run key neither fills the section nor outlasts its budget: it gets its share,
+// says so, and the sources after it keep theirs.
+TEST_F(AutostartTest, FloodedRunKeyGetsItsShare) {
+    for (int i = 0; i < 1500; ++i) m.registry.SetString(HKeyCurrentUser, kRun, "V" + std::to_string(i), "C:\\v.exe");
+    for (int i = 0; i < 700; ++i)
+        m.registry.SetString(HKeyLocalMachine, kRun, "M" + std::to_string(i), "C:\\m.exe");
+    for (int i = 0; i < 700; ++i)
+        m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                             "O" + std::to_string(i), "C:\\o.exe");
+    addService(m.registry, "S", 2, 0x10, "C:\\s.exe");
+    m.services.services = {{"S", "S", true}};
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    model::Diagnostics d;
+    collectAutostartOn(ctx, e)(d);
+    std::map<std::string, size_t> bySource;
+    for (const auto& a : d.Autostart) ++bySource[a.Source];
+    EXPECT_EQ(bySource["registry_run"], 500u);      // the machine's Run key, its share of 500
+    EXPECT_EQ(bySource["registry_runonce"], 500u);  // then the shares of all Run keys are spent
+    EXPECT_EQ(bySource["service"], 1u);
+    EXPECT_EQ(bySource["scheduled_task"], 1u);
+    EXPECT_EQ(testutil::entries(ctx), (std::vector<std::string>{"autostart.registry_run: " + std::string(capMessage),
+                                                                "autostart.registry_runonce: " + std::string(capMessage)}));
+
+    // Out of time inside a key: stopped there, and said so.
+    Context spent("autostart", Clock::now() - std::chrono::seconds(1));
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartRegistry(spent, e, fc).empty());
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"autostart.registry_run: Časový limit vypršel, seznam položek klíčů Run není úplný."});
 }
 
 TEST_F(AutostartTest, EachSourceJudgedInItsOwnView) {
