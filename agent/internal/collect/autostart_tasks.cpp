@@ -62,15 +62,19 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                     return true;
                 }
                 auto task = parse::TaskXML(*data);
-                if (!task) return true;
+                // A damaged definition is listed by its name only, as a damaged job file is;
+                // a file that is no task at all is left out.
+                if (!task && !parse::LooksLikeTaskXML(*data)) return true;
                 model::AutostartEntry a;
                 a.Name = entry.Name;
-                a.Command = task->CommandLine();
                 a.Source = "scheduled_task";
                 a.Scope = "machine";
                 a.Location = f.rel + "\\" + entry.Name;
-                a.Enabled = task->Enabled;
-                fc.describe(a, a.Command, true);
+                if (task) {
+                    a.Command = task->CommandLine();
+                    a.Enabled = task->Enabled;
+                    fc.describe(a, a.Command, true);
+                }
                 out.push_back(std::move(a));
                 return true;
             });

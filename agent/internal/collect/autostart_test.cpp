@@ -379,6 +379,7 @@ TEST_F(AutostartTest, TaskWalk) {
     m.files.AddFile(tasks + "\\Microsoft\\Windows\\Defrag", taskXML("defrag.exe"));
     m.files.AddFile(tasks + "\\Vendor\\Microsoft\\Inner", taskXML("inner.exe"));
     m.files.AddFile(tasks + "\\Vendor\\NotXML", "just text");
+    m.files.AddFile(tasks + "\\Vendor\\Damaged", "<Task><Actions><Exec><Command>a & b.exe</Command></Exec></Actions></Task>");
     m.files.AddSizedFile(tasks + "\\Vendor\\Big", 600 * 1024);
     std::string deep = tasks;
     for (int i = 1; i <= 7; ++i) {
@@ -398,7 +399,8 @@ TEST_F(AutostartTest, TaskWalk) {
     const std::vector<std::string> want = {
         "\\L1\\L2\\L3\\L4\\L5\\L6\\T6=t.exe", "\\L1\\L2\\L3\\L4\\L5\\T5=t.exe", "\\L1\\L2\\L3\\L4\\T4=t.exe",
         "\\L1\\L2\\L3\\T3=t.exe",            "\\L1\\L2\\T2=t.exe",           "\\L1\\T1=t.exe",
-        "\\Top=C:\\top.exe",                 "\\Vendor\\Microsoft\\Inner=inner.exe",
+        "\\Top=C:\\top.exe",                 "\\Vendor\\Damaged=",  // by its name only
+        "\\Vendor\\Microsoft\\Inner=inner.exe",
     };
     EXPECT_EQ(got, want);
     EXPECT_EQ(testutil::entries(ctx),

@@ -8,6 +8,8 @@
 #include "parse/bytes.hpp"
 #include "parse/text.hpp"
 #include "parse/utf16.hpp"
+#include "parse/utf8.hpp"
+#include "parse/xml_wellformed.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -24,7 +26,9 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     return {};
 }
 
-std::string trimmedText(pugi::xml_node n) { return std::string(base::ascii::Trim(n.text().get())); }
+// The reader writes a character reference as bytes whatever it names: the text is made
+// valid UTF-8 here, so that a bad reference cannot silently vanish later.
+std::string trimmedText(pugi::xml_node n) { return ValidUTF8(base::ascii::Trim(n.text().get())); }
 
 constexpr size_t kJobMinSize = 72;
 constexpr size_t kJobNameOffsetAt = 20;
@@ -58,6 +62,8 @@ std::string Task::CommandLine() const {
     return line;
 }
 
+bool LooksLikeTaskXML(std::string_view data) { return DecodeText(data).find("<Task") != std::string::npos; }
+
 base::Result<Task> TaskXML(std::string_view data) {
     const std::string text = DecodeText(data);
     if (text.find("<Task") == std::string::npos) return base::TextError("not a task definition");
@@ -68,6 +74,7 @@ base::Result<Task> TaskXML(std::string_view data) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) return base::TextError(parsed.description());
+    if (!XMLWellFormed(text)) return base::TextError("task definition: not well-formed XML");
 
     const pugi::xml_node root = doc.document_element();
     Task task;
