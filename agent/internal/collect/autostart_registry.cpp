@@ -1,6 +1,4 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
-#include <set>
-
 #include "collect/autostart.hpp"
 #include "parse/command.hpp"
 #include "parse/unicode.hpp"
@@ -81,7 +79,7 @@ std::string quote(std::string_view s) {
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
     bool timedOut = false;
-    std::set<std::string> capped;  // sources a cap stopped
+    bool capped[2] = {false, false};  // the sources a cap stopped: Run, RunOnce
     for (const runKey& rk : runKeys(e)) {
         if (timedOut) break;
         if (const Key key = OpenKey(rk.root, rk.path, rk.view)) {
@@ -94,7 +92,7 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
                     break;
                 }
                 if (fromKey >= kMaxEntriesPerKey || out.size() >= kMaxRunEntries) {
-                    capped.insert(rk.source);
+                    capped[rk.source == "registry_runonce"] = true;
                     break;
                 }
                 const Value& v = values[i];
@@ -113,7 +111,8 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
             }
         }
     }
-    for (const std::string& source : capped) ctx.Fail(source, capMessage);
+    if (capped[0]) ctx.Fail("registry_run", capMessage);
+    if (capped[1]) ctx.Fail("registry_runonce", capMessage);
     if (timedOut) ctx.Fail("registry_run", "Časový limit vypršel, seznam položek klíčů Run není úplný.");
     return out;
 }

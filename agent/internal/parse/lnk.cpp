@@ -54,7 +54,7 @@ std::string ansi(std::string_view b) {
 
 std::string lnkLocalPath(std::string_view info) { return lnkLocalPath(info, ansi); }
 
-std::string lnkLocalPath(std::string_view info, const AnsiDecoder& decode) {
+std::string lnkLocalPath(std::string_view info, AnsiDecoder decode) {
     const uint32_t headerLen = le32(info, 4).value_or(0);
     const uint32_t flags = le32(info, 8).value_or(0);
     if ((flags & kVolumeIDAndLocalBasePath) == 0) return {};
@@ -73,7 +73,7 @@ namespace {
 
 // The target of the environment-variable block among the extra data blocks from pos on,
 // or empty. Blocks are at least 4 bytes long, so the walk ends.
-std::string environmentTarget(std::string_view data, size_t pos, const AnsiDecoder& decode) {
+std::string environmentTarget(std::string_view data, size_t pos, AnsiDecoder decode) {
     while (pos < data.size()) {
         const auto size = le32(data, pos);
         if (!size || *size < 8 || *size > data.size() - pos) return {};
@@ -92,7 +92,7 @@ std::string environmentTarget(std::string_view data, size_t pos, const AnsiDecod
 
 base::Result<Shortcut> Lnk(std::string_view data) { return Lnk(data, detail::ansi); }
 
-base::Result<Shortcut> Lnk(std::string_view data, const AnsiDecoder& ansi) {
+base::Result<Shortcut> Lnk(std::string_view data, AnsiDecoder ansi) {
     if (data.size() < kHeaderSize || le32(data, 0) != kHeaderSize) return lnkError("lnk: bad header");
     if (data.substr(4, 16) != linkCLSID) return lnkError("lnk: bad class id");
     const uint32_t flags = *le32(data, 20);

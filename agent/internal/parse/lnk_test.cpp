@@ -151,7 +151,7 @@ TEST(Lnk, TargetsAndArguments) {
 
 TEST(Lnk, AnsiStringsGoThroughTheDecoder) {
     // A Czech shortcut stores its path only in the ANSI code page (cp1250 here).
-    const AnsiDecoder cp1250 = [](std::string_view b) {
+    const AnsiDecoder cp1250 = [](std::string_view b) -> std::string {
         std::string out;
         for (char c : b) out += c == '\xFD' ? std::string("\xC3\xBD") : c == '\x8A' ? std::string("\xC5\xA0") : std::string(1, c);
         return out;

@@ -8,7 +8,6 @@
 #include "parse/bytes.hpp"
 #include "parse/text.hpp"
 #include "parse/utf16.hpp"
-#include "parse/utf8.hpp"
 #include "parse/xml_wellformed.hpp"
 
 namespace vadrelo::parse {
@@ -26,9 +25,9 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     return {};
 }
 
-// The reader writes a character reference as bytes whatever it names: the text is made
-// valid UTF-8 here, so that a bad reference cannot silently vanish later.
-std::string trimmedText(pugi::xml_node n) { return ValidUTF8(base::ascii::Trim(n.text().get())); }
+// Valid UTF-8: the reader writes a character reference as bytes whatever it names, but a
+// definition with a reference to what is no character is not well-formed and never read.
+std::string trimmedText(pugi::xml_node n) { return std::string(base::ascii::Trim(n.text().get())); }
 
 constexpr size_t kJobMinSize = 72;
 constexpr size_t kJobNameOffsetAt = 20;

@@ -49,19 +49,4 @@ void AppendUTF8(std::string& out, char32_t cp) {
     }
 }
 
-std::string ValidUTF8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t pos = 0; pos < s.size();) {
-        const Rune r = DecodeRune(s, pos);
-        if (r.valid) {
-            out.append(s.substr(pos, r.len));
-        } else {
-            AppendUTF8(out, 0xFFFD);
-        }
-        pos += r.len;
-    }
-    return out;
-}
-
 }  // namespace vadrelo::parse

@@ -17,9 +17,6 @@ struct Rune {
 };
 Rune DecodeRune(std::string_view s, std::size_t pos);
 
-// s with every byte that does not start a valid sequence replaced by U+FFFD.
-std::string ValidUTF8(std::string_view s);
-
 // Appends the UTF-8 form of a code point (callers pass scalar values only).
 void AppendUTF8(std::string& out, char32_t cp);
 

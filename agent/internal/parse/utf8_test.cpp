@@ -51,17 +51,5 @@ TEST(AppendUTF8, RoundTripsEveryScalarValue) {
     }
 }
 
-TEST(ValidUTF8, ReplacesWhatIsNoCharacter) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"a\xC3\xA1" "b", "a\xC3\xA1" "b"},
-        {"a\xED\xA0\x80" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b"},  // an encoded surrogate
-        {"\xF8\x8A\xAA\xA8\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xFF", "\xEF\xBF\xBD"},
-        {"", ""},
-    };
-    for (const auto& [in, want] : cases) EXPECT_EQ(ValidUTF8(in), want) << in;
-}
-
 }  // namespace
 }  // namespace vadrelo::parse

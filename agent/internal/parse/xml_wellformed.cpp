@@ -1,8 +1,6 @@
 #include "parse/xml_wellformed.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "parse/utf8.hpp"
 
@@ -50,22 +48,20 @@ size_t reference(std::string_view t, size_t pos) {
     return isChar(cp) ? semi - pos + 1 : 0;
 }
 
-// The general entities an internal subset declares ("<!ENTITY name ...").
-std::vector<std::string_view> declaredEntities(std::string_view subset) {
-    std::vector<std::string_view> names;
+// Whether an internal subset declares the general entity name ("<!ENTITY name ...").
+bool declares(std::string_view subset, std::string_view name) {
     for (size_t at = subset.find("<!ENTITY"); at != std::string_view::npos; at = subset.find("<!ENTITY", at + 8)) {
         size_t i = at + 8;
         while (i < subset.size() && isSpace(subset[i])) ++i;
-        if (i < subset.size() && subset[i] == '%') continue;  // a parameter entity
         const size_t start = i;
         while (i < subset.size() && !isSpace(subset[i]) && subset[i] != '>') ++i;
-        if (i > start) names.push_back(subset.substr(start, i - start));
+        if (subset.substr(start, i - start) == name) return true;
     }
-    return names;
+    return false;
 }
 
 // References in text or an attribute value, and no '<' in an attribute value.
-bool referencesDefined(std::string_view t, bool attribute, const std::vector<std::string_view>& declared) {
+bool referencesDefined(std::string_view t, bool attribute, std::string_view subset) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (attribute && t[i] == '<') return false;
         if (t[i] != '&') continue;
@@ -73,8 +69,7 @@ bool referencesDefined(std::string_view t, bool attribute, const std::vector<std
         if (n == 0) {
             const size_t semi = t.find(';', i);
             if (semi == std::string_view::npos) return false;
-            const std::string_view name = t.substr(i + 1, semi - i - 1);
-            if (std::find(declared.begin(), declared.end(), name) == declared.end()) return false;
+            if (!declares(subset, t.substr(i + 1, semi - i - 1))) return false;
             n = semi - i + 1;
         }
         i += n - 1;
@@ -88,7 +83,7 @@ bool XMLWellFormed(std::string_view t) {
     if (!allChars(t)) return false;
     int depth = 0;
     bool rootSeen = false;
-    std::vector<std::string_view> declared;
+    std::string_view subset;  // of the document type declaration
     size_t i = 0;
     if (t.starts_with("\xEF\xBB\xBF")) i = 3;
     while (i < t.size()) {
@@ -98,7 +93,7 @@ bool XMLWellFormed(std::string_view t) {
             if (depth == 0) {
                 for (char c : text)
                     if (!isSpace(c)) return false;  // text outside the root element
-            } else if (!referencesDefined(text, false, declared)) {
+            } else if (!referencesDefined(text, false, subset)) {
                 return false;
             }
             if (next == std::string_view::npos) break;
@@ -130,7 +125,7 @@ bool XMLWellFormed(std::string_view t) {
             if (open != std::string_view::npos && open < end) {
                 const size_t close = t.find("]", open);
                 if (close == std::string_view::npos) return false;
-                declared = declaredEntities(t.substr(open, close - open));
+                subset = t.substr(open, close - open);
                 end = t.find('>', close);
                 if (end == std::string_view::npos) return false;
             }
@@ -145,7 +140,7 @@ bool XMLWellFormed(std::string_view t) {
                 const char c = t[j];
                 if (quote != 0) {
                     if (c == quote) {
-                        if (!referencesDefined(t.substr(valueStart, j - valueStart), true, declared)) return false;
+                        if (!referencesDefined(t.substr(valueStart, j - valueStart), true, subset)) return false;
                         quote = 0;
                     }
                 } else if (c == '"' || c == '\'') {

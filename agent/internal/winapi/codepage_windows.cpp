@@ -9,15 +9,10 @@
 namespace vadrelo::winapi {
 namespace {
 
-// The strict conversion, or absent when a byte has no mapping.
-bool decodeStrict(std::string_view bytes, std::wstring& out) {
-    if (bytes.empty()) return true;
-    if (bytes.size() > INT_MAX / 2) return false;
-    const int n = static_cast<int>(bytes.size());
-    const int need = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
-    if (need <= 0) return false;
-    out.assign(static_cast<size_t>(need), L'\0');
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), n, out.data(), need) == need;
+// One byte decoded, or '?' when the code page has no character for it.
+wchar_t decodeByte(char c) {
+    wchar_t w[2];
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, w, 2) == 1 ? w[0] : L'?';
 }
 
 }  // namespace
@@ -26,19 +21,19 @@ std::string AnsiText(std::string_view bytes) {
     std::string clean(bytes);
     for (char& c : clean)
         if (c == '\0') c = '?';
-    std::wstring wide;
-    if (decodeStrict(clean, wide)) return Narrow(wide);
-    // Byte by byte, so that one unmapped byte costs only itself.
-    std::wstring out;
-    for (char c : clean) {
-        std::wstring one;
-        if (decodeStrict(std::string_view(&c, 1), one)) {
-            out += one;
-        } else {
-            out += L'?';
-        }
+    if (clean.empty() || clean.size() > INT_MAX / 2) return {};
+    const int n = static_cast<int>(clean.size());
+    std::wstring wide(clean.size() * 2, L'\0');
+    int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, clean.data(), n, wide.data(), n * 2);
+    if (got > 0) {
+        wide.resize(static_cast<size_t>(got));
+    } else {
+        // A byte without a mapping: byte by byte, so that it costs only itself. (Where the
+        // code page has two-byte characters they are lost then, as an unmapped byte is rare.)
+        wide.clear();
+        for (char c : clean) wide += decodeByte(c);
     }
-    return Narrow(out);
+    return Narrow(wide);
 }
 
 }  // namespace vadrelo::winapi
