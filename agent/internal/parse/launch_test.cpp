@@ -24,7 +24,8 @@ TEST(StartedCommand, WrappedCommands) {
         {"%ComSpec% /k \"\"C:\\a b\\x.exe\" -y\"", "\"C:\\a b\\x.exe\" -y"},
         {"cmd.exe /c cmd /c wscript //B C:\\s\\deep.vbs", "C:\\s\\deep.vbs"},
         {"cmd.exe", "cmd.exe"},
-        {"C:\\Windows\\SysWOW64\\cmd.exe /c del C:\\Temp\\setup.tmp", "C:\\Windows\\SysWOW64\\cmd.exe /c del C:\\Temp\\setup.tmp"},
+        {"C:\\Windows\\SysWOW64\\cmd.exe /c del C:\\Temp\\setup.tmp",
+         "C:\\Windows\\SysWOW64\\cmd.exe /c del C:\\Temp\\setup.tmp"},
         {"cmd /c Echo x", "cmd /c Echo x"},
         {"cmd.exe /q", "cmd.exe /q"},
         // Script hosts.
