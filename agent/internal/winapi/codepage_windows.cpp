@@ -18,21 +18,20 @@ wchar_t decodeByte(char c) {
 }  // namespace
 
 std::string AnsiText(std::string_view bytes) {
-    std::string clean(bytes);
-    for (char& c : clean)
-        if (c == '\0') c = '?';
-    if (clean.empty() || clean.size() > INT_MAX / 2) return {};
-    const int n = static_cast<int>(clean.size());
-    std::wstring wide(clean.size() * 2, L'\0');
-    int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, clean.data(), n, wide.data(), n * 2);
+    if (bytes.empty() || bytes.size() > INT_MAX / 2) return {};
+    const int n = static_cast<int>(bytes.size());
+    std::wstring wide(bytes.size() * 2, L'\0');
+    const int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), n, wide.data(), n * 2);
     if (got > 0) {
         wide.resize(static_cast<size_t>(got));
     } else {
         // A byte without a mapping: byte by byte, so that it costs only itself. (Where the
         // code page has two-byte characters they are lost then, as an unmapped byte is rare.)
         wide.clear();
-        for (char c : clean) wide += decodeByte(c);
+        for (char c : bytes) wide += decodeByte(c);
     }
+    for (wchar_t& c : wide)
+        if (c == L'\0') c = L'?';
     return Narrow(wide);
 }
 
