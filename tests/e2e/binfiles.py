@@ -17,9 +17,13 @@ def _counted(text):
     return struct.pack("<H", len(data) // 2) + data
 
 
-def shortcut(target, arguments="", working_dir="", description=""):
+def shortcut(target, arguments="", working_dir="", description="", ansi_only=None):
     """A shell link to a local file: header, link info with a volume id and the local base
-    path (ANSI and Unicode), then the counted Unicode strings."""
+    path (ANSI and Unicode), then the counted Unicode strings. With ansi_only (a code page
+    such as "cp1250") the link info holds the path in that code page only, as many real
+    shortcuts do."""
+    if ansi_only:
+        return _ansi_shortcut(target, ansi_only)
     flags = HAS_LINK_INFO | IS_UNICODE
     if description:
         flags |= HAS_NAME
@@ -49,6 +53,19 @@ def shortcut(target, arguments="", working_dir="", description=""):
         if present:
             strings += _counted(text)
     return header + info + strings + b"\0\0\0\0"
+
+
+def _ansi_shortcut(target, codepage):
+    header = struct.pack("<I16sIIQQQIII", 0x4C, LINK_CLSID, HAS_LINK_INFO, 0x20, 0, 0, 0, 0, 0, 1) + b"\0" * 12
+    volume = struct.pack("<IIII", 0x10 + 1, 3, 0x12345678, 0x10) + b"\0"
+    base = target.encode(codepage) + b"\0"
+    info_header = 0x1C
+    base_at = info_header + len(volume)
+    suffix_at = base_at + len(base)
+    size = suffix_at + 1
+    info = struct.pack("<IIIIIII", size, info_header, 1, info_header, base_at, 0, suffix_at) + volume + base + b"\0"
+    assert len(info) == size
+    return header + info + b"\0\0\0\0"
 
 
 TASK_FLAG_DISABLED = 0x4

@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+import autostart_cases
 import binfiles
 import winerun
 from winerun import plant
@@ -111,7 +112,9 @@ class AutostartUnderWine(unittest.TestCase):
     def seed_win10(cls):
         prefix = winerun.new_prefix("autostart-win10", "win64")
         winerun.wine(prefix, "winecfg", "-v", "win10")
-        winerun.reg_import_text(prefix, SEED_WIN10)
+        winerun.reg_import_text(prefix, SEED_WIN10 + autostart_cases.seed_text())
+        with open(drive_c(prefix, "windows", "system32", "taskmgr.exe"), "rb") as f:
+            plant(winerun.host_path(prefix, autostart_cases.NATIVE_ONLY), f.read())
         # A program only the 32-bit view has: System32 redirects to SysWOW64 there.
         shutil.copy(drive_c(prefix, "windows", "syswow64", "taskmgr.exe"), drive_c(prefix, "windows", "syswow64", "vadrelo32.exe"))
         startup = drive_c(prefix, "vadrelo-startup")
@@ -175,6 +178,38 @@ class AutostartUnderWine(unittest.TestCase):
         self.assertEqual(entries["UserTool"]["scope"], "user")
         self.assertTrue(entries["UserTool"]["enabled"])
         self.assertIs(entries["Quiet"]["enabled"], False)  # StartupApproved, Windows 8 and later
+
+    def publisher_of(self, windows_path):
+        return company_name(winerun.host_path(self.win10, windows_path))
+
+    def check_entry(self, entry, want):
+        for field, value in want.items():
+            if field == "publisher_of":
+                company = self.publisher_of(value)
+                self.assertEqual(entry.get("publisher"), company or None, entry)
+            elif value is None:
+                self.assertNotIn(field, entry)
+            else:
+                self.assertEqual(entry.get(field), value, entry)
+
+    def test_seeded_cases(self):
+        entries = self.doc("win10")["autostart"]
+        for key, name, _, data, want in autostart_cases.ROWS:
+            with self.subTest(key=key, name=name):
+                location = key.replace("HKEY_LOCAL_MACHINE", "HKLM").replace("HKEY_CURRENT_USER", "HKCU")
+                got = [a for a in entries if a["name"] == name and a["location"].lower() == location.lower()]
+                if want is None:
+                    self.assertEqual(got, [])
+                    continue
+                self.assertEqual(len(got), 1, got)  # one entry, also for a key both views share
+                self.assertEqual(got[0]["command"], data)
+                self.check_entry(got[0], want)
+        services = {a["location"].rsplit("\\", 1)[-1]: a for a in entries if a["source"] == "service"}
+        for name, image, _, want in autostart_cases.SERVICE_ROWS:
+            with self.subTest(service=name):
+                self.assertIn(name, services)
+                self.assertEqual(services[name]["command"], image)
+                self.check_entry(services[name], want)
 
     def test_startup_folder_shortcut(self):
         folder = by_name(self.doc("win10"), "startup_folder")

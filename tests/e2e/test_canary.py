@@ -34,7 +34,7 @@ WINE_USER_SID = "S-1-5-21-0-0-0-1000"  # the account Wine runs as
 
 ROOTS = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 KINDS = {"reg_sz": "1", "reg_expand_sz": "2", "reg_multi_sz": "7", "reg_dword": ""}
-FILES = ("dir", "file", "lnk", "task")
+FILES = ("dir", "file", "lnk", "lnk_cp1250", "task")
 
 TASK = """<?xml version="1.0" encoding="UTF-16"?>
 <Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
@@ -267,6 +267,8 @@ class Canary(unittest.TestCase):
             data = value.encode("utf-8")
         elif kind == "lnk":
             data = binfiles.shortcut(value, name, "", name)
+        elif kind == "lnk_cp1250":
+            data = binfiles.shortcut(value, ansi_only="cp1250")
         else:
             data = TASK.format(command=escape(value), args=escape(name)).encode("utf-16")
         winerun.plant(path, data)

@@ -122,7 +122,10 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
     std::map<std::string, size_t> index;  // lower-cased package name -> position
     const std::vector<std::string> names = packages.SubKeys();
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % kStoreBudgetEvery == 0 && ctx.Expired()) break;
+        if (i % kStoreBudgetEvery == 0 && ctx.Expired()) {
+            ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
+            break;
+        }
         parse::PackageName p;
         if (!parse::PackageFullName(names[i], p) || parse::IsStoreFramework(p.Name)) continue;
         const winapi::Key k = packages.OpenSubKey(names[i], winapi::ViewNative);

@@ -64,6 +64,58 @@ TEST_F(AppsTest, UninstallEntryFields) {
     EXPECT_TRUE(ctx.Errors().empty());
 }
 
+TEST_F(AppsTest, SizeOnlyWithinItsBounds) {
+    struct Case {
+        const char* key;
+        std::optional<uint64_t> estimated;
+        int64_t want;  // 0: not set
+    } cases[] = {
+        {"A", 0, 0},
+        {"B", 1, 1},
+        {"C", (uint64_t(1) << 40) - 1, (int64_t(1) << 40) - 1},
+        {"D", uint64_t(1) << 40, 0},
+        {"E", ~uint64_t(0), 0},
+        {"F", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        app(HKeyLocalMachine, kUninstall, c.key, c.key);
+        if (c.estimated) m.registry.SetQWORD(HKeyLocalMachine, kUninstall + c.key, "EstimatedSize", *c.estimated);
+    }
+    winapi::fake::FakeMachineScope scope(m);
+    const auto apps = run(ctx, e);
+    ASSERT_EQ(apps.size(), std::size(cases));
+    for (const auto& a : apps) {
+        SCOPED_TRACE(a.Name);
+        for (const Case& c : cases) {
+            if (a.Name == c.key) {
+                EXPECT_EQ(a.SizeKB, c.want);
+            }
+        }
+    }
+}
+
+TEST_F(AppsTest, StorePackagesWithinTheirCaps) {
+    const auto pkg = [&](int i) {
+        const std::string full = "Contoso.App" + std::to_string(i) + "_1.0.0.0_x64__abc";
+        m.registry.SetString(HKeyCurrentUser, kPackages + full, "DisplayName", "App " + std::to_string(i));
+        m.registry.SetString(HKeyCurrentUser, kPackages + full, "PackageRootFolder", "C:\\Program Files\\WindowsApps\\" + full);
+    };
+    for (int i = 0; i < 301; ++i) pkg(i);
+    {
+        winapi::fake::FakeMachineScope scope(m);
+        EXPECT_EQ(storeApps(ctx, e).size(), 300u);
+    }
+    // The list as a whole stays within 5000 with the Store apps after the desktop ones.
+    for (int i = 0; i < 4998; ++i) app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "Desk " + std::to_string(i));
+    winapi::fake::FakeMachineScope scope(m);
+    const auto apps = run(ctx, e);
+    ASSERT_EQ(apps.size(), 5000u);
+    EXPECT_EQ(apps.back().Kind, "store");
+    Context spent("applications", Clock::now() - std::chrono::seconds(1));
+    EXPECT_TRUE(storeApps(spent, e).empty());
+    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
+}
+
 TEST_F(AppsTest, WhichEntriesAreListed) {
     struct Case {
         const char* key;

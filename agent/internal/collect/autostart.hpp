@@ -36,7 +36,8 @@ struct runKey {
     std::string location() const;
 };
 
-// The keys read on this Windows: six, and three 32-bit copies on 64-bit Windows.
+// The keys read on this Windows: six, and the 32-bit copies of the machine's Run and RunOnce
+// keys on 64-bit Windows (of its policy Run key too before Windows 7, where it is not shared).
 std::vector<runKey> runKeys(const environment& e);
 
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc);
@@ -50,6 +51,9 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc);
 // where there is nothing to read.
 using approvals = std::map<std::string, bool>;
 std::optional<approvals> startupApproved(const environment& e, winapi::Root root, std::string_view approved);
+
+// The error entry of a source that a cap stopped, so that what is missing is not silent.
+inline constexpr const char* capMessage = "Položek je příliš mnoho, seznam není úplný.";
 
 // In double quotes when it holds a space, unless it already begins with one.
 std::string quote(std::string_view s);

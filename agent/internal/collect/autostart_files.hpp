@@ -38,7 +38,9 @@ public:
         std::vector<std::string> paths;
         bool definite = false;
     };
-    candidatePaths paths(std::string_view candidate);
+    // In the native view of 64-bit Windows, %ProgramFiles% and %CommonProgramFiles% name the
+    // native folders, as they do for the 64-bit programs that wrote the entry.
+    candidatePaths paths(std::string_view candidate, bool native);
     fileFacts lookup(const std::string& path, bool native);
     bool localDrive(char letter);
 

@@ -12,6 +12,7 @@ struct CheckerTest : ::testing::Test {
     CheckerTest() {
         e.windir = "C:\\Windows";
         e.sysdir = "C:\\Windows\\system32";
+        e.systemDrive = "C:";
         m.drives['C'] = {winapi::DriveFixed};
         m.drives['D'] = {winapi::DriveCDROM};
         m.drives['N'] = {winapi::DriveRemote};
@@ -50,6 +51,14 @@ TEST_F(CheckerTest, Inspect) {
         {"", "", std::nullopt},
         {"   ", "", std::nullopt},
         {"\"C:\\unbalanced.exe", "", false},
+        {"\\Windows\\system32\\svchost.exe -k x", "Microsoft Corporation", true},  // on the system drive
+        // What a launcher starts is judged, not the launcher.
+        {"C:\\Windows\\regedit.exe,C:\\evil\\evil.exe", "", false},
+        {"cmd.exe /c start \"\" \"C:\\nowhere\\hidden.exe\"", "", false},
+        {"C:\\Windows\\system32\\svchost.exe,C:\\Program Files\\App\\app.exe", "App s.r.o.", true},
+        {"wscript.exe //B C:\\nowhere\\x.vbs", "", false},
+        {"cmd /c del C:\\x.tmp", "", std::nullopt},  // cmd's own command: cmd is judged, not found here
+        {"\"\\Program Files\\Gone\\gone.exe\"", "", false},
     };
     fileChecker fc(e);
     for (const auto& c : cases) {
@@ -77,6 +86,44 @@ TEST_F(CheckerTest, NativeViewSeesTheRealSystem32) {
     fileChecker fc(e);
     EXPECT_EQ(fc.inspect("C:\\Windows\\system32\\only64.exe", true).exists, true);
     EXPECT_EQ(fc.inspect("C:\\Windows\\system32\\only64.exe", false).exists, false);
+}
+
+TEST_F(CheckerTest, NativeViewExpandsTheNativeProgramFolders) {
+    m.system.wow64 = true;
+    e.is64 = true;
+    e.programFilesNative = "C:\\Program Files";
+    e.commonFilesNative = "C:\\Program Files\\Common Files";
+    // What this 32-bit program's own environment says on 64-bit Windows.
+    m.environment["ProgramFiles"] = "C:\\Program Files (x86)";
+    m.environment["ProgramFiles(x86)"] = "C:\\Program Files (x86)";
+    m.environment["CommonProgramFiles"] = "C:\\Program Files (x86)\\Common Files";
+    m.environment["ProgramW6432"] = "C:\\Program Files";
+    m.environment["CommonProgramW6432"] = "C:\\Program Files\\Common Files";
+    m.files.AddFile("C:\\Program Files\\Windows Defender\\MsMpEng.exe");
+    m.files.SetCompany("C:\\Program Files\\Windows Defender\\MsMpEng.exe", "Microsoft Corporation");
+    m.files.AddFile("C:\\Program Files\\Common Files\\Vendor\\agent.exe");
+    m.files.AddFile("C:\\Program Files (x86)\\Old\\old.exe");
+    winapi::fake::FakeMachineScope scope(m);
+    struct Case {
+        const char* command;
+        std::optional<bool> native, redirected;
+    } cases[] = {
+        {"\"%ProgramFiles%\\Windows Defender\\MsMpEng.exe\"", true, false},
+        {"%programfiles%\\Windows Defender\\MsMpEng.exe -x", true, false},
+        {"%CommonProgramFiles%\\Vendor\\agent.exe", true, false},
+        {"%ProgramW6432%\\Windows Defender\\MsMpEng.exe", true, true},
+        {"%CommonProgramW6432%\\Vendor\\agent.exe", true, true},
+        {"%ProgramFiles(x86)%\\Old\\old.exe", true, true},
+        {"%ProgramFiles%\\Old\\old.exe", false, true},
+        {"%Unknown%ProgramFiles%\\Old\\old.exe", std::nullopt, std::nullopt},
+    };
+    fileChecker fc(e);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(fc.inspect(c.command, true).exists, c.native);
+        EXPECT_EQ(fc.inspect(c.command, false).exists, c.redirected);
+    }
+    EXPECT_EQ(fc.inspect("%ProgramFiles%\\Windows Defender\\MsMpEng.exe", true).publisher, "Microsoft Corporation");
 }
 
 TEST_F(CheckerTest, HostileCommandsNeverThrow) {

@@ -1,5 +1,6 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
 #include "collect/autostart.hpp"
+#include "parse/command.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::collect {
@@ -12,6 +13,12 @@ const char* const kRunOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const char* const kPolicyRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run";
 const char* const kApprovedPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 const char* const kWinlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+
+constexpr size_t kBudgetEvery = 128;
+// Fair shares of the section's list, so that a flooded key cannot push the services and
+// tasks after it out of the document: per key, and for all Run keys together.
+constexpr size_t kMaxEntriesPerKey = 500;
+constexpr size_t kMaxRunEntries = 1000;
 
 void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
     entry.Enabled = true;
@@ -39,7 +46,10 @@ std::vector<runKey> runKeys(const environment& e) {
         {HKeyCurrentUser, "HKCU", kPolicyRunPath, ViewNative, "registry_run", "user", ""},
     };
     if (e.is64) {
-        for (int i = 0; i < 3; ++i) {
+        // From Windows 7 on the policy key is shared by both registry views: its 32-bit
+        // copy would read the same values again under an invented WOW6432Node location.
+        const int copies = e.atLeast(6, 1) ? 2 : 3;
+        for (int i = 0; i < copies; ++i) {
             runKey copy = keys[i];
             copy.view = View32;
             if (i == 0) copy.approved = "Run32";
@@ -68,10 +78,24 @@ std::string quote(std::string_view s) {
 
 Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
+    bool timedOut = false;
+    bool capped[2] = {false, false};  // the sources a cap stopped: Run, RunOnce
     for (const runKey& rk : runKeys(e)) {
+        if (timedOut) break;
         if (const Key key = OpenKey(rk.root, rk.path, rk.view)) {
             const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
-            for (const Value& v : key.Values()) {
+            const std::vector<Value> values = key.Values();
+            size_t fromKey = 0;
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i % kBudgetEvery == 0 && ctx.Expired()) {
+                    timedOut = true;
+                    break;
+                }
+                if (fromKey >= kMaxEntriesPerKey || out.size() >= kMaxRunEntries) {
+                    capped[rk.source == "registry_runonce"] = true;
+                    break;
+                }
+                const Value& v = values[i];
                 std::string text(parse::unicode::Trim(v.Text()));
                 if (text.empty()) continue;
                 model::AutostartEntry entry;
@@ -83,16 +107,45 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
                 setEnabled(entry, flags, v.Name);
                 fc.describe(entry, entry.Command, rk.view != View32);
                 out.push_back(std::move(entry));
+                ++fromKey;
             }
         }
-        if (ctx.Expired()) break;
     }
+    if (capped[0]) ctx.Fail("registry_run", capMessage);
+    if (capped[1]) ctx.Fail("registry_runonce", capMessage);
+    if (timedOut) ctx.Fail("registry_run", "Časový limit vypršel, seznam položek klíčů Run není úplný.");
     return out;
 }
 
+namespace {
+
+// Whether one program of a Winlogon list is the Windows folder's own file (dir\file), in
+// whatever spelling: bare, expanded, quoted, any case.
+bool isWindowsProgram(std::string_view piece, const environment& e, std::string_view dir, std::string_view file) {
+    std::string p = parse::NormalizeNTPath(ExpandEnv(parse::TrimQuotes(piece)), e.windir);
+    if (p.starts_with('\\') && !p.starts_with("\\\\")) p = e.systemDrive + p;
+    p = parse::unicode::Lower(p);
+    return p == file || p == parse::unicode::Lower(std::string(dir) + "\\" + std::string(file));
+}
+
+// Winlogon starts every program of a comma list. The first that is not the Windows
+// program is the one to judge; empty when all are.
+std::string payloadOf(std::string_view list, const environment& e, std::string_view dir, std::string_view file) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view piece = parse::unicode::Trim(list.substr(0, comma));
+        if (!piece.empty() && !isWindowsProgram(piece, e, dir, file)) return std::string(piece);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
 Entries autostartWinlogon(const environment& e, fileChecker& fc) {
     Entries out;
-    const auto add = [&](std::string name, std::string command, bool machine) {
+    const auto add = [&](std::string name, std::string command, std::string_view program, bool machine) {
         model::AutostartEntry entry;
         entry.Name = std::move(name);
         entry.Command = std::move(command);
@@ -100,23 +153,26 @@ Entries autostartWinlogon(const environment& e, fileChecker& fc) {
         entry.Scope = machine ? "machine" : "user";
         entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + kWinlogonPath;
         entry.Enabled = true;
-        fc.describe(entry, entry.Command, true);
+        fc.describe(entry, program, true);
         out.push_back(std::move(entry));
     };
 
     if (const Key machine = OpenKey(HKeyLocalMachine, kWinlogonPath, ViewNative)) {
+        // The defaults (the Windows folder's explorer, the system folder's userinit) pass in
+        // any spelling; anything else in the list is reported and judged by itself.
         const std::string shell = machine.Text("Shell");
-        if (!shell.empty() && parse::unicode::Lower(shell) != "explorer.exe") add("Shell", shell, true);
+        if (const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe"); !payload.empty())
+            add("Shell", shell, payload, true);
         const std::string userinit = machine.Text("Userinit");
-        std::string cmp(parse::unicode::Trim(userinit));
-        while (!cmp.empty() && (cmp.back() == ',' || cmp.back() == ' ')) cmp.pop_back();
-        cmp = parse::unicode::Lower(cmp);
-        if (!userinit.empty() && cmp != "userinit.exe" && cmp != parse::unicode::Lower(e.sysdir) + "\\userinit.exe")
-            add("Userinit", userinit, true);
+        if (const std::string payload = payloadOf(userinit, e, e.sysdir, "userinit.exe"); !payload.empty())
+            add("Userinit", userinit, payload, true);
     }
     if (const Key user = OpenKey(HKeyCurrentUser, kWinlogonPath, ViewNative)) {
         const std::string shell = user.Text("Shell");
-        if (!shell.empty()) add("Shell", shell, false);
+        if (!shell.empty()) {
+            const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe");
+            add("Shell", shell, payload.empty() ? shell : payload, false);
+        }
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "collect/autostart.hpp"
 #include "parse/unicode.hpp"
+#include "winapi/files.hpp"
 #include "winapi/services.hpp"
 
 namespace vadrelo::collect {
@@ -11,14 +12,30 @@ namespace {
 
 const char* const kServicesPath = "SYSTEM\\CurrentControlSet\\Services";
 constexpr size_t kBudgetEvery = 64;
+// The services' fair share of the section's list (see the Run keys' shares).
+constexpr size_t kMaxServiceEntries = 1000;
 constexpr uint64_t kStartAuto = 2;
 constexpr uint64_t kWin32OwnProcess = 0x10;
 constexpr uint64_t kWin32ShareProcess = 0x20;
+// A per-user service template (user-service bit without the instance bit) never runs by
+// itself: Windows starts a copy per logon, which is listed instead.
+constexpr uint64_t kUserService = 0x40;
+constexpr uint64_t kUserServiceInstance = 0x80;
 
 struct known {
     std::string display;
     std::optional<bool> running;
 };
+
+bool isTemplate(uint64_t type) { return (type & kUserService) != 0 && (type & kUserServiceInstance) == 0; }
+
+// A display name that is a resource reference ("@file,-id") resolved; empty when it does not.
+std::string displayName(const std::string& display) {
+    if (!display.starts_with('@')) return display;
+    const std::optional<std::string> text = winapi::LoadIndirectString(display);
+    if (!text || text->starts_with('@')) return {};
+    return std::string(parse::unicode::Trim(*text));
+}
 
 }  // namespace
 
@@ -54,6 +71,11 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         const auto start = key.Int("Start");
         const auto type = key.Int("Type");
         if (!start || *start != kStartAuto || !type || (*type & (kWin32OwnProcess | kWin32ShareProcess)) == 0) continue;
+        if (isTemplate(*type)) continue;
+        if (out.size() >= kMaxServiceEntries) {
+            ctx.Fail("services", capMessage);
+            break;
+        }
 
         model::AutostartEntry a;
         a.Command = key.Text("ImagePath");
@@ -65,7 +87,8 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
             if (!dll.empty()) program = "\"" + dll + "\"";
         }
         const auto it = manager.find(parse::unicode::Lower(name));
-        a.Name = it != manager.end() && !it->second.display.empty() ? it->second.display : name;
+        a.Name = it != manager.end() ? displayName(it->second.display) : std::string();
+        if (a.Name.empty()) a.Name = name;
         if (it != manager.end()) a.ServiceRunning = it->second.running;
         a.Source = "service";
         a.Scope = "machine";

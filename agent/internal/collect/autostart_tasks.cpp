@@ -30,12 +30,17 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
     std::optional<winapi::Error> rootError;
     bool unreadable = false;
+    bool timedOut = false;
+    bool capped = false;
     winapi::WithNativeFS([&] {
         std::deque<folder> queue;
         queue.push_back({e.windir + "\\System32\\Tasks", "", 0});
         bool root = true;
-        while (!queue.empty() && out.size() < kMaxTaskEntries) {
-            if (ctx.Expired()) break;
+        while (!queue.empty() && !capped) {
+            if (ctx.Expired()) {
+                timedOut = true;
+                break;
+            }
             const folder f = std::move(queue.front());
             queue.pop_front();
             const auto listed = winapi::ReadDir(f.dir, [&](const winapi::DirEntry& entry) {
@@ -47,23 +52,31 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
                     return true;
                 }
                 if (entry.Size > static_cast<int64_t>(kMaxTaskBytes)) return true;
+                if (out.size() >= kMaxTaskEntries) {
+                    capped = true;
+                    return false;
+                }
                 const auto data = readFileLimited(f.dir + "\\" + entry.Name, kMaxTaskBytes);
                 if (!data) {
                     unreadable = true;
                     return true;
                 }
                 auto task = parse::TaskXML(*data);
-                if (!task) return true;
+                // A damaged definition is listed by its name only, as a damaged job file is;
+                // a file that is no task at all is left out.
+                if (!task && !parse::LooksLikeTaskXML(*data)) return true;
                 model::AutostartEntry a;
                 a.Name = entry.Name;
-                a.Command = task->CommandLine();
                 a.Source = "scheduled_task";
                 a.Scope = "machine";
                 a.Location = f.rel + "\\" + entry.Name;
-                a.Enabled = task->Enabled;
-                fc.describe(a, a.Command, true);
+                if (task) {
+                    a.Command = task->CommandLine();
+                    a.Enabled = task->Enabled;
+                    fc.describe(a, a.Command, true);
+                }
                 out.push_back(std::move(a));
-                return out.size() < kMaxTaskEntries;
+                return true;
             });
             if (!listed.ok()) {
                 if (root) {
@@ -80,16 +93,23 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
     } else if (unreadable) {
         ctx.Fail("scheduled_tasks", "Některé naplánované úlohy nelze bez práv správce přečíst.");
     }
+    if (timedOut) ctx.Fail("scheduled_tasks", "Časový limit vypršel, seznam naplánovaných úloh není úplný.");
+    if (capped) ctx.Fail("scheduled_tasks", capMessage);
     return out;
 }
 
 Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
+    bool capped = false;
     const std::string dir = e.windir + "\\Tasks";
     const auto listed = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
         if (entry.IsDir()) return true;
         const std::string lowerName = parse::unicode::Lower(entry.Name);
         if (!lowerName.ends_with(".job")) return true;
+        if (out.size() >= kMaxTaskEntries) {
+            capped = true;
+            return false;
+        }
         model::AutostartEntry a;
         a.Name = entry.Name.substr(0, entry.Name.size() - 4);
         a.Source = "scheduled_task";
@@ -101,14 +121,17 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
                 if (auto job = parse::JobFile(*data)) {
                     a.Command = job->CommandLine();
                     a.Enabled = job->Enabled;
-                    fc.describe(a, a.Command, false);
+                    // The scheduler of 64-bit XP and Server 2003 is a 64-bit program: its
+                    // jobs name native paths.
+                    fc.describe(a, a.Command, true);
                 }
             }
         }
         out.push_back(std::move(a));
-        return out.size() < kMaxTaskEntries;
+        return true;
     });
     if (!listed.ok()) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
+    if (capped) ctx.Fail("scheduled_tasks", capMessage);
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
@@ -92,34 +94,65 @@ TEST_F(AutostartTest, SixKeysOn32BitWindows) {
     EXPECT_EQ(runKeys(e).size(), 6u);
     e.is64 = true;
     const auto keys = runKeys(e);
-    ASSERT_EQ(keys.size(), 9u);
+    // The policy key is shared by both views from Windows 7 on: no 32-bit copy of it.
+    ASSERT_EQ(keys.size(), 8u);
     EXPECT_EQ(keys[6].approved, "Run32");
     EXPECT_EQ(keys[7].location(), "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+    e.major = 6;
+    e.minor = 0;
+    ASSERT_EQ(runKeys(e).size(), 9u);
+    EXPECT_EQ(runKeys(e)[8].location(),
+              "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run");
 }
 
 TEST_F(AutostartTest, Winlogon) {
     const char* wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    // Each reported value as "root:name=command|facts", facts being the judged program's
+    // file_exists (1, 0 or -) and publisher.
     struct Case { const char* shell; const char* userinit; const char* userShell; std::vector<std::string> want; };
     const Case cases[] = {
         {"Explorer.exe", "C:\\Windows\\system32\\userinit.exe,", nullptr, {}},
-        {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe"}},
+        {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe|1Microsoft Corporation"}},
         {"explorer.exe evil.exe", "C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,", nullptr,
-         {"HKLM:Shell=explorer.exe evil.exe", "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,"}},
+         {"HKLM:Shell=explorer.exe evil.exe|1Microsoft Corporation",
+          "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,|0"}},
         {"", "", "", {}},
+        // The defaults in other spellings.
+        {"C:\\Windows\\explorer.exe", "%SystemRoot%\\system32\\userinit.exe,", nullptr, {}},
+        {"\"%windir%\\EXPLORER.EXE\"", "C:\\WINDOWS\\System32\\USERINIT.EXE", nullptr, {}},
+        {"\\Windows\\explorer.exe", "userinit.exe,,", nullptr, {}},
+        // Every program of the list counts: the first that is not the Windows one is judged.
+        {"C:\\Windows\\explorer.exe,C:\\evil\\shell.exe", "userinit.exe,C:\\evil\\evil.exe", nullptr,
+         {"HKLM:Shell=C:\\Windows\\explorer.exe,C:\\evil\\shell.exe|0",
+          "HKLM:Userinit=userinit.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
+        {"C:\\Windows\\system32\\explorer.exe", "C:\\Windows\\userinit.exe,", nullptr,
+         {"HKLM:Shell=C:\\Windows\\system32\\explorer.exe|0", "HKLM:Userinit=C:\\Windows\\userinit.exe,|0"}},
+        {"explorer.exe", "userinit.exe", "C:\\Windows\\explorer.exe,C:\\evil\\evil.exe",
+         {"HKCU:Shell=C:\\Windows\\explorer.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
     };
     for (const auto& c : cases) {
         winapi::fake::FakeMachine mm;
         mm.drives = m.drives;
+        mm.environment["SystemRoot"] = "C:\\Windows";
+        mm.environment["windir"] = "C:\\Windows";
+        for (const char* f : {"C:\\Windows\\explorer.exe", "C:\\Windows\\system32\\userinit.exe"}) {
+            mm.files.AddFile(f);
+            mm.files.SetCompany(f, "Microsoft Corporation");
+        }
+        mm.files.AddFile("C:\\evil\\evil.exe");
+        mm.files.SetCompany("C:\\evil\\evil.exe", "Evil Ltd");
         mm.registry.SetString(HKeyLocalMachine, wl, "Shell", c.shell);
         mm.registry.SetString(HKeyLocalMachine, wl, "Userinit", c.userinit);
         if (c.userShell) mm.registry.SetString(HKeyCurrentUser, wl, "Shell", c.userShell);
         winapi::fake::FakeMachineScope scope(mm);
+        e.systemDrive = "C:";
         fileChecker fc(e);
         std::vector<std::string> got;
         for (const auto& a : autostartWinlogon(e, fc)) {
             EXPECT_EQ(a.Source, "winlogon");
             EXPECT_EQ(a.Location.substr(4), std::string("\\") + wl);
-            got.push_back(a.Location.substr(0, 4) + ":" + a.Name + "=" + a.Command);
+            const std::string facts = a.FileExists ? (*a.FileExists ? "1" : "0") : "-";
+            got.push_back(a.Location.substr(0, 4) + ":" + a.Name + "=" + a.Command + "|" + facts + a.Publisher);
         }
         EXPECT_EQ(got, c.want) << c.shell << " | " << c.userinit;
     }
@@ -147,6 +180,22 @@ TEST_F(AutostartTest, StartupFolders) {
     m.files.AddFile(dir + "\\helper.cmd", "@echo off");
     m.files.AddFile(dir + "\\.hidden", "");
     m.files.AddFile("C:\\Program Files\\App\\app.exe");
+    // No link info: the target comes from the environment-variable block.
+    LinkSpec wizard;
+    wizard.idList = std::string(10, '\x1');
+    wizard.extra = environmentBlock("", u"%windir%\\system32\\migwiz\\migwiz.exe");
+    m.files.AddFile(dir + "\\Wizard.lnk", shortcut(wizard));
+    m.environment["windir"] = "C:\\Windows";
+    // A Czech shortcut with its path only in the ANSI code page.
+    m.system.ansiCodePage = 1250;
+    LinkInfoSpec czech;
+    czech.basePath = "C:\\Program Files\\V\xFDrobce\\";
+    czech.suffix = "app.exe";
+    LinkSpec czechLink;
+    czechLink.info = linkInfo(czech);
+    m.files.AddFile(dir + "\\Vyrobce.lnk", shortcut(czechLink));
+    m.files.AddFile("C:\\Program Files\\Výrobce\\app.exe");
+    m.files.SetCompany("C:\\Program Files\\Výrobce\\app.exe", "Výrobce s.r.o.");
     winapi::fake::FakeMachineScope scope(m);
     fileChecker fc(e);
     Entries got = autostartFolders(ctx, e, fc);
@@ -155,8 +204,11 @@ TEST_F(AutostartTest, StartupFolders) {
     const Want want[] = {
         {".hidden", "\"" + dir + "\\.hidden\"", true, true},
         {"App", "\"C:\\Program Files\\App\\app.exe\" --autostart", true, true},
-        {"Broken", "\"" + dir + "\\Broken.lnk\"", true, true},
-        {"Huge", "\"" + dir + "\\Huge.lnk\"", true, true},
+        // A shortcut without a target is not judged by the shortcut file itself.
+        {"Broken", "\"" + dir + "\\Broken.lnk\"", true, std::nullopt},
+        {"Huge", "\"" + dir + "\\Huge.lnk\"", true, std::nullopt},
+        {"Vyrobce", "\"C:\\Program Files\\Výrobce\\app.exe\"", true, true},
+        {"Wizard", "%windir%\\system32\\migwiz\\migwiz.exe", true, false},
         {"helper", "\"" + dir + "\\helper.cmd\"", false, true},
     };
     ASSERT_EQ(got.size(), std::size(want));
@@ -170,6 +222,7 @@ TEST_F(AutostartTest, StartupFolders) {
         EXPECT_EQ(got[i].Scope, "user");
         EXPECT_EQ(got[i].Location, dir);
     }
+    EXPECT_EQ(got[4].Publisher, "Výrobce s.r.o.");
     EXPECT_TRUE(ctx.Errors().empty());
 }
 
@@ -250,6 +303,54 @@ TEST_F(AutostartTest, Services) {
     }
 }
 
+TEST_F(AutostartTest, ServicesKeptByStartTypeAndInstance) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> start;
+        uint32_t type;
+        const char* display;  // as the service manager gives it
+        const char* want;     // the entry's name, or null when the service is left out
+    } cases[] = {
+        {"Boot", 0, 0x10, "Boot", nullptr},
+        {"System", 1, 0x20, "System", nullptr},
+        {"Disabled", 4, 0x10, "Disabled", nullptr},
+        {"CDPUserSvc", 2, 0x60, "Connected Devices User", nullptr},  // the per-user template
+        {"CDPUserSvc_b006d", 2, 0xE0, "Connected Devices User_b006d", "Connected Devices User_b006d"},
+        {"OneSyncSvc_b006d", 2, 0xF0, "Sync Host_b006d", "Sync Host_b006d"},
+        {"Audiosrv", 2, 0x20, "@%SystemRoot%\\system32\\audiosrv.dll,-200", "Windows Audio"},
+        {"BadRef", 2, 0x10, "@%SystemRoot%\\system32\\gone.dll,-1", "BadRef"},
+    };
+    for (const Case& c : cases) {
+        addService(m.registry, c.name, c.start, c.type, "C:\\x\\svc.exe");
+        m.services.services.push_back({c.name, c.display, true});
+    }
+    m.files.SetIndirectString("@%SystemRoot%\\system32\\audiosrv.dll,-200", "Windows Audio");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartServices(ctx, e, fc);
+    std::vector<std::string> names;
+    for (const auto& a : got) names.push_back(a.Name);
+    std::vector<std::string> want;
+    for (const Case& c : cases)
+        if (c.want) want.push_back(c.want);
+    EXPECT_EQ(names, want);
+}
+
+TEST_F(AutostartTest, SvchostIsFoundInAnyCase) {
+    addService(m.registry, "Upper", 2, 0x20, "C:\\WINDOWS\\System32\\SVCHOST.EXE -k netsvcs");
+    m.registry.SetString(HKeyLocalMachine, std::string(services) + "\\Upper\\Parameters", "ServiceDll", "C:\\Lib\\u.dll");
+    m.files.AddFile("C:\\Lib\\u.dll");
+    m.files.SetCompany("C:\\Lib\\u.dll", "Library s.r.o.");
+    m.files.AddFile("C:\\WINDOWS\\System32\\SVCHOST.EXE");
+    m.files.SetCompany("C:\\WINDOWS\\System32\\SVCHOST.EXE", "Microsoft Corporation");
+    m.services.services = {{"Upper", "Upper", true}};
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartServices(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Publisher, "Library s.r.o.");  // judged by its library
+}
+
 TEST_F(AutostartTest, ServicesKeyMissingAndBudgetSpent) {
     {
         winapi::fake::FakeMachineScope scope(m);
@@ -278,6 +379,7 @@ TEST_F(AutostartTest, TaskWalk) {
     m.files.AddFile(tasks + "\\Microsoft\\Windows\\Defrag", taskXML("defrag.exe"));
     m.files.AddFile(tasks + "\\Vendor\\Microsoft\\Inner", taskXML("inner.exe"));
     m.files.AddFile(tasks + "\\Vendor\\NotXML", "just text");
+    m.files.AddFile(tasks + "\\Vendor\\Damaged", "<Task><Actions><Exec><Command>a & b.exe</Command></Exec></Actions></Task>");
     m.files.AddSizedFile(tasks + "\\Vendor\\Big", 600 * 1024);
     std::string deep = tasks;
     for (int i = 1; i <= 7; ++i) {
@@ -286,6 +388,9 @@ TEST_F(AutostartTest, TaskWalk) {
     }
     m.files.AddDir(tasks + "\\Locked");
     m.files.FailListing(tasks + "\\Locked", winapi::ErrorAccessDenied);
+    // A junction is not entered: it may lead anywhere, or back up the tree.
+    m.files.AddDir(tasks + "\\Junction", winapi::FileAttributeDirectory | winapi::FileAttributeReparsePoint);
+    m.files.AddFile(tasks + "\\Junction\\Elsewhere", taskXML("elsewhere.exe"));
     winapi::fake::FakeMachineScope scope(m);
     fileChecker fc(e);
     std::vector<std::string> got;
@@ -294,11 +399,157 @@ TEST_F(AutostartTest, TaskWalk) {
     const std::vector<std::string> want = {
         "\\L1\\L2\\L3\\L4\\L5\\L6\\T6=t.exe", "\\L1\\L2\\L3\\L4\\L5\\T5=t.exe", "\\L1\\L2\\L3\\L4\\T4=t.exe",
         "\\L1\\L2\\L3\\T3=t.exe",            "\\L1\\L2\\T2=t.exe",           "\\L1\\T1=t.exe",
-        "\\Top=C:\\top.exe",                 "\\Vendor\\Microsoft\\Inner=inner.exe",
+        "\\Top=C:\\top.exe",                 "\\Vendor\\Damaged=",  // by its name only
+        "\\Vendor\\Microsoft\\Inner=inner.exe",
     };
     EXPECT_EQ(got, want);
     EXPECT_EQ(testutil::entries(ctx),
               std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+}
+
+TEST_F(AutostartTest, UnreadableTaskFileIsReported) {
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\Open", taskXML("open.exe"));
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\Secret", taskXML("secret.exe"));
+    m.files.FailListing("C:\\Windows\\System32\\Tasks\\Secret", winapi::ErrorAccessDenied);
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartTasks(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Name, "Open");
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+}
+
+TEST_F(AutostartTest, TaskWalkOutOfTime) {
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    Context spent("autostart", Clock::now() - std::chrono::seconds(1));
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartTasks(spent, e, fc).empty());
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"autostart.scheduled_tasks: Časový limit vypršel, seznam naplánovaných úloh není úplný."});
+}
+
+// Each capped source stops at its cap, and says so.
+TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(winapi::fake::FakeMachine&, environment&)> plant;
+        std::function<Entries(Context&, const environment&, fileChecker&)> source;
+        size_t want;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"startup folders of both scopes",
+         [](winapi::fake::FakeMachine& mm, environment&) {
+             mm.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
+             mm.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "C:\\ProgramData\\Startup");
+             for (int i = 0; i < 499; ++i) mm.files.AddFile(std::string(kStartupDir) + "\\u" + std::to_string(i) + ".exe");
+             for (int i = 0; i < 5; ++i) mm.files.AddFile("C:\\ProgramData\\Startup\\m" + std::to_string(i) + ".exe");
+         },
+         autostartFolders, 500, "autostart.startup_folder"},
+        {"task definitions",
+         [](winapi::fake::FakeMachine& mm, environment&) {
+             for (int i = 0; i < 301; ++i)
+                 mm.files.AddFile("C:\\Windows\\System32\\Tasks\\T" + std::to_string(i), taskXML("t.exe"));
+         },
+         autostartTasks, 300, "autostart.scheduled_tasks"},
+        {"job files",
+         [](winapi::fake::FakeMachine& mm, environment& env) {
+             env.major = 5;
+             env.minor = 1;
+             for (int i = 0; i < 301; ++i)
+                 mm.files.AddFile("C:\\Windows\\Tasks\\J" + std::to_string(i) + ".job",
+                                  parse::testutil::jobFile(u"C:\\j.exe", u"", 0));
+         },
+         autostartTasks, 300, "autostart.scheduled_tasks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        winapi::fake::FakeMachine mm;
+        mm.drives = m.drives;
+        environment env = e;
+        c.plant(mm, env);
+        winapi::fake::FakeMachineScope scope(mm);
+        Context cx("autostart", Clock::now() + std::chrono::seconds(40));
+        fileChecker fc(env);
+        EXPECT_EQ(c.source(cx, env, fc).size(), c.want);
+        EXPECT_EQ(testutil::entries(cx), std::vector<std::string>{std::string(c.error) + ": " + capMessage});
+    }
+}
+
+// A flooded Run key neither fills the section nor outlasts its budget: it gets its share,
+// says so, and the sources after it keep theirs.
+TEST_F(AutostartTest, FloodedRunKeyGetsItsShare) {
+    for (int i = 0; i < 1500; ++i) m.registry.SetString(HKeyCurrentUser, kRun, "V" + std::to_string(i), "C:\\v.exe");
+    for (int i = 0; i < 700; ++i)
+        m.registry.SetString(HKeyLocalMachine, kRun, "M" + std::to_string(i), "C:\\m.exe");
+    for (int i = 0; i < 700; ++i)
+        m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                             "O" + std::to_string(i), "C:\\o.exe");
+    addService(m.registry, "S", 2, 0x10, "C:\\s.exe");
+    m.services.services = {{"S", "S", true}};
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML("t.exe"));
+    winapi::fake::FakeMachineScope scope(m);
+    model::Diagnostics d;
+    collectAutostartOn(ctx, e)(d);
+    std::map<std::string, size_t> bySource;
+    for (const auto& a : d.Autostart) ++bySource[a.Source];
+    EXPECT_EQ(bySource["registry_run"], 500u);      // the machine's Run key, its share of 500
+    EXPECT_EQ(bySource["registry_runonce"], 500u);  // then the shares of all Run keys are spent
+    EXPECT_EQ(bySource["service"], 1u);
+    EXPECT_EQ(bySource["scheduled_task"], 1u);
+    EXPECT_EQ(testutil::entries(ctx), (std::vector<std::string>{"autostart.registry_run: " + std::string(capMessage),
+                                                                "autostart.registry_runonce: " + std::string(capMessage)}));
+
+    // Out of time inside a key: stopped there, and said so.
+    Context spent("autostart", Clock::now() - std::chrono::seconds(1));
+    fileChecker fc(e);
+    EXPECT_TRUE(autostartRegistry(spent, e, fc).empty());
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"autostart.registry_run: Časový limit vypršel, seznam položek klíčů Run není úplný."});
+}
+
+TEST_F(AutostartTest, EachSourceJudgedInItsOwnView) {
+    // A 64-bit program only in the native System32, named by every native source; the
+    // 32-bit Run copy names the same path, which its 32-bit program sees in SysWOW64.
+    m.system.wow64 = true;
+    m.system.windowsDirectory = "C:\\Windows";
+    e.is64 = true;
+    const std::string only64 = "C:\\Windows\\System32\\only64.exe";
+    m.files.AddFile(only64);
+    auto& r = m.registry;
+    r.SetString(HKeyLocalMachine, kRun, "Native", only64);
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "Wow", only64);
+    // Winlogon is redirected: its 32-bit copy holds the default, the native one a payload.
+    const std::string wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    r.SetString(HKeyLocalMachine, wl, "Shell", only64);
+    r.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Shell",
+                "explorer.exe");
+    addService(r, "S", 2, 0x10, only64);
+    m.services.services = {{"S", "S", true}};
+    m.files.AddFile("C:\\Windows\\System32\\Tasks\\T", taskXML(only64));
+    winapi::fake::FakeMachineScope scope(m);
+    model::Diagnostics d;
+    collectAutostartOn(ctx, e)(d);
+    std::vector<std::string> got;
+    for (const auto& a : d.Autostart) got.push_back(a.Name + ":" + (a.FileExists == std::optional<bool>(true) ? "1" : "0"));
+    EXPECT_EQ(got, (std::vector<std::string>{"Native:1", "Wow:0", "Shell:1", "S:1", "T:1"}));
+}
+
+TEST_F(AutostartTest, JobFilesOfSixtyFourBitXPNameNativePaths) {
+    e.major = 5;
+    e.minor = 2;
+    e.is64 = true;
+    m.system.wow64 = true;
+    m.system.windowsDirectory = "C:\\Windows";
+    m.files.AddFile("C:\\Windows\\Tasks\\Native.job", parse::testutil::jobFile(u"C:\\Windows\\system32\\only64.exe", u"", 0));
+    m.files.AddFile("C:\\Windows\\system32\\only64.exe");
+    winapi::fake::FakeMachineScope scope(m);
+    fileChecker fc(e);
+    const Entries got = autostartTasks(ctx, e, fc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].FileExists, true);
 }
 
 TEST_F(AutostartTest, TaskRootMissing) {

@@ -15,6 +15,12 @@ constexpr std::string_view kShellFoldersKey = "Software\\Microsoft\\Windows\\Cur
 constexpr std::string_view kUserShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
+constexpr std::string_view kWindowsCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+// A native folder of 64-bit Windows: from the variable that names it for 32-bit programs,
+// else from the native registry view.
+std::string nativeFolder(std::string_view variable, std::string_view value);
+
 }  // namespace
 
 std::string withoutTrailingBackslashes(std::string s) {
@@ -71,6 +77,18 @@ base::Result<std::string> readFileLimited(std::string_view path, size_t limit) {
     return d;
 }
 
+namespace {
+
+std::string nativeFolder(std::string_view variable, std::string_view value) {
+    std::string dir = withoutTrailingBackslashes(winapi::Getenv(variable));
+    if (dir.empty())
+        dir = withoutTrailingBackslashes(
+            winapi::ReadString(winapi::HKeyLocalMachine, kWindowsCurrentVersionKey, winapi::ViewNative, value));
+    return dir;
+}
+
+}  // namespace
+
 environment gatherEnvironment() {
     winapi::Preload();
     winapi::SetQuietErrorMode();
@@ -103,6 +121,10 @@ environment gatherEnvironment() {
     e.profile = withoutTrailingBackslashes(winapi::Getenv("USERPROFILE"));
     e.localAppData = shellFolder(winapi::HKeyCurrentUser, "Local AppData");
     e.appData = shellFolder(winapi::HKeyCurrentUser, "AppData");
+    if (e.is64) {
+        e.programFilesNative = nativeFolder("ProgramW6432", "ProgramFilesDir");
+        e.commonFilesNative = nativeFolder("CommonProgramW6432", "CommonFilesDir");
+    }
     return e;
 }
 

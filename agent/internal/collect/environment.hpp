@@ -29,6 +29,10 @@ struct environment {
     std::string profile;
     std::string localAppData;
     std::string appData;
+    // The native Program Files folders of 64-bit Windows, which this 32-bit program's own
+    // %ProgramFiles% and %CommonProgramFiles% do not name; empty on 32-bit Windows.
+    std::string programFilesNative;
+    std::string commonFilesNative;
 
     bool atLeast(uint32_t wantMajor, uint32_t wantMinor) const {
         return major > wantMajor || (major == wantMajor && minor >= wantMinor);

@@ -160,6 +160,12 @@ FakeMachine windows10() {
     m.environment["SystemRoot"] = "D:\\WINNT";
     m.registry.SetString(HKeyCurrentUser, kShell, "Local AppData", "C:\\Users\\jana\\AppData\\Local");
     m.registry.SetString(HKeyCurrentUser, kShell, "AppData", "C:\\Users\\jana\\AppData\\Roaming");
+    m.environment["ProgramFiles"] = "C:\\Program Files (x86)";
+    m.environment["ProgramW6432"] = "C:\\Program Files\\";
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
+                         "C:\\Program Files\\Common Files");
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
+                         "C:\\Program Files (x86)\\Common Files");
     return m;
 }
 
@@ -179,6 +185,9 @@ TEST(Environment, GatheredFromTheSystem) {
     EXPECT_EQ(e.profile, "C:\\Users\\jana");
     EXPECT_EQ(e.localAppData, "C:\\Users\\jana\\AppData\\Local");
     EXPECT_EQ(e.appData, "C:\\Users\\jana\\AppData\\Roaming");
+    // The native folders: from the variable, else from the native registry view.
+    EXPECT_EQ(e.programFilesNative, "C:\\Program Files");
+    EXPECT_EQ(e.commonFilesNative, "C:\\Program Files\\Common Files");
     EXPECT_FALSE(e.isServer());
 }
 

@@ -71,6 +71,7 @@ inline void loadSystemFacts(const nlohmann::json& j, winapi::fake::FakeMachine& 
     if (!j.at("uefi").is_null()) s.uefi = j.at("uefi").get<bool>();
     if (const auto& tpm = j.at("tpm"); !tpm.is_null()) s.tpm = winapi::TPMInfo{tpm.at("version"), tpm.at("present")};
     s.uiLanguage = j.at("ui_language");
+    s.ansiCodePage = j.value("ansi_code_page", 1252u);
     for (const auto& [id, names] : j.at("locales").items())
         s.locales[static_cast<uint16_t>(std::stoi(id))] = winapi::LocaleName{names.at(0), names.at(1)};
     s.computerName = j.at("computer_name");

@@ -20,6 +20,12 @@ constexpr uint32_t kStringFlags[] = {0x04, 0x08, 0x10, kHasArguments, 0x40};
 
 constexpr uint32_t kVolumeIDAndLocalBasePath = 0x01;
 
+// ExtraData: the environment-variable block holds the target as typed, with variables.
+constexpr uint32_t kEnvironmentBlock = 0xA0000001;
+constexpr size_t kEnvironmentBlockSize = 0x314;
+constexpr size_t kEnvironmentAnsiBytes = 260;
+constexpr size_t kEnvironmentUnicodeBytes = 520;
+
 base::Error lnkError(const char* text) { return base::TextError(text); }
 
 // The string at a LinkInfo offset: used only when it points inside the block.
@@ -46,7 +52,9 @@ std::string ansi(std::string_view b) {
     return out;
 }
 
-std::string lnkLocalPath(std::string_view info) {
+std::string lnkLocalPath(std::string_view info) { return lnkLocalPath(info, ansi); }
+
+std::string lnkLocalPath(std::string_view info, AnsiDecoder decode) {
     const uint32_t headerLen = le32(info, 4).value_or(0);
     const uint32_t flags = le32(info, 8).value_or(0);
     if ((flags & kVolumeIDAndLocalBasePath) == 0) return {};
@@ -56,12 +64,35 @@ std::string lnkLocalPath(std::string_view info) {
     }
     const std::string_view base = cstr(at(info, le32(info, 16).value_or(0)));
     const std::string_view suffix = cstr(at(info, le32(info, 24).value_or(0)));
-    return ansi(base) + ansi(suffix);
+    return decode(base) + decode(suffix);
 }
 
 }  // namespace detail
 
-base::Result<Shortcut> Lnk(std::string_view data) {
+namespace {
+
+// The target of the environment-variable block among the extra data blocks from pos on,
+// or empty. Blocks are at least 4 bytes long, so the walk ends.
+std::string environmentTarget(std::string_view data, size_t pos, AnsiDecoder decode) {
+    while (pos < data.size()) {
+        const auto size = le32(data, pos);
+        if (!size || *size < 8 || *size > data.size() - pos) return {};
+        if (le32(data, pos + 4) == kEnvironmentBlock && *size >= kEnvironmentBlockSize) {
+            const std::string_view block = data.substr(pos + 8, kEnvironmentAnsiBytes + kEnvironmentUnicodeBytes);
+            std::string target = UTF16LEToString(block.substr(kEnvironmentAnsiBytes));
+            if (target.empty()) target = decode(detail::cstr(block.substr(0, kEnvironmentAnsiBytes)));
+            return target;
+        }
+        pos += *size;
+    }
+    return {};
+}
+
+}  // namespace
+
+base::Result<Shortcut> Lnk(std::string_view data) { return Lnk(data, detail::ansi); }
+
+base::Result<Shortcut> Lnk(std::string_view data, AnsiDecoder ansi) {
     if (data.size() < kHeaderSize || le32(data, 0) != kHeaderSize) return lnkError("lnk: bad header");
     if (data.substr(4, 16) != linkCLSID) return lnkError("lnk: bad class id");
     const uint32_t flags = *le32(data, 20);
@@ -78,24 +109,32 @@ base::Result<Shortcut> Lnk(std::string_view data) {
         const auto size = le32(data, pos);
         if (!size) return lnkError("lnk: truncated link info");
         if (*size <= 27 || *size > data.size() - pos) return lnkError("lnk: bad link info size");
-        sc.Target = detail::lnkLocalPath(data.substr(pos, *size));
+        sc.Target = detail::lnkLocalPath(data.substr(pos, *size), ansi);
         pos += *size;
     }
 
     const size_t unit = (flags & kIsUnicode) ? 2 : 1;
+    bool whole = true;  // every string read, so that the extra data follows at pos
     for (uint32_t flag : kStringFlags) {
         if ((flags & flag) == 0) continue;
         const auto count = le16(data, pos);
-        if (!count) break;
+        if (!count) {
+            whole = false;
+            break;
+        }
         pos += 2;
         const size_t len = size_t{*count} * unit;
-        if (len > data.size() - pos) break;
+        if (len > data.size() - pos) {
+            whole = false;
+            break;
+        }
         if (flag == kHasArguments) {
             const std::string_view raw = data.substr(pos, len);
-            sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : detail::ansi(raw);
+            sc.Arguments = unit == 2 ? UTF16TextToString(raw, false) : ansi(raw);
         }
         pos += len;
     }
+    if (sc.Target.empty() && whole) sc.Target = environmentTarget(data, pos, ansi);
     return sc;
 }
 

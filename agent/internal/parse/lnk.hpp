@@ -16,14 +16,21 @@ struct Shortcut {
     bool operator==(const Shortcut&) const = default;
 };
 
+// Decodes the ANSI strings of a shortcut (the system's code page; Windows gives it).
+using AnsiDecoder = std::string (*)(std::string_view);
+
 // The shortcut in the file's bytes, or an error "lnk: ..." for a file that is not one.
-// Truncated string data is not an error: what was read so far is returned.
+// Truncated string data is not an error: what was read so far is returned. The target is
+// the LinkInfo's local path, else the environment-variable block's (unexpanded) target.
+// Without a decoder, ANSI bytes above 127 become "?".
 base::Result<Shortcut> Lnk(std::string_view data);
+base::Result<Shortcut> Lnk(std::string_view data, AnsiDecoder ansi);
 
 namespace detail {
 
 // Local path of a LinkInfo block (base path followed by the common suffix), or empty.
 std::string lnkLocalPath(std::string_view info);
+std::string lnkLocalPath(std::string_view info, AnsiDecoder ansi);
 
 // Bytes up to the first NUL byte.
 std::string_view cstr(std::string_view b);

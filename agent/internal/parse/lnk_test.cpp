@@ -115,6 +115,31 @@ TEST(Lnk, TargetsAndArguments) {
         s.strings[3] = u"/q \x00e9";
         cases.push_back({"ansi arguments", s, {"", "/q ?"}});
     }
+    {
+        LinkSpec s;  // a migration wizard's shortcut: no link info, the target with a variable
+        s.idList = std::string(20, '\x7');
+        s.strings[3] = u"/s";
+        s.extra = std::string(12, '\x0C') + environmentBlock("%windir%\\x.exe", u"%windir%\\system32\\migwiz\\migwiz.exe");
+        s.extra->replace(0, 4, std::string("\x0C\0\0\0", 4));  // an unrelated 12-byte block first
+        cases.push_back({"environment block without link info", s, {"%windir%\\system32\\migwiz\\migwiz.exe", "/s"}});
+    }
+    {
+        LinkSpec s;
+        s.extra = environmentBlock("%ProgramFiles%\\a.exe", u"");
+        cases.push_back({"environment block, ANSI only", s, {"%ProgramFiles%\\a.exe", ""}});
+    }
+    {
+        LinkSpec s;
+        s.info = linkInfo(ansiInfo);
+        s.extra = environmentBlock("%windir%\\other.exe", u"%windir%\\other.exe");
+        cases.push_back({"link info before the block", s, {"C:\\Program Files\\App\\app.exe", ""}});
+    }
+    {
+        LinkSpec s;
+        s.extra = environmentBlock("%windir%\\x.exe", u"%windir%\\x.exe");
+        s.extra->replace(0, 4, std::string("\x00\x04\0\0", 4));  // claims more than the file holds
+        cases.push_back({"block past the end", s, {"", ""}});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = Lnk(shortcut(c.spec));
@@ -122,6 +147,29 @@ TEST(Lnk, TargetsAndArguments) {
         EXPECT_EQ(r->Target, c.want.Target);
         EXPECT_EQ(r->Arguments, c.want.Arguments);
     }
+}
+
+TEST(Lnk, AnsiStringsGoThroughTheDecoder) {
+    // A Czech shortcut stores its path only in the ANSI code page (cp1250 here).
+    const AnsiDecoder cp1250 = [](std::string_view b) -> std::string {
+        std::string out;
+        for (char c : b) out += c == '\xFD' ? std::string("\xC3\xBD") : c == '\x8A' ? std::string("\xC5\xA0") : std::string(1, c);
+        return out;
+    };
+    LinkInfoSpec info;
+    info.basePath = "C:\\Program Files\\V\xFDrobce\\";
+    info.suffix = "app.exe";
+    LinkSpec s;
+    s.info = linkInfo(info);
+    s.unicode = false;
+    s.strings[3] = u"C:\\Users\\\x8A";
+    auto r = Lnk(shortcut(s), cp1250);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->Target, "C:\\Program Files\\Výrobce\\app.exe");
+    EXPECT_EQ(r->Arguments, "C:\\Users\\Š");
+    LinkSpec env;
+    env.extra = environmentBlock("%USERPROFILE%\\V\xFDrobce.exe", u"");
+    EXPECT_EQ(Lnk(shortcut(env), cp1250)->Target, "%USERPROFILE%\\Výrobce.exe");
 }
 
 TEST(Lnk, TruncatedStringsEndReadingQuietly) {

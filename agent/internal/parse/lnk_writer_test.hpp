@@ -46,7 +46,20 @@ struct LinkSpec {
     bool unicode = true;
     // Counted strings in flag order: name, relative path, working dir, arguments, icon.
     std::optional<std::u16string> strings[5];
+    std::optional<std::string> extra;  // extra data blocks, written before the terminal block
 };
+
+// The environment-variable extra data block: the target as ANSI bytes and in UTF-16.
+inline std::string environmentBlock(std::string_view ansi, std::u16string_view unicode) {
+    std::string b;
+    put32(b, 0x314);
+    put32(b, 0xA0000001u);
+    std::string a(ansi.substr(0, 259));
+    a.resize(260, '\0');
+    std::string w = utf16(std::u16string(unicode.substr(0, 259)));
+    w.resize(520, '\0');
+    return b + a + w;
+}
 
 inline std::string shortcut(const LinkSpec& s) {
     std::string b;
@@ -73,6 +86,10 @@ inline std::string shortcut(const LinkSpec& s) {
         } else {
             for (char16_t c : *str) b += static_cast<char>(c);
         }
+    }
+    if (s.extra) {
+        b += *s.extra;
+        put32(b, 0);  // the terminal block
     }
     return b;
 }

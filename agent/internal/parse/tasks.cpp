@@ -8,6 +8,7 @@
 #include "parse/bytes.hpp"
 #include "parse/text.hpp"
 #include "parse/utf16.hpp"
+#include "parse/xml_wellformed.hpp"
 
 namespace vadrelo::parse {
 namespace {
@@ -24,6 +25,8 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     return {};
 }
 
+// Valid UTF-8: the reader writes a character reference as bytes whatever it names, but a
+// definition with a reference to what is no character is not well-formed and never read.
 std::string trimmedText(pugi::xml_node n) { return std::string(base::ascii::Trim(n.text().get())); }
 
 constexpr size_t kJobMinSize = 72;
@@ -58,6 +61,8 @@ std::string Task::CommandLine() const {
     return line;
 }
 
+bool LooksLikeTaskXML(std::string_view data) { return DecodeText(data).find("<Task") != std::string::npos; }
+
 base::Result<Task> TaskXML(std::string_view data) {
     const std::string text = DecodeText(data);
     if (text.find("<Task") == std::string::npos) return base::TextError("not a task definition");
@@ -68,6 +73,7 @@ base::Result<Task> TaskXML(std::string_view data) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) return base::TextError(parsed.description());
+    if (!XMLWellFormed(text)) return base::TextError("task definition: not well-formed XML");
 
     const pugi::xml_node root = doc.document_element();
     Task task;

@@ -25,6 +25,9 @@ struct Task {
 // A task definition in any of the encodings task files come in; elements are matched by
 // their local name whatever namespace the document declares.
 base::Result<Task> TaskXML(std::string_view data);
+// Whether the bytes are meant as a task definition (their text names a Task element), well
+// formed or not: a damaged one is still a task, one that cannot run.
+bool LooksLikeTaskXML(std::string_view data);
 
 // A legacy job file: application name, parameters and the disabled flag.
 base::Result<Task> JobFile(std::string_view data);

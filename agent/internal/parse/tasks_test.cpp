@@ -48,6 +48,8 @@ TEST(TaskXML, EncodingsOfOneDefinition) {
     }
 }
 
+const std::string kNotWellFormed = "task definition: not well-formed XML";
+
 TEST(TaskXML, FieldsAndTheirAbsence) {
     struct Case { const char* name; std::string xml; bool enabled; std::string command, comClass, error; };
     const Case cases[] = {
@@ -67,7 +69,29 @@ TEST(TaskXML, FieldsAndTheirAbsence) {
          true, "c.exe", "", ""},
         {"not a task", "<Root/>", true, "", "", "not a task definition"},
         {"malformed", "<Task><Actions></Task>", true, "", "", "Start-end tags mismatch"},
-        {"undeclared entity", "<Task><Settings><Enabled>&bomb;</Enabled></Settings></Task>", true, "", "", ""},
+        // What the reader lets through but XML forbids: the Task Scheduler takes such a file
+        // for corrupt.
+        {"undeclared entity", "<Task><Settings><Enabled>&bomb;</Enabled></Settings></Task>", true, "", "",
+         kNotWellFormed},
+        {"bare ampersand", "<Task><Actions><Exec><Command>a & b.exe</Command></Exec></Actions></Task>", true, "", "",
+         kNotWellFormed},
+        {"control character", "<Task><Actions><Exec><Command>a\x01.exe</Command></Exec></Actions></Task>", true, "", "",
+         kNotWellFormed},
+        {"text before the root", "junk<Task><Actions><Exec><Command>a.exe</Command></Exec></Actions></Task>", true, "",
+         "", kNotWellFormed},
+        {"text after the root", "<Task/>junk", true, "", "", kNotWellFormed},
+        {"second root", "<Task/><Task/>", true, "", "", kNotWellFormed},
+        {"surrogate reference", "<Task><Actions><Exec><Command>C:\\Tools\\a&#xD800;b.exe</Command></Exec></Actions></Task>",
+         true, "", "", kNotWellFormed},
+        {"reference past U+10FFFF", "<Task><Actions><Exec><Command>a&#x110000;.exe</Command></Exec></Actions></Task>",
+         true, "", "", kNotWellFormed},
+        {"reference of a character", "<Task><Actions><Exec><Command>a&#x10;.exe</Command></Exec></Actions></Task>", true,
+         "", "", kNotWellFormed},
+        {"bad attribute", "<Task a=\"x<y\"/>", true, "", "", kNotWellFormed},
+        {"what is allowed",
+         "<?xml version=\"1.0\"?><!-- a & b --><Task a=\"&quot;x&quot;\"><Actions><Exec><Command>&#x10348;&#67;&amp;</Command>"
+         "<Note><![CDATA[&<]]></Note></Exec></Actions></Task>\r\n<!-- after -->",
+         true, "\xF0\x90\x8D\x88" "C&", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

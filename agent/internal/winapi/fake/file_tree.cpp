@@ -120,11 +120,17 @@ void FileTree::MapDrive(std::string_view drive, std::string hostDir) { drives_[K
 void FileTree::SetRedirection(std::string_view system32, std::string_view syswow64) {
     system32_ = Key(system32);
     syswow64_ = Key(syswow64);
+    const std::string windows = parentOf(system32_);
+    sysnative_ = windows.empty() ? std::string() : windows + "\\sysnative";
 }
+
+bool FileTree::Redirected() const { return !system32_.empty(); }
 
 std::string FileTree::resolve(std::string_view path, bool native) const {
     std::string key = Key(path);
     if (native || system32_.empty()) return key;
+    // Sysnative exists only for a redirected 32-bit program: it is the real System32.
+    if (!sysnative_.empty() && (key == sysnative_ || under(key, sysnative_))) return system32_ + key.substr(sysnative_.size());
     if (key == system32_ || under(key, system32_)) {
         std::string rest = key.substr(system32_.size());
         if (!redirectionExempt(rest)) return syswow64_ + rest;
@@ -222,6 +228,7 @@ std::optional<int64_t> FileTree::Size(std::string_view path, bool native) const 
 
 base::Result<FileTree::Opened> FileTree::Open(std::string_view path, bool native) const {
     std::string key = resolve(path, native);
+    if (auto f = failing_.find(key); f != failing_.end()) return PathError("open", path, f->second);
     auto missing = [&] {
         auto parent = Attributes(parentOf(key), true);
         bool parentIsDir = parent && (*parent & FileAttributeDirectory) != 0;

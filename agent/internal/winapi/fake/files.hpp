@@ -29,15 +29,19 @@ public:
     void SetCompany(std::string_view path, std::string company);
     // The 8.3 form of a path; LongPath maps it back.
     void SetShortPath(std::string_view longPath, std::string shortPath);
-    // Listing the folder fails with this Windows error code; 0 lifts a failure set before.
+    // Listing the folder, or opening the file, fails with this Windows error code; 0 lifts a
+    // failure set before.
     void FailListing(std::string_view path, uint32_t code);
     // An indirect resource string and its resolved text.
     void SetIndirectString(std::string indirect, std::string text);
     // "D:" (any case) maps to a host folder; every path on the drive is read from there.
     void MapDrive(std::string_view drive, std::string hostDir);
-    // 32-bit view of a 64-bit system: paths below system32 are served from syswow64
-    // unless the file system is native (WithNativeFS). Both are full paths.
+    // 32-bit view of a 64-bit system: paths below system32 are served from syswow64, and
+    // those below Sysnative beside it from system32, unless the file system is native
+    // (WithNativeFS). Both are full paths. A machine with wow64 set gets its Windows
+    // directory's folders when it is installed, unless a test chose others.
     void SetRedirection(std::string_view system32, std::string_view syswow64);
+    bool Redirected() const;
 
     struct Node {
         std::string Name;  // as added, for listings
@@ -81,7 +85,7 @@ private:
     std::map<std::string, std::string> short_, long_;   // by Key of the other form
     std::map<std::string, uint32_t> failing_;           // by Key
     std::map<std::string, std::string> indirect_;
-    std::string system32_, syswow64_;                   // keys, empty when not redirected
+    std::string system32_, syswow64_, sysnative_;       // keys, empty when not redirected
 };
 
 }  // namespace vadrelo::winapi::fake

@@ -91,6 +91,48 @@ TEST(FakeFiles, System32IsRedirectedUnlessNative) {
     EXPECT_FALSE(IsFile("C:\\Windows\\System32\\only64.exe"));
 }
 
+TEST(FakeFiles, SixtyFourBitMachineRedirectsAsWindowsDoes) {
+    fake::FakeMachine m;
+    m.system.wow64 = true;
+    m.system.windowsDirectory = "C:\\Windows";  // no SetRedirection: the machine brings its own
+    m.files.AddFile("C:\\Windows\\System32\\only64.exe");
+    m.files.AddFile("C:\\Windows\\SysWOW64\\only32.exe");
+    for (const char* exempt : {"catroot\\a.cat", "catroot2\\b.log", "drivers\\etc\\hosts", "LogFiles\\c.log",
+                               "spool\\drivers\\d.dll", "DriverStore\\e.inf"})
+        m.files.AddFile(std::string("C:\\Windows\\System32\\") + exempt);
+    fake::FakeMachineScope scope(m);
+
+    struct Case {
+        const char* path;
+        bool redirected, native;
+    } cases[] = {
+        {"C:\\Windows\\System32\\only64.exe", false, true},
+        {"C:\\Windows\\System32\\only32.exe", true, false},
+        {"C:\\Windows\\SysWOW64\\only32.exe", true, true},
+        {"c:\\windows\\sysnative\\only64.exe", true, false},  // Sysnative: the real System32, redirected view only
+        {"C:\\Windows\\Sysnative\\only32.exe", false, false},
+        {"C:\\Windows\\System32\\catroot\\a.cat", true, true},
+        {"C:\\Windows\\System32\\catroot2\\b.log", true, true},
+        {"C:\\Windows\\System32\\drivers\\etc\\hosts", true, true},
+        {"C:\\Windows\\System32\\LogFiles\\c.log", true, true},
+        {"C:\\Windows\\System32\\spool\\drivers\\d.dll", true, true},
+        {"C:\\Windows\\System32\\DriverStore\\e.inf", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsFile(c.path), c.redirected);
+        bool native = !c.native;
+        WithNativeFS([&] { native = IsFile(c.path); });
+        EXPECT_EQ(native, c.native);
+    }
+    std::vector<std::string> listed;
+    ASSERT_TRUE(ReadDir("C:\\Windows\\System32", [&](const DirEntry& d) {
+                    listed.push_back(d.Name);
+                    return true;
+                }).ok());
+    EXPECT_EQ(listed, std::vector<std::string>{"only32.exe"});
+}
+
 TEST(FakeFiles, OpenFileReadsTheTreeInPieces) {
     fake::FakeMachine m;
     m.system.wow64 = true;

@@ -23,8 +23,27 @@ bool EnvLess::operator()(std::string_view a, std::string_view b) const {
     });
 }
 
-FakeMachineScope::FakeMachineScope(FakeMachine& machine)
-    : machine_(&machine), previous_(current().exchange(&machine)) {}
+namespace {
+
+// A 32-bit program on 64-bit Windows sees System32 redirected, whatever the test forgot.
+void redirectSystemFolder(FakeMachine& m) {
+    if (!m.system.wow64 || m.files.Redirected()) return;
+    std::string windows = m.system.windowsDirectory;
+    if (windows.empty()) {
+        auto it = m.environment.find("SystemRoot");
+        if (it != m.environment.end()) windows = it->second;
+    }
+    while (!windows.empty() && windows.back() == '\\') windows.pop_back();
+    if (windows.empty()) return;
+    m.files.SetRedirection(windows + "\\System32", windows + "\\SysWOW64");
+}
+
+}  // namespace
+
+FakeMachineScope::FakeMachineScope(FakeMachine& machine) : machine_(&machine), previous_(nullptr) {
+    redirectSystemFolder(machine);
+    previous_ = current().exchange(&machine);
+}
 
 FakeMachineScope::~FakeMachineScope() {
     current().store(previous_);

@@ -40,6 +40,83 @@ std::unique_ptr<FakeRegistry::Node> clone(const FakeRegistry::Node& n, FakeRegis
     return c;
 }
 
+// Keys below HKLM\SOFTWARE that 64-bit Windows 7 and later keep once for both views (the
+// documented list of shared keys); the rest of HKLM\SOFTWARE is redirected to WOW6432Node.
+// Paths are relative to SOFTWARE.
+constexpr std::string_view kSharedKeys[] = {
+    "Classes",
+    "Clients",
+    "Microsoft\\COM3",
+    "Microsoft\\Cryptography\\Calais\\Current",
+    "Microsoft\\Cryptography\\Calais\\Readers",
+    "Microsoft\\Cryptography\\Services",
+    "Microsoft\\CTF\\SystemShared",
+    "Microsoft\\CTF\\TIP",
+    "Microsoft\\DFS",
+    "Microsoft\\Driver Signing",
+    "Microsoft\\EnterpriseCertificates",
+    "Microsoft\\EventSystem",
+    "Microsoft\\MSMQ",
+    "Microsoft\\Non-Driver Signing",
+    "Microsoft\\Notepad\\DefaultFonts",
+    "Microsoft\\OLE",
+    "Microsoft\\RAS",
+    "Microsoft\\RPC",
+    "Microsoft\\Shared Tools\\MSInfo",
+    "Microsoft\\SystemCertificates",
+    "Microsoft\\TermServLicensing",
+    "Microsoft\\Transaction Server",
+    "Microsoft\\Windows\\CurrentVersion\\App Paths",
+    "Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\DriveIcons",
+    "Microsoft\\Windows\\CurrentVersion\\Explorer\\KindMap",
+    "Microsoft\\Windows\\CurrentVersion\\Group Policy",
+    "Microsoft\\Windows\\CurrentVersion\\Policies",
+    "Microsoft\\Windows\\CurrentVersion\\PreviewHandlers",
+    "Microsoft\\Windows\\CurrentVersion\\Setup",
+    "Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations",
+    "Microsoft\\Windows NT\\CurrentVersion\\Console",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontDpi",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontLink",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontMapper",
+    "Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+    "Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+    "Microsoft\\Windows NT\\CurrentVersion\\Gre_Initialize",
+    "Microsoft\\Windows NT\\CurrentVersion\\LanguagePack",
+    "Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+    "Microsoft\\Windows NT\\CurrentVersion\\Perflib",
+    "Microsoft\\Windows NT\\CurrentVersion\\Ports",
+    "Microsoft\\Windows NT\\CurrentVersion\\Print",
+    "Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+    "Microsoft\\Windows NT\\CurrentVersion\\Time Zones",
+    "Policies",
+    "RegisteredApplications",
+};
+
+// Inside the shared Classes key these stay redirected.
+constexpr std::string_view kRedirectedClasses[] = {
+    "Classes\\CLSID", "Classes\\DirectShow", "Classes\\Interface", "Classes\\Media Type", "Classes\\MediaFoundation",
+};
+
+// parts[first..] begins with the key path prefix, compared name by name.
+bool beginsWith(const std::vector<std::string_view>& parts, size_t first, std::string_view prefix) {
+    const std::vector<std::string_view> want = split(prefix);
+    if (parts.size() - first < want.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!sameName(parts[first + i], want[i])) return false;
+    return true;
+}
+
+// Whether the key below SOFTWARE at parts[first..] is one key for both views.
+bool sharedKey(const std::vector<std::string_view>& parts, size_t first) {
+    for (std::string_view r : kRedirectedClasses)
+        if (beginsWith(parts, first, r)) return false;
+    for (std::string_view k : kSharedKeys)
+        if (beginsWith(parts, first, k)) return true;
+    return false;
+}
+
 void appendLE(std::vector<uint8_t>& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -172,7 +249,8 @@ size_t FakeRegistry::OpenHandles() const {
     return open_.size();
 }
 
-FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view path, View view, bool is64BitOS) {
+FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view path, View view, bool is64BitOS,
+                                        bool sharedKeys) {
     const Node* base = root(static_cast<Root>(parent));
     if (base == nullptr) {
         base = Lookup(parent);
@@ -183,10 +261,16 @@ FakeRegistry::Opened FakeRegistry::Open(std::uintptr_t parent, std::string_view 
     const Node* top = base;
     for (; top->parent != nullptr; top = top->parent) parts.insert(parts.begin(), top->name);
     for (std::string_view p : split(path)) parts.push_back(p);
-    // In the 32-bit view of 64-bit Windows, HKLM\SOFTWARE is redirected to its WOW6432Node.
-    if (is64BitOS && view == View32 && top == hklm_.get() && !parts.empty() && sameName(parts[0], "SOFTWARE") &&
-        (parts.size() < 2 || !sameName(parts[1], "WOW6432Node"))) {
-        parts.insert(parts.begin() + 1, "WOW6432Node");
+    // In the 32-bit view of 64-bit Windows, HKLM\SOFTWARE is redirected to its WOW6432Node,
+    // except for the shared keys, which both views (and a WOW6432Node path) reach as one.
+    if (is64BitOS && top == hklm_.get() && !parts.empty() && sameName(parts[0], "SOFTWARE")) {
+        const bool explicit32 = parts.size() >= 2 && sameName(parts[1], "WOW6432Node");
+        const size_t below = explicit32 ? 2 : 1;
+        if (sharedKeys && sharedKey(parts, below)) {
+            if (explicit32) parts.erase(parts.begin() + 1);
+        } else if (view == View32 && !explicit32) {
+            parts.insert(parts.begin() + 1, "WOW6432Node");
+        }
     }
     const Node* n = top;
     for (std::string_view p : parts) {
@@ -221,7 +305,11 @@ using fake::Installed;
 
 Opened open(std::uintptr_t parent, std::string_view path, View view) {
     auto& m = Installed();
-    const auto o = m.registry.Open(parent, path, view, m.system.wow64);
+    // The shared keys are those of Windows 7 and later; older 64-bit Windows reflected keys
+    // instead, which the fake does not model. An unknown version counts as a current one.
+    const bool shared = !m.system.version || m.system.version->Major > 6 ||
+                        (m.system.version->Major == 6 && m.system.version->Minor >= 1);
+    const auto o = m.registry.Open(parent, path, view, m.system.wow64, shared);
     return {o.handle, o.error};
 }
 

@@ -1,5 +1,5 @@
 // An in-memory registry for native tests: keys as the 64-bit registry stores them (keys of
-// the 32-bit view literally under WOW6432Node), typed values as raw bytes, names compared
+// the 32-bit view literally under WOW6432Node, shared keys once), typed values as raw bytes, names compared
 // without regard to ASCII case. Subkeys enumerate in name order, values in creation order.
 #pragma once
 
@@ -57,7 +57,9 @@ public:
         std::uintptr_t handle = 0;
         uint32_t error = 0;
     };
-    Opened Open(std::uintptr_t parent, std::string_view path, View view, bool is64BitOS);
+    // sharedKeys: the keys that 64-bit Windows 7 and later keep once for both views are
+    // reached as one key from the 32-bit view and through WOW6432Node.
+    Opened Open(std::uintptr_t parent, std::string_view path, View view, bool is64BitOS, bool sharedKeys = true);
     bool Close(std::uintptr_t handle);
     const Node* Lookup(std::uintptr_t handle) const;
 

@@ -86,6 +86,43 @@ TEST(FakeRegistry, ThirtyTwoBitViewOfSixtyFourBitWindows) {
     EXPECT_EQ(soft32.OpenSubKey("App", ViewNative).Text("bits"), "32");
 }
 
+TEST(FakeRegistry, SharedKeysReadTheSameInBothViews) {
+    FakeMachine m;
+    m.system.wow64 = true;
+    struct Case {
+        const char* path;  // below SOFTWARE
+        bool shared;
+    } cases[] = {
+        {"Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run", true},
+        {"Policies\\Microsoft\\Windows Defender", true},
+        {"Classes\\.txt", true},
+        {"Microsoft\\Windows\\CurrentVersion\\App Paths\\app.exe", true},
+        {"Microsoft\\Windows NT\\CurrentVersion\\ProfileList", true},
+        {"Classes\\CLSID\\{1}", false},
+        {"Microsoft\\Windows\\CurrentVersion\\Run", false},
+        {"Microsoft\\Windows\\CurrentVersion\\RunOnce", false},
+        {"Microsoft\\Windows\\CurrentVersion\\Uninstall", false},
+        {"Microsoft\\Windows NT\\CurrentVersion\\Winlogon", false},
+        {"Microsoft\\Windows\\CurrentVersion\\PoliciesOld", false},  // a name that only begins like one
+    };
+    for (const Case& c : cases) {
+        m.registry.SetString(HKeyLocalMachine, std::string("SOFTWARE\\") + c.path, "v", "native");
+        if (!c.shared) m.registry.SetString(HKeyLocalMachine, std::string("SOFTWARE\\WOW6432Node\\") + c.path, "v", "32");
+    }
+    FakeMachineScope scope(m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = std::string("SOFTWARE\\") + c.path;
+        EXPECT_EQ(ReadString(HKeyLocalMachine, path, ViewNative, "v"), "native");
+        EXPECT_EQ(ReadString(HKeyLocalMachine, path, View32, "v"), c.shared ? "native" : "32");
+        EXPECT_EQ(ReadString(HKeyLocalMachine, std::string("SOFTWARE\\WOW6432Node\\") + c.path, ViewNative, "v"),
+                  c.shared ? "native" : "32");
+        // Reached from an opened key of the 32-bit view as well.
+        EXPECT_EQ(OpenKey(HKeyLocalMachine, "SOFTWARE", View32).OpenSubKey(c.path, View32).Text("v"),
+                  c.shared ? "native" : "32");
+    }
+}
+
 TEST(FakeRegistry, TasksReadAtTheSameTime) {
     FakeMachine m;
     m.system.wow64 = true;

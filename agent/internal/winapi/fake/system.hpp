@@ -30,6 +30,7 @@ struct SystemFacts {
     // Called before the display name is answered; a test blocks in it to stand for a name
     // that never comes (an unreachable domain controller).
     std::function<void()> userDisplayNameWait;
+    uint32_t ansiCodePage = 1252;  // the system's ANSI code page (CP_ACP)
     std::string windowsDirectory;  // as the system reports it
     std::string systemDirectory;
 };
