@@ -8,6 +8,7 @@
 #include "api/gzip.hpp"
 #include "api/status_text.hpp"
 #include "api/text.hpp"
+#include "model/json_writer.hpp"
 #include "parse/json.hpp"
 
 namespace vadrelo::api {
@@ -110,12 +111,21 @@ Result<Reply> Client::call(std::string_view method, std::string_view path, std::
 
 Result<Session> Client::CreateSession(std::string_view version, std::string_view build, std::string_view locale,
                                       std::string_view osFamily) {
-    nlohmann::ordered_json req;
-    req["agent"]["build"] = std::string(build);
-    req["agent"]["version"] = std::string(version);
-    req["locale"] = std::string(locale);
-    req["os_family"] = std::string(osFamily);
-    std::string body = req.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string body;
+    model::JSONWriter req(body, false);
+    req.BeginObject();
+    req.Key("agent");
+    req.BeginObject();
+    req.Key("build");
+    req.String(build);
+    req.Key("version");
+    req.String(version);
+    req.EndObject();
+    req.Key("locale");
+    req.String(locale);
+    req.Key("os_family");
+    req.String(osFamily);
+    req.EndObject();
 
     Result<Reply> r = call("POST", "/api/v1/sessions", "", body, false);
     if (!r) return r.error();

@@ -2,12 +2,10 @@
 
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include "model/json_writer.hpp"
 
 namespace vadrelo::model {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 template <class T>
 bool isEmpty(const T& v) {
@@ -38,29 +36,41 @@ bool omitted(const T& v, Omit omit) {
 }
 
 template <class T>
-Json toValue(const T& v) {
-    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_integral_v<T>) {
-        return Json(v);
+void write(JSONWriter& w, const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        w.String(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        w.Bool(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.Int(v);
+    } else if constexpr (std::is_integral_v<T>) {
+        w.Uint(v);
     } else if constexpr (IsOptional<T>::value) {
-        return v ? toValue(*v) : Json();
+        if (v) write(w, *v);
+        else w.Null();
     } else if constexpr (IsList<T>::value) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(toValue(e));
-        return out;
+        w.BeginArray();
+        for (const auto& e : v) write(w, e);
+        w.EndArray();
     } else {
         static_assert(Record<T>, "not a document type");
-        Json out = Json::object();
-        forEachField(v, [&out](const auto& member, const Field& f) {
-            if (!omitted(member, f.omit)) out.emplace(std::string(f.Key), toValue(member));
+        w.BeginObject();
+        forEachField(v, [&w](const auto& member, const Field& f) {
+            if (omitted(member, f.omit)) return;
+            w.Key(f.Key);
+            write(w, member);
         });
-        return out;
+        w.EndObject();
     }
 }
 
 }  // namespace
 
 std::string ToJSON(const Diagnostics& doc, bool indent) {
-    return toValue(doc).dump(indent ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    JSONWriter w(out, indent);
+    write(w, doc);
+    return out;
 }
 
 }  // namespace vadrelo::model
