@@ -50,10 +50,11 @@ struct recorder {
     std::mutex mu;
     std::vector<part> parts;
     PartFn fn() {
-        return [this](const std::string& n, const std::string& s, Duration took, const std::vector<model::ErrorEntry>& e) {
-            std::lock_guard lock(mu);
-            parts.push_back({n, s, e, took});
-        };
+        return
+            [this](const std::string& n, const std::string& s, Duration took, const std::vector<model::ErrorEntry>& e) {
+                std::lock_guard lock(mu);
+                parts.push_back({n, s, e, took});
+            };
     }
 };
 
@@ -97,7 +98,8 @@ TEST(Run, HungSectionTimesOutWhileOthersFinish) {
              ended->open();
              return [](model::Diagnostics& d) { d.System.OS.ProductName = "must not appear"; };
          }},
-        {"quick", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 11 Pro"; }; }},
+        {"quick", 5s,
+         [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 11 Pro"; }; }},
         {"partial", 5s,
          [](Context& ctx) -> ApplyFn {
              ctx.Fail("x", "něco chybí");
@@ -110,10 +112,11 @@ TEST(Run, HungSectionTimesOutWhileOthersFinish) {
     EXPECT_EQ(rec.parts.back().name, "hung");
     EXPECT_EQ(rec.parts.back().status, "failed");
     EXPECT_GE(rec.parts.back().took, 150ms);
-    EXPECT_EQ(sectionsOf(rec.parts.back().errs), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí."}));
+    EXPECT_EQ(sectionsOf(rec.parts.back().errs),
+              (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí."}));
     EXPECT_EQ(doc.System.OS.ProductName, "Windows 11 Pro");
-    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí.",
-                                                                "partial.x: něco chybí"}));
+    EXPECT_EQ(sectionsOf(doc.Errors),
+              (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí.", "partial.x: něco chybí"}));
 
     // The abandoned task finishes after Run has returned without touching freed state.
     release->open();
@@ -167,7 +170,10 @@ TEST(Run, FailuresInCollectorAndApplyAreContained) {
              ctx.Fail("", "před");
              return [](model::Diagnostics&) { throw std::logic_error("apply broke"); };
          }},
-        {"fine", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 10 Home"; }; }},
+        {"fine", 5s,
+         [](Context&) -> ApplyFn {
+             return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 10 Home"; };
+         }},
         {"absent", 5s, nullptr},
     };
     model::Diagnostics doc = collect::Run(options(rec), table, 1s);
@@ -217,9 +223,9 @@ TEST(Context, FailDedupsAndCaps) {
     ctx.Fail("smart", "SMART nelze přečíst.");
     ctx.Fail("", "SMART nelze přečíst.");
     ctx.Failf("space", "Složku %s nelze přečíst: %v", "Temp", 5);
-    EXPECT_EQ(sectionsOf(ctx.Errors()), (std::vector<std::string>{"disks.smart: SMART nelze přečíst.",
-                                                                  "disks: SMART nelze přečíst.",
-                                                                  "disks.space: Složku Temp nelze přečíst: 5"}));
+    EXPECT_EQ(sectionsOf(ctx.Errors()),
+              (std::vector<std::string>{"disks.smart: SMART nelze přečíst.", "disks: SMART nelze přečíst.",
+                                        "disks.space: Složku Temp nelze přečíst: 5"}));
     for (int i = 0; i < 60; ++i) ctx.Fail("n", "entry " + std::to_string(i));
     ASSERT_EQ(ctx.Errors().size(), maxEntries);
     EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
@@ -264,9 +270,11 @@ bool noThread(std::function<void()>) { return false; }
 
 TEST(Timed, NoTaskCanBeStarted) {
     bool ran = false;
-    auto t = timed(5s, [&ran] { return ran = true; }, noThread);
+    auto t = timed(
+        5s, [&ran] { return ran = true; }, noThread);
     EXPECT_FALSE(t.ok);
-    auto w = later(5s, [&ran] { return ran = true; }, noThread);
+    auto w = later(
+        5s, [&ran] { return ran = true; }, noThread);
     EXPECT_FALSE(w().ok);
     EXPECT_FALSE(ran);
 }
@@ -283,9 +291,39 @@ TEST(Run, SectionsWithoutTasksFailAndTheRunGoesOn) {
     ASSERT_EQ(rec.parts.size(), 2u);
     EXPECT_EQ(rec.parts[0].status, "failed");
 
-    outcome o = runSection("devices", 5s, [](Context&) -> ApplyFn { return nullptr; }, 1s, noThread);
+    outcome o = runSection(
+        "devices", 5s, [](Context&) -> ApplyFn { return nullptr; }, 1s, noThread);
     EXPECT_TRUE(o.failed);
     EXPECT_EQ(sectionsOf(o.errs), (std::vector<std::string>{"devices: neočekávaná chyba: no task could be started"}));
+}
+
+std::atomic<int> startedTasks{0};
+bool countingStarter(std::function<void()> fn) {
+    ++startedTasks;
+    return base::StartDetached(std::move(fn));
+}
+
+// The runner's own thread waits for every section: a task per section and no more, also
+// when one of them overruns.
+TEST(Run, OneTaskPerSectionAndNoWaiterTasks) {
+    auto release = std::make_shared<latch>();
+    recorder rec;
+    std::vector<Section> table = {
+        {"a", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+        {"hung", 200ms,
+         [release](Context&) -> ApplyFn {
+             release->wait();
+             return nullptr;
+         }},
+        {"c", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+    };
+    startedTasks = 0;
+    collect::Run(options(rec), table, 50ms, countingStarter);
+    release->open();
+    EXPECT_EQ(startedTasks.load(), 3);
+    ASSERT_EQ(rec.parts.size(), 3u);
+    EXPECT_EQ(rec.parts.back().name, "hung");
+    EXPECT_EQ(rec.parts.back().status, "failed");
 }
 
 TEST(Run, FailingProgressCallbackReachesTheCallerWithSectionsStillRunning) {
@@ -346,9 +384,7 @@ TEST(RunDeathTest, AbandonedTaskReadsSharedStateUntilTheProcessEnds) {
     m.system.windowsDirectory = "C:\\Windows-with-a-name-too-long-for-inline-storage";
     winapi::fake::FakeMachineScope scope(m);
     (void)env();
-    abandonReader([] {
-        [[maybe_unused]] volatile char sink = env().windir.back();
-    });
+    abandonReader([] { [[maybe_unused]] volatile char sink = env().windir.back(); });
     std::exit(code);
 }
 

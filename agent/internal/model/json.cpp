@@ -23,11 +23,12 @@ bool isEmpty(const T& v) {
 template <class T>
 bool omitted(const T& v, Omit omit) {
     switch (omit) {
-    case Omit::Never:
-        return false;
+    case Omit::Never: return false;
     case Omit::Empty:
-        if constexpr (Record<T>) return false;  // records are omitted only when absent
-        else return isEmpty(v);
+        if constexpr (Record<T>)
+            return false;  // records are omitted only when absent
+        else
+            return isEmpty(v);
     case Omit::Absent:
         if constexpr (IsOptional<T>::value) return !v.has_value();
         return false;
@@ -46,8 +47,10 @@ void write(JSONWriter& w, const T& v) {
     } else if constexpr (std::is_integral_v<T>) {
         w.Uint(v);
     } else if constexpr (IsOptional<T>::value) {
-        if (v) write(w, *v);
-        else w.Null();
+        if (v)
+            write(w, *v);
+        else
+            w.Null();
     } else if constexpr (IsList<T>::value) {
         w.BeginArray();
         for (const auto& e : v) write(w, e);

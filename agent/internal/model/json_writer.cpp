@@ -46,9 +46,7 @@ std::size_t validRun(std::string_view s, std::size_t pos) {
 void AppendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t plain = 0;  // start of the bytes not yet copied
-    auto flush = [&](std::size_t upto) {
-        out.append(s.data() + plain, upto - plain);
-    };
+    auto flush = [&](std::size_t upto) { out.append(s.data() + plain, upto - plain); };
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
