@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
