@@ -237,6 +237,8 @@ TEST(Context, FailDedupsAndCaps) {
     EXPECT_EQ(plain.Errors().at(0).Message, "100% hotovo");
 }
 
+std::atomic<int> laterTasks{0};
+
 TEST(Timed, ValueTimeoutAndFailure) {
     auto ok = timed(5s, [] { return 42; });
     EXPECT_TRUE(ok.ok);
@@ -267,6 +269,36 @@ TEST(Timed, ValueTimeoutAndFailure) {
 }
 
 bool noThread(std::function<void()>) { return false; }
+
+// A waiter's task is the only one: it delivers itself. An answer after the limit is not ok,
+// also when the waiter asks after it has arrived.
+TEST(Timed, LaterRunsOneTaskAndKeepsItsLimit) {
+    int tasks = 0;
+    auto counting = [](std::function<void()> fn) {
+        ++laterTasks;
+        return base::StartDetached(std::move(fn));
+    };
+    laterTasks = 0;
+    auto quick = later(5s, [] { return 7; }, counting);
+    EXPECT_EQ(quick().value, 7);
+    EXPECT_TRUE(quick().ok);
+    tasks = laterTasks.load();
+    EXPECT_EQ(tasks, 1);
+
+    auto ended = std::make_shared<latch>();
+    auto slow = later(30ms, [ended] {
+        std::this_thread::sleep_for(80ms);
+        ended->open();
+        return 1;
+    });
+    ended->wait();
+    EXPECT_FALSE(slow().ok);
+
+    auto thrown = later(5s, []() -> int { throw std::runtime_error("x"); });
+    EXPECT_FALSE(thrown().ok);
+    auto none = later(5s, [] { return 1; }, noThread);
+    EXPECT_FALSE(none().ok);
+}
 
 TEST(Timed, NoTaskCanBeStarted) {
     bool ran = false;

@@ -61,30 +61,42 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start 
     return {std::move(*state->value), true};
 }
 
-// Starts timed(limit, fn) at once; the returned waiter blocks until its answer is there
-// and returns it (also when called again). When no task can be started the waiter answers
-// not ok at once.
+// Starts fn at once in a task of its own; the returned waiter blocks until its answer is
+// there or limit (counted from now) has passed, and returns it (also when called again). An
+// answer that came after the limit is not ok, as with timed. The task itself delivers: no
+// second task waits on its behalf. When no task can be started the waiter answers not ok at
+// once.
 template <class F, class T = std::invoke_result_t<F&>>
-std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
+std::function<Timed<T>()> later(std::chrono::milliseconds limit, F fn,
+                                base::ThreadStarter start = base::StartDetached) {
     struct shared {
         std::mutex mu;
         std::condition_variable cv;
         bool done = false;
-        Timed<T> result;
+        bool inTime = false;
+        std::optional<T> value;  // empty when the function failed
     };
     auto state = std::make_shared<shared>();
-    const bool started = start([state, limit, start, fn = std::move(fn)]() mutable {
-        Timed<T> r = timed(limit, std::move(fn), start);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const bool started = start([state, deadline, fn = std::move(fn)]() mutable {
+        std::optional<T> v;
+        try {
+            v.emplace(fn());
+        } catch (...) {
+            // An unexpected failure reads as "not ok", like a time-out.
+        }
         std::lock_guard lock(state->mu);
-        state->result = std::move(r);
+        state->value = std::move(v);
+        state->inTime = std::chrono::steady_clock::now() <= deadline;
         state->done = true;
         state->cv.notify_all();
     });
-    if (!started) state->done = true;
-    return [state]() {
+    if (!started) return [] { return Timed<T>{}; };
+    return [state, deadline]() -> Timed<T> {
         std::unique_lock lock(state->mu);
-        state->cv.wait(lock, [&] { return state->done; });
-        return state->result;
+        state->cv.wait_until(lock, deadline, [&] { return state->done; });
+        if (!state->done || !state->inTime || !state->value) return {};
+        return {*state->value, true};
     };
 }
 
