@@ -1,6 +1,7 @@
 #include "model/json.hpp"
 
 #include <type_traits>
+#include <utility>
 
 #include "model/json_writer.hpp"
 
@@ -58,10 +59,14 @@ void write(JSONWriter& w, const T& v) {
     } else {
         static_assert(Record<T>, "not a document type");
         w.BeginObject();
-        forEachField(v, [&w](const auto& member, const Field& f) {
-            if (omitted(member, f.omit)) return;
-            w.Key(f.Key);
-            write(w, member);
+        // Only the key and the omission rule matter here, so the declaration is read
+        // directly rather than through forEachField, whose full Field per member costs
+        // code in every record's writer. fields() is declared non-const; this never writes.
+        const_cast<T&>(v).fields([&w](auto& member, std::string_view key, Omit omit, auto...) {
+            const auto& m = std::as_const(member);
+            if (omitted(m, omit)) return;
+            w.Key(key);
+            write(w, m);
         });
         w.EndObject();
     }
