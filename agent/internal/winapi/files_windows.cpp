@@ -57,6 +57,31 @@ bool copyVersionResource(const void* view, size_t size, std::vector<uint8_t>& bu
     return true;
 }
 
+// The version resource of an open image from one mapping of it; false when the image cannot
+// be mapped (too large for this address space, or no room), true with buf empty when it has
+// no resource.
+bool mappedVersionResource(HANDLE file, LONGLONG size, std::vector<uint8_t>& buf) {
+    if (size > kMaxMappedImage) return false;
+    ScopedHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return false;
+    const ScopedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view) return false;
+    copyVersionResource(view.Get(), static_cast<size_t>(size), buf);
+    return true;
+}
+
+// The version library's own read, for an image that cannot be mapped whole.
+std::vector<uint8_t> libraryVersionInfo(std::string_view path) {
+    if (!proc::GetFileVersionInfoSizeW.Found() || !proc::GetFileVersionInfoW.Found()) return {};
+    const std::wstring file = Wide(path);
+    DWORD ignored = 0;
+    const DWORD size = proc::GetFileVersionInfoSizeW.Get()(file.c_str(), &ignored);
+    if (size == 0 || size > parse::MaxVersionResourceBytes) return {};
+    std::vector<uint8_t> buf(size);
+    if (!proc::GetFileVersionInfoW.Get()(file.c_str(), 0, size, buf.data())) return {};
+    return buf;
+}
+
 // The absolute form of a long path, so that the long-path prefix (which turns off the
 // system's own resolution of relative parts) can be put before it; short paths and paths
 // the system cannot resolve stay as given.
@@ -130,13 +155,10 @@ std::string CompanyName(std::string_view path) {
     if (!ReadFile(file.Get(), head, sizeof head, &got, nullptr) || !parse::MayBeImage(std::string_view(head, got)))
         return {};
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxMappedImage) return {};
-    ScopedHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping) return {};
-    const ScopedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-    if (!view) return {};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0) return {};
     std::vector<uint8_t> buf;
-    if (!copyVersionResource(view.Get(), static_cast<size_t>(size.QuadPart), buf)) return {};
+    if (!mappedVersionResource(file.Get(), size.QuadPart, buf)) buf = libraryVersionInfo(path);
+    if (buf.empty()) return {};
     return verimpl::CompanyName([&](const std::string& sub) { return queryVersion(buf, sub); });
 }
 
