@@ -1,6 +1,7 @@
 // Scrubber benchmarks. The document runs compare the finishing steps (scrub + sanitise)
-// with writing the same document as compact JSON, and a four times larger document with
-// the base one; both ratios are printed at the end of the run.
+// with writing the same document as compact JSON (the streaming writer the upload uses),
+// and a four times larger document with the base one; both ratios, of medians, are printed
+// at the end of the run with the spread of the repetitions.
 
 // <regex> trips GCC 12's maybe-uninitialized check inside std::function when built with
 // the sanitizers; the comparison below is the only user.
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -94,11 +96,11 @@ BENCHMARK(BM_SidRegex);
 
 // ---- Whole documents -----------------------------------------------------------------
 //
-// Each document run is repeated and the fastest repetition counts: on a busy machine that
-// is the estimate least disturbed by other work. The copy of the input and the freeing of
-// the result are not timed.
+// Each document run is repeated and the median repetition counts, with the fastest and the
+// slowest beside it as the spread. The copy of the input and the freeing of the result are
+// not timed.
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 
 const model::Diagnostics& document(int scale) {
     static std::map<int, model::Diagnostics> docs;
@@ -183,8 +185,23 @@ BENCHMARK(BM_CompactJSON)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetit
 
 // ---- Ratios --------------------------------------------------------------------------
 
-// Keeps, next to the usual console output, the fastest repetition's mean time per
-// iteration of every benchmark (keyed by function name and arguments).
+// The repetitions of one benchmark: mean time per iteration of each.
+struct Times {
+    std::vector<double> seconds;
+
+    double median() const {
+        if (seconds.empty()) return 0;
+        std::vector<double> v = seconds;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double min() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+    double max() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+// Keeps, next to the usual console output, every repetition's mean time per iteration of
+// every benchmark (keyed by function name and arguments).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -192,32 +209,35 @@ public:
             if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
             std::string key = r.run_name.function_name;
             if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
-            const double t = r.real_accumulated_time / double(r.iterations);
-            auto [it, fresh] = seconds_.emplace(key, t);
-            if (!fresh && t < it->second) it->second = t;
+            times_[key].seconds.push_back(r.real_accumulated_time / double(r.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double get(const std::string& key) const {
-        auto it = seconds_.find(key);
-        return it == seconds_.end() ? 0 : it->second;
+    Times get(const std::string& key) const {
+        auto it = times_.find(key);
+        return it == times_.end() ? Times{} : it->second;
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, Times> times_;
 };
 
-void printRatio(const char* what, double num, double den, double goal) {
-    if (num <= 0 || den <= 0) {
+// The ratio of the medians, and the range the repetitions allow: the fastest numerator over
+// the slowest denominator up to the other way round.
+void printRatio(const char* what, const Times& num, const Times& den, double goal) {
+    if (num.median() <= 0 || den.median() <= 0) {
         std::printf("%-48s not measured in this run\n", what);
         return;
     }
-    const double r = num / den;
-    std::printf("%-48s %6.3f  (goal <= %.1f: %s)\n", what, r, goal, r <= goal ? "met" : "NOT MET");
+    const double r = num.median() / den.median();
+    std::printf("%-48s %6.3f  [%.3f .. %.3f]  (goal <= %.1f: %s)\n", what, r, num.min() / den.max(),
+                num.max() / den.min(), goal, r <= goal ? "met" : "NOT MET");
 }
 
-void printTime(const char* what, double seconds) {
-    if (seconds > 0) std::printf("%-48s %8.1f ms\n", what, seconds * 1e3);
+void printTime(const char* what, const Times& t) {
+    if (t.median() > 0)
+        std::printf("%-48s %8.1f ms  [%.1f .. %.1f, %zu runs]\n", what, t.median() * 1e3, t.min() * 1e3, t.max() * 1e3,
+                    t.seconds.size());
 }
 
 }  // namespace
@@ -241,18 +261,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double both1 = reporter.get("BM_ScrubSanitize/1"), both4 = reporter.get("BM_ScrubSanitize/4");
-    const double json = reporter.get("BM_CompactJSON");
-    std::printf("\nfastest of %d repetitions:\n", kRepetitions);
+    const Times both1 = reporter.get("BM_ScrubSanitize/1"), both4 = reporter.get("BM_ScrubSanitize/4");
+    const Times json = reporter.get("BM_CompactJSON");
+    std::printf("\nmedian of %d repetitions [fastest .. slowest]:\n", kRepetitions);
     printTime("  Apply, base document", reporter.get("BM_Scrub/1"));
     printTime("  Sanitize, base document", reporter.get("BM_Sanitize/1"));
     printTime("  Apply + Sanitize, base document", both1);
-    printTime("  compact JSON, base document", json);
+    printTime("  compact JSON (streaming write), base document", json);
     printTime("  Apply, 4x document", reporter.get("BM_Scrub/4"));
     printTime("  Sanitize, 4x document", reporter.get("BM_Sanitize/4"));
     printTime("  Apply + Sanitize, 4x document", both4);
     std::printf("\n");
-    printRatio("RATIO (Apply + Sanitize) / compact JSON:", both1, json, 1.0);
+    printRatio("RATIO (Apply + Sanitize) / streaming JSON write:", both1, json, 1.0);
     printRatio("RATIO (Apply + Sanitize) 4x document / base:", both4, both1, 4.5);
     return 0;
 }

@@ -134,10 +134,15 @@ def main():
     def med(name, k):
         return statistics.median(r[k] for r in runs[name])
 
-    print("whole run, %d runs each after one warm-up, medians:" % args.runs)
-    print("  %-28s %10s %14s" % ("", "wall (s)", "peak RSS (MiB)"))
+    def spread(name, k, scale):
+        values = [r[k] / scale for r in runs[name]]
+        return "%.2f .. %.2f" % (min(values), max(values))
+
+    print("whole run, %d runs each after one warm-up, medians [fastest .. slowest]:" % args.runs)
+    print("  %-28s %10s %14s   %-16s %-16s" % ("", "wall (s)", "peak RSS (MiB)", "wall spread", "RSS spread"))
     for name, label in (("agent", "offline health check"), ("empty", "empty Wine program")):
-        print("  %-28s %10.2f %14.1f" % (label, med(name, 0), med(name, 1) / 1024))
+        print("  %-28s %10.2f %14.1f   %-16s %-16s" % (label, med(name, 0), med(name, 1) / 1024, spread(name, 0, 1),
+                                                    spread(name, 1, 1024)))
     print("  %-28s %10.2f %14.2f" % ("ratio", med("agent", 0) / med("empty", 0), med("agent", 1) / med("empty", 1)))
     print("  %-28s %10.2f" % ("agent minus empty", med("agent", 0) - med("empty", 0)))
     print("  %-28s %10.2f   (the document's duration_ms)" % ("collection", statistics.median(collection) / 1000))

@@ -18,6 +18,17 @@ file(CREATE_LINK /usr/include/nlohmann ${nlohmann_root}/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${nlohmann_root})
 
+# RapidJSON (header-only, rapidjson-dev): the reader of outside JSON, which parses without
+# recursion and costs a fraction of nlohmann/json's code; the tests keep nlohmann/json.
+if(NOT EXISTS /usr/include/rapidjson/document.h)
+  message(FATAL_ERROR "RapidJSON not found: install the Debian package rapidjson-dev (scripts/bootstrap does).")
+endif()
+set(rapidjson_root ${CMAKE_BINARY_DIR}/third_party/rapidjson_include)
+file(MAKE_DIRECTORY ${rapidjson_root})
+file(CREATE_LINK /usr/include/rapidjson ${rapidjson_root}/rapidjson SYMBOLIC)
+add_library(vadrelo::rapidjson INTERFACE IMPORTED GLOBAL)
+target_include_directories(vadrelo::rapidjson SYSTEM INTERFACE ${rapidjson_root})
+
 if(WIN32)
   set(VADRELO_DEPS_DIR ${CMAKE_SOURCE_DIR}/build/deps/win32)
 else()

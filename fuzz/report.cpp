@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "check.hpp"
 #include "model/report.hpp"
 #include "parse/json.hpp"
@@ -48,11 +46,10 @@ void render(const vadrelo::model::Report& report, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    const nlohmann::json answer = vadrelo::parse::ReadJSON(body);
-    render(vadrelo::model::DecodeReport(answer), size);
-    if (answer.is_object()) {
-        auto it = answer.find("report");
-        if (it != answer.end()) render(vadrelo::model::DecodeReport(*it), size);
-    }
+    const auto answer = vadrelo::parse::ReadJSON(body);
+    if (!answer) return 0;
+    render(vadrelo::model::DecodeReport(*answer), size);
+    if (const auto* report = vadrelo::parse::JSONMember(answer.get(), "report"))
+        render(vadrelo::model::DecodeReport(*report), size);
     return 0;
 }

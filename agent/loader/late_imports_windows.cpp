@@ -1,6 +1,7 @@
 // ws2_32 (curl's sockets) and crypt32 (the machine's certificate store) are KnownDLLs only on
 // releases after XP, so a static import of them could bind a same-named DLL from the program's
-// folder. Their import slots are defined here instead: the import libraries' entries are then
+// folder. shell32 is bound the same way for another reason: loading it costs start-up time and
+// memory, and the program needs it only for quoted command lines and a few later calls. Their import slots are defined here instead: the import libraries' entries are then
 // never linked, and each slot starts at a stub that loads the DLL by full path from the system
 // directory on first use and puts the real procedure in its place. The import check keeps
 // the two out of the import table.
@@ -8,6 +9,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <type_traits>
@@ -122,3 +124,6 @@ LATE(CRYPT, CertFreeCertificateContext, 4, FALSE)
 LATE(CRYPT, CertGetCertificateChain, 32, FALSE)
 LATE(CRYPT, CertFreeCertificateChain, 4, 0)
 LATE(CRYPT, CertVerifyCertificateChainPolicy, 16, FALSE)
+
+#define SHELL L"shell32.dll"
+LATE(SHELL, CommandLineToArgvW, 8, nullptr)

@@ -89,6 +89,7 @@ class CommandLine(unittest.TestCase):
             (["-out"], "flag needs an argument: -out"),
             (["-debug=maybe"], 'invalid boolean value "maybe" for -debug: parse error'),
             (["žluť ok"], 'unexpected argument "žluť ok"'),
+            (["žluť"], 'unexpected argument "žluť"'),
         ]
         for args, detail in cases:
             with self.subTest(args=args):

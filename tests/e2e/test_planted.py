@@ -68,7 +68,10 @@ class PlantedLibraries(unittest.TestCase):
         for name in cls.names:
             shutil.copy(MARKER, os.path.join(cls.folder, name))
         overrides = ["mscoree=d", "mshtml=d", "winemenubuilder.exe=d"]
-        system = bound_at_start(winerun.AGENT)
+        # shell32 as well: a KnownDLL, which Windows binds from the system directory whoever
+        # names it, and Wine's setupapi delay-loads it by name as soon as it is loaded. The
+        # program's own loads of it take the full path, as those of the libraries planted here.
+        system = bound_at_start(winerun.AGENT) | {"shell32"}
         for name in cls.names:
             base = name[:-len(".dll")]
             overrides.append(base + ("=b" if base in system else "=n,b"))

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "api/gzip.hpp"
 #include "api/status_text.hpp"
 #include "api/text.hpp"
+#include "model/json_writer.hpp"
 #include "parse/json.hpp"
 
 namespace vadrelo::api {
 namespace {
 
-using nlohmann::json;
+using parse::JSONValue;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kRetryWaits[] = {milliseconds(2000), milliseconds(4000)};
@@ -24,30 +23,26 @@ constexpr milliseconds kDefaultPollLimit{300000};
 
 const char kUnreadable[] = "the server sent an answer that cannot be read";
 
-// Parsed JSON, or a discarded value when the text is not JSON or nests too deep.
-json parse(std::string_view body) { return parse::ReadJSON(body); }
-
 // A member that must be a string when present; false when it is of another type.
-bool readText(const json& obj, const char* key, std::string& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return true;
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
+bool readText(const JSONValue& obj, const char* key, std::string& out) {
+    const JSONValue* v = parse::JSONMember(&obj, key);
+    if (v == nullptr || v->IsNull()) return true;
+    const auto s = parse::JSONString(v);
+    if (!s) return false;
+    out = std::string(*s);
     return true;
 }
 
-bool readInt64(const json& obj, const char* key, int64_t& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return true;
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return false;
-        out = static_cast<int64_t>(it->get<uint64_t>());
-        return true;
-    }
-    if (!it->is_number_integer()) return false;
-    out = it->get<int64_t>();
+bool readInt64(const JSONValue& obj, const char* key, int64_t& out) {
+    const JSONValue* v = parse::JSONMember(&obj, key);
+    if (v == nullptr || v->IsNull()) return true;
+    const auto n = parse::JSONInt64(v);
+    if (!n) return false;
+    out = *n;
     return true;
 }
+
+bool isObject(const std::unique_ptr<parse::JSONDocument>& doc) { return doc && doc->IsObject(); }
 
 milliseconds pollInterval(int64_t ms) {
     if (ms <= 0) return kDefaultPoll;
@@ -63,8 +58,11 @@ std::string sessionPath(const Session& s, std::string_view tail) {
 }  // namespace
 
 Client::Client(URL base, std::shared_ptr<Transport> transport, std::string userAgent, SleepFunc sleep, NowFunc now)
-    : base_(std::move(base)), http_(std::move(transport)), userAgent_(std::move(userAgent)),
-      sleep_(std::move(sleep)), now_(std::move(now)) {
+    : base_(std::move(base)),
+      http_(std::move(transport)),
+      userAgent_(std::move(userAgent)),
+      sleep_(std::move(sleep)),
+      now_(std::move(now)) {
     if (!sleep_) sleep_ = [](milliseconds d) { std::this_thread::sleep_for(d); };
     if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
 }
@@ -110,23 +108,32 @@ Result<Reply> Client::call(std::string_view method, std::string_view path, std::
 
 Result<Session> Client::CreateSession(std::string_view version, std::string_view build, std::string_view locale,
                                       std::string_view osFamily) {
-    nlohmann::ordered_json req;
-    req["agent"]["build"] = std::string(build);
-    req["agent"]["version"] = std::string(version);
-    req["locale"] = std::string(locale);
-    req["os_family"] = std::string(osFamily);
-    std::string body = req.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string body;
+    model::JSONWriter req(body, false);
+    req.BeginObject();
+    req.Key("agent");
+    req.BeginObject();
+    req.Key("build");
+    req.String(build);
+    req.Key("version");
+    req.String(version);
+    req.EndObject();
+    req.Key("locale");
+    req.String(locale);
+    req.Key("os_family");
+    req.String(osFamily);
+    req.EndObject();
 
     Result<Reply> r = call("POST", "/api/v1/sessions", "", body, false);
     if (!r) return r.error();
     if (r->status != 200 && r->status != 201) return httpError(r->status, r->body);
 
-    json answer = parse(r->body);
+    const auto answer = parse::ReadJSON(r->body);
     Session s;
     std::string reportURL;
     int64_t pollMs = 0;
-    if (!answer.is_object() || !readText(answer, "session_code", s.Code) || !readText(answer, "token", s.Token) ||
-        !readText(answer, "report_url", reportURL) || !readInt64(answer, "poll_interval_ms", pollMs))
+    if (!isObject(answer) || !readText(*answer, "session_code", s.Code) || !readText(*answer, "token", s.Token) ||
+        !readText(*answer, "report_url", reportURL) || !readInt64(*answer, "poll_interval_ms", pollMs))
         return MakeError(KindProtocol, kUnreadable);
     if (!validSessionCode(s.Code) || !validToken(s.Token))
         return MakeError(KindProtocol, "the server sent an incomplete session");
@@ -141,10 +148,12 @@ Status Client::UploadDiagnostics(const Session& session, std::string_view docume
     Result<Reply> r = call("POST", sessionPath(session, "/diagnostics"), session.Token, packed.value(), true);
     if (!r) return r.error();
     switch (r->status) {
-    case 200: case 201: case 202: case 409:  // 409: the server already has it
+    case 200:
+    case 201:
+    case 202:
+    case 409:  // 409: the server already has it
         return {};
-    default:
-        return httpError(r->status, r->body);
+    default: return httpError(r->status, r->body);
     }
 }
 
@@ -159,13 +168,13 @@ Result<model::Report> Client::PollReport(const Session& session, milliseconds li
         if (!r) {
             last = r.error();
         } else if (r->status == 200) {
-            json answer = parse(r->body);
+            const auto answer = parse::ReadJSON(r->body);
             std::string status;
-            if (!answer.is_object() || !readText(answer, "status", status)) return MakeError(KindProtocol, kUnreadable);
+            if (!isObject(answer) || !readText(*answer, "status", status)) return MakeError(KindProtocol, kUnreadable);
             // Read in place: a copy of a large report costs as much again.
-            auto found = answer.find("report");
-            const json* report = found == answer.end() || found->is_null() ? nullptr : &*found;
-            if (report && !report->is_object()) return MakeError(KindProtocol, kUnreadable);
+            const JSONValue* report = parse::JSONMember(answer.get(), "report");
+            if (report && report->IsNull()) report = nullptr;
+            if (report && !report->IsObject()) return MakeError(KindProtocol, kUnreadable);
             if (status == "ready") {
                 if (!report) return MakeError(KindProtocol, "the report is missing in the answer");
                 return model::DecodeReport(*report);
@@ -203,15 +212,10 @@ Error httpError(int status, std::string_view body) {
     Error e;
     e.kind = KindHTTP;
     e.status = status;
-    json parsed = parse(body);
-    if (parsed.is_object()) {
-        auto err = parsed.find("error");
-        if (err != parsed.end() && err->is_object()) {
-            auto code = err->find("code");
-            auto message = err->find("message");
-            if (code != err->end() && code->is_string()) e.code = clip(code->get<std::string>(), 64);
-            if (message != err->end() && message->is_string()) e.message = clip(message->get<std::string>(), 300);
-        }
+    const auto parsed = parse::ReadJSON(body);
+    if (const JSONValue* err = parse::JSONMember(parsed.get(), "error"); err && err->IsObject()) {
+        if (const auto code = parse::JSONString(parse::JSONMember(err, "code"))) e.code = clip(*code, 64);
+        if (const auto message = parse::JSONString(parse::JSONMember(err, "message"))) e.message = clip(*message, 300);
     }
     if (e.message.empty()) e.message = std::string(StatusText(status));
     return e;

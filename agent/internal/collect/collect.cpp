@@ -18,40 +18,22 @@ namespace {
 
 constexpr int kMaxShortError = 200;
 
-// Outcomes in order of arrival.
-class outcomeQueue {
-public:
-    void push(outcome o) {
-        std::lock_guard lock(mu_);
-        items_.push_back(std::move(o));
-        cv_.notify_one();
-    }
-    outcome pop() {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return !items_.empty(); });
-        outcome o = std::move(items_.front());
-        items_.pop_front();
-        return o;
-    }
-
-private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<outcome> items_;
-};
-
-// What a collector task hands back; shared with the task, which may outlive the wait.
-struct delivery {
+// The sections' tasks deliver here, and the runner's thread is the one waiter for all of
+// them: a section's task does the work, nothing else waits on its behalf. Shared with the
+// tasks, so an abandoned one that delivers late writes into a board nobody reads.
+struct board {
+    struct slot {
+        std::shared_ptr<Context> ctx;
+        ApplyFn apply;
+        bool failed = false;
+    };
     std::mutex mu;
     std::condition_variable cv;
-    bool done = false;
-    ApplyFn apply;
-    bool failed = false;
+    std::vector<slot> slots;
+    std::deque<size_t> arrived;  // indexes of delivered slots, in order of delivery
 };
 
-Duration since(Clock::time_point start) {
-    return std::chrono::duration_cast<Duration>(Clock::now() - start);
-}
+Duration since(Clock::time_point start) { return std::chrono::duration_cast<Duration>(Clock::now() - start); }
 
 outcome failedOutcome(const std::string& name, const std::string& why, Clock::time_point start) {
     return outcome{name, nullptr, {model::ErrorEntry{name, "neočekávaná chyba: " + why}}, true, since(start)};
@@ -84,39 +66,96 @@ std::string describe(std::exception_ptr e) {
     }
 }
 
+// Starts each section's task and hands back their outcomes in order of arrival, giving up on
+// a section once its budget and the grace have passed.
+class sectionWaiter {
+public:
+    sectionWaiter(const std::vector<Section>& sections, Duration graceTime, base::ThreadStarter start)
+        : board_(std::make_shared<board>()) {
+        board_->slots.resize(sections.size());
+        for (size_t i = 0; i < sections.size(); ++i) launch(i, sections[i], graceTime, start);
+    }
+
+    bool Done() const { return waiting_.empty() && ready_.empty(); }
+
+    outcome Next() {
+        std::unique_lock lock(board_->mu);
+        for (;;) {
+            if (!ready_.empty()) {
+                outcome o = std::move(ready_.front());
+                ready_.pop_front();
+                return o;
+            }
+            while (!board_->arrived.empty()) {
+                const size_t i = board_->arrived.front();
+                board_->arrived.pop_front();
+                auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                       [i](const pending& p) { return p.index == i; });
+                if (it == waiting_.end()) continue;  // given up already: the late result is dropped
+                board::slot& s = board_->slots[i];
+                ready_.push_back(outcome{it->name, std::move(s.apply), s.ctx->Errors(), s.failed, since(it->begin)});
+                waiting_.erase(it);
+            }
+            if (!ready_.empty()) continue;
+            auto first = std::min_element(waiting_.begin(), waiting_.end(),
+                                          [](const pending& a, const pending& b) { return a.giveUp < b.giveUp; });
+            if (Clock::now() >= first->giveUp) {
+                outcome o{first->name,
+                          nullptr,
+                          {model::ErrorEntry{first->name, "Časový limit vypršel, tato část chybí."}},
+                          true,
+                          since(first->begin)};
+                waiting_.erase(first);
+                return o;
+            }
+            board_->cv.wait_until(lock, first->giveUp, [&] { return !board_->arrived.empty(); });
+        }
+    }
+
+private:
+    struct pending {
+        size_t index;
+        std::string name;
+        Clock::time_point begin, giveUp;
+    };
+
+    void launch(size_t i, const Section& s, Duration graceTime, base::ThreadStarter start) {
+        const Clock::time_point begin = Clock::now();
+        auto ctx = std::make_shared<Context>(s.name, begin + s.budget);
+        board_->slots[i].ctx = ctx;
+        auto b = board_;
+        const bool started = start([b, i, ctx, collector = s.run]() {
+            ApplyFn apply;
+            bool failed = false;
+            try {
+                if (collector) apply = collector(*ctx);
+            } catch (...) {
+                ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
+                apply = nullptr;
+                failed = true;
+            }
+            std::lock_guard lock(b->mu);
+            b->slots[i].apply = std::move(apply);
+            b->slots[i].failed = failed;
+            b->arrived.push_back(i);
+            b->cv.notify_all();
+        });
+        // No task could be started (resources exhausted): the section fails, the run goes on.
+        if (!started)
+            ready_.push_back(failedOutcome(s.name, "no task could be started", begin));
+        else
+            waiting_.push_back(pending{i, s.name, begin, begin + s.budget + graceTime});
+    }
+
+    std::shared_ptr<board> board_;
+    std::vector<pending> waiting_;  // started and neither delivered nor given up
+    std::deque<outcome> ready_;
+};
+
 outcome runSection(const std::string& name, Duration budget, const Collector& collector, Duration graceTime,
                    base::ThreadStarter start) {
-    Clock::time_point begin = Clock::now();
-    auto ctx = std::make_shared<Context>(name, begin + budget);
-    auto box = std::make_shared<delivery>();
-
-    // The task owns the context and the delivery box, so an abandoned one never touches
-    // freed state.
-    const bool started = start([ctx, box, collector]() {
-        ApplyFn apply;
-        bool failed = false;
-        try {
-            if (collector) apply = collector(*ctx);
-        } catch (...) {
-            ctx->Failf("", "neočekávaná chyba: %v", describe(std::current_exception()));
-            apply = nullptr;
-            failed = true;
-        }
-        std::lock_guard lock(box->mu);
-        box->apply = std::move(apply);
-        box->failed = failed;
-        box->done = true;
-        box->cv.notify_all();
-    });
-    // No task could be started (resources exhausted): the section fails, the run goes on.
-    if (!started) return failedOutcome(name, "no task could be started", begin);
-
-    std::unique_lock lock(box->mu);
-    if (box->cv.wait_for(lock, budget + graceTime, [&] { return box->done; })) {
-        return outcome{name, std::move(box->apply), ctx->Errors(), box->failed, since(begin)};
-    }
-    return outcome{name, nullptr, {model::ErrorEntry{name, "Časový limit vypršel, tato část chybí."}}, true,
-                   since(begin)};
+    sectionWaiter w({Section{name, budget, collector}}, graceTime, start);
+    return w.Next();
 }
 
 std::string statusOf(const outcome& o) {
@@ -137,7 +176,6 @@ void applyOutcomes(model::Diagnostics& doc, std::vector<outcome>& outcomes) {
     }
 }
 
-
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start) {
     model::Diagnostics doc;
     doc.SchemaVersion = 1;
@@ -157,20 +195,15 @@ model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections
     Clock::time_point begin = Clock::now();
     model::Diagnostics doc = newDocument(opts, std::chrono::system_clock::now());
 
-    // Section tasks are detached and share the queue, so that nothing on the way to the
+    // Section tasks are detached and share the board, so that nothing on the way to the
     // last outcome (a failing progress callback included) can leave a joinable thread behind.
-    auto queue = std::make_shared<outcomeQueue>();
     Duration longest{0};
-    for (const auto& s : sections) {
-        longest = std::max(longest, s.budget);
-        const bool started =
-            start([queue, s, graceTime, start] { queue->push(runSection(s.name, s.budget, s.run, graceTime, start)); });
-        if (!started) queue->push(failedOutcome(s.name, "no task could be started", Clock::now()));
-    }
+    for (const auto& s : sections) longest = std::max(longest, s.budget);
+    sectionWaiter waiter(sections, graceTime, start);
 
     std::map<std::string, outcome> byName;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        outcome o = queue->pop();
+    while (!waiter.Done()) {
+        outcome o = waiter.Next();
         if (opts.OnPart) opts.OnPart(o.name, statusOf(o), o.took, o.errs);
         std::string name = o.name;
         byName.emplace(std::move(name), std::move(o));
@@ -206,6 +239,8 @@ std::string shortError(const winapi::Error& err) {
 
 std::string shortError(const std::optional<winapi::Error>& err) { return err ? shortError(*err) : std::string(); }
 
-std::string shortError(const base::Status<>& status) { return status.ok() ? std::string() : shortError(status.error()); }
+std::string shortError(const base::Status<>& status) {
+    return status.ok() ? std::string() : shortError(status.error());
+}
 
 }  // namespace vadrelo::collect

@@ -52,10 +52,11 @@ struct recorder {
     std::mutex mu;
     std::vector<part> parts;
     PartFn fn() {
-        return [this](const std::string& n, const std::string& s, Duration took, const std::vector<model::ErrorEntry>& e) {
-            std::lock_guard lock(mu);
-            parts.push_back({n, s, e, took});
-        };
+        return
+            [this](const std::string& n, const std::string& s, Duration took, const std::vector<model::ErrorEntry>& e) {
+                std::lock_guard lock(mu);
+                parts.push_back({n, s, e, took});
+            };
     }
 };
 
@@ -99,7 +100,8 @@ TEST(Run, HungSectionTimesOutWhileOthersFinish) {
              ended->open();
              return [](model::Diagnostics& d) { d.System.OS.ProductName = "must not appear"; };
          }},
-        {"quick", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 11 Pro"; }; }},
+        {"quick", 5s,
+         [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 11 Pro"; }; }},
         {"partial", 5s,
          [](Context& ctx) -> ApplyFn {
              ctx.Fail("x", "něco chybí");
@@ -112,10 +114,11 @@ TEST(Run, HungSectionTimesOutWhileOthersFinish) {
     EXPECT_EQ(rec.parts.back().name, "hung");
     EXPECT_EQ(rec.parts.back().status, "failed");
     EXPECT_GE(rec.parts.back().took, 150ms);
-    EXPECT_EQ(sectionsOf(rec.parts.back().errs), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí."}));
+    EXPECT_EQ(sectionsOf(rec.parts.back().errs),
+              (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí."}));
     EXPECT_EQ(doc.System.OS.ProductName, "Windows 11 Pro");
-    EXPECT_EQ(sectionsOf(doc.Errors), (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí.",
-                                                                "partial.x: něco chybí"}));
+    EXPECT_EQ(sectionsOf(doc.Errors),
+              (std::vector<std::string>{"hung: Časový limit vypršel, tato část chybí.", "partial.x: něco chybí"}));
 
     // The abandoned task finishes after Run has returned without touching freed state.
     release->open();
@@ -169,7 +172,10 @@ TEST(Run, FailuresInCollectorAndApplyAreContained) {
              ctx.Fail("", "před");
              return [](model::Diagnostics&) { throw std::logic_error("apply broke"); };
          }},
-        {"fine", 5s, [](Context&) -> ApplyFn { return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 10 Home"; }; }},
+        {"fine", 5s,
+         [](Context&) -> ApplyFn {
+             return [](model::Diagnostics& d) { d.System.OS.ProductName = "Windows 10 Home"; };
+         }},
         {"absent", 5s, nullptr},
     };
     model::Diagnostics doc = collect::Run(options(rec), table, 1s);
@@ -219,9 +225,9 @@ TEST(Context, FailDedupsAndCaps) {
     ctx.Fail("smart", "SMART nelze přečíst.");
     ctx.Fail("", "SMART nelze přečíst.");
     ctx.Failf("space", "Složku %s nelze přečíst: %v", "Temp", 5);
-    EXPECT_EQ(sectionsOf(ctx.Errors()), (std::vector<std::string>{"disks.smart: SMART nelze přečíst.",
-                                                                  "disks: SMART nelze přečíst.",
-                                                                  "disks.space: Složku Temp nelze přečíst: 5"}));
+    EXPECT_EQ(sectionsOf(ctx.Errors()),
+              (std::vector<std::string>{"disks.smart: SMART nelze přečíst.", "disks: SMART nelze přečíst.",
+                                        "disks.space: Složku Temp nelze přečíst: 5"}));
     for (int i = 0; i < 60; ++i) ctx.Fail("n", "entry " + std::to_string(i));
     ASSERT_EQ(ctx.Errors().size(), maxEntries);
     EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
@@ -232,6 +238,8 @@ TEST(Context, FailDedupsAndCaps) {
     plain.Failf("", "100% hotovo");
     EXPECT_EQ(plain.Errors().at(0).Message, "100% hotovo");
 }
+
+std::atomic<int> laterTasks{0};
 
 TEST(Timed, ValueTimeoutAndFailure) {
     auto ok = timed(5s, [] { return 42; });
@@ -282,11 +290,43 @@ TEST(Timed, WaitingUntilTheCallersDeadline) {
 
 bool noThread(std::function<void()>) { return false; }
 
+// A waiter's task is the only one: it delivers itself. An answer after the limit is not ok,
+// also when the waiter asks after it has arrived.
+TEST(Timed, LaterRunsOneTaskAndKeepsItsLimit) {
+    int tasks = 0;
+    auto counting = [](std::function<void()> fn) {
+        ++laterTasks;
+        return base::StartDetached(std::move(fn));
+    };
+    laterTasks = 0;
+    auto quick = later(5s, [] { return 7; }, counting);
+    EXPECT_EQ(quick().value, 7);
+    EXPECT_TRUE(quick().ok);
+    tasks = laterTasks.load();
+    EXPECT_EQ(tasks, 1);
+
+    auto ended = std::make_shared<latch>();
+    auto slow = later(30ms, [ended] {
+        std::this_thread::sleep_for(80ms);
+        ended->open();
+        return 1;
+    });
+    ended->wait();
+    EXPECT_FALSE(slow().ok);
+
+    auto thrown = later(5s, []() -> int { throw std::runtime_error("x"); });
+    EXPECT_FALSE(thrown().ok);
+    auto none = later(5s, [] { return 1; }, noThread);
+    EXPECT_FALSE(none().ok);
+}
+
 TEST(Timed, NoTaskCanBeStarted) {
     bool ran = false;
-    auto t = timed(5s, [&ran] { return ran = true; }, noThread);
+    auto t = timed(
+        5s, [&ran] { return ran = true; }, noThread);
     EXPECT_FALSE(t.ok);
-    auto w = later(5s, [&ran] { return ran = true; }, noThread);
+    auto w = later(
+        5s, [&ran] { return ran = true; }, noThread);
     EXPECT_FALSE(w().ok);
     EXPECT_FALSE(ran);
 }
@@ -303,9 +343,39 @@ TEST(Run, SectionsWithoutTasksFailAndTheRunGoesOn) {
     ASSERT_EQ(rec.parts.size(), 2u);
     EXPECT_EQ(rec.parts[0].status, "failed");
 
-    outcome o = runSection("devices", 5s, [](Context&) -> ApplyFn { return nullptr; }, 1s, noThread);
+    outcome o = runSection(
+        "devices", 5s, [](Context&) -> ApplyFn { return nullptr; }, 1s, noThread);
     EXPECT_TRUE(o.failed);
     EXPECT_EQ(sectionsOf(o.errs), (std::vector<std::string>{"devices: neočekávaná chyba: no task could be started"}));
+}
+
+std::atomic<int> startedTasks{0};
+bool countingStarter(std::function<void()> fn) {
+    ++startedTasks;
+    return base::StartDetached(std::move(fn));
+}
+
+// The runner's own thread waits for every section: a task per section and no more, also
+// when one of them overruns.
+TEST(Run, OneTaskPerSectionAndNoWaiterTasks) {
+    auto release = std::make_shared<latch>();
+    recorder rec;
+    std::vector<Section> table = {
+        {"a", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+        {"hung", 200ms,
+         [release](Context&) -> ApplyFn {
+             release->wait();
+             return nullptr;
+         }},
+        {"c", 5s, [](Context&) -> ApplyFn { return nullptr; }},
+    };
+    startedTasks = 0;
+    collect::Run(options(rec), table, 50ms, countingStarter);
+    release->open();
+    EXPECT_EQ(startedTasks.load(), 3);
+    ASSERT_EQ(rec.parts.size(), 3u);
+    EXPECT_EQ(rec.parts.back().name, "hung");
+    EXPECT_EQ(rec.parts.back().status, "failed");
 }
 
 TEST(Run, FailingProgressCallbackReachesTheCallerWithSectionsStillRunning) {
@@ -366,9 +436,7 @@ TEST(RunDeathTest, AbandonedTaskReadsSharedStateUntilTheProcessEnds) {
     m.system.windowsDirectory = "C:\\Windows-with-a-name-too-long-for-inline-storage";
     winapi::fake::FakeMachineScope scope(m);
     (void)env();
-    abandonReader([] {
-        [[maybe_unused]] volatile char sink = env().windir.back();
-    });
+    abandonReader([] { [[maybe_unused]] volatile char sink = env().windir.back(); });
     std::exit(code);
 }
 

@@ -29,9 +29,10 @@ namespace detail {
 // Runs work in a task of its own and waits at most limit for it; true when it ended in time
 // without an exception. The task owns work and all it captures.
 bool runTimed(std::chrono::milliseconds limit, std::function<void()> work, base::ThreadStarter start);
-// How a task started by startTimed ended: calling it waits until runTimed has answered and
-// returns the answer; Until gives up at a deadline and answers false. Both answer false at
-// once when no task could be started.
+// How a task started by startTimed ended: calling it waits until the task has ended or its
+// limit has passed, and answers true only for a task that ended within its limit without an
+// exception; Until also gives up at a deadline of the caller's. Both answer false at once when
+// no task could be started.
 class Ending {
 public:
     struct State;
@@ -43,7 +44,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Starts runTimed(limit, work) in a task of its own at once.
+// Starts work in a task of its own at once, with limit counted from now. The task itself
+// delivers: no second task waits on its behalf.
 Ending startTimed(std::chrono::milliseconds limit, std::function<void()> work, base::ThreadStarter start);
 
 }  // namespace detail
@@ -81,8 +83,8 @@ private:
     detail::Ending ended_;
 };
 
-// Starts timed(limit, fn) at once and returns its waiter. When no task can be started the
-// waiter answers not ok at once.
+// Starts fn at once and returns its waiter; an answer that comes after limit (counted from
+// now) is not ok, as with timed. When no task can be started the waiter answers not ok at once.
 template <class F, class T = std::invoke_result_t<F&>>
 Waiter<T> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
     auto out = std::make_shared<std::optional<T>>();

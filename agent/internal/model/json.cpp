@@ -1,13 +1,12 @@
 #include "model/json.hpp"
 
 #include <type_traits>
+#include <utility>
 
-#include <nlohmann/json.hpp>
+#include "model/json_writer.hpp"
 
 namespace vadrelo::model {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 template <class T>
 bool isEmpty(const T& v) {
@@ -25,11 +24,12 @@ bool isEmpty(const T& v) {
 template <class T>
 bool omitted(const T& v, Omit omit) {
     switch (omit) {
-    case Omit::Never:
-        return false;
+    case Omit::Never: return false;
     case Omit::Empty:
-        if constexpr (Record<T>) return false;  // records are omitted only when absent
-        else return isEmpty(v);
+        if constexpr (Record<T>)
+            return false;  // records are omitted only when absent
+        else
+            return isEmpty(v);
     case Omit::Absent:
         if constexpr (IsOptional<T>::value) return !v.has_value();
         return false;
@@ -38,29 +38,47 @@ bool omitted(const T& v, Omit omit) {
 }
 
 template <class T>
-Json toValue(const T& v) {
-    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_integral_v<T>) {
-        return Json(v);
+void write(JSONWriter& w, const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        w.String(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        w.Bool(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.Int(v);
+    } else if constexpr (std::is_integral_v<T>) {
+        w.Uint(v);
     } else if constexpr (IsOptional<T>::value) {
-        return v ? toValue(*v) : Json();
+        if (v)
+            write(w, *v);
+        else
+            w.Null();
     } else if constexpr (IsList<T>::value) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(toValue(e));
-        return out;
+        w.BeginArray();
+        for (const auto& e : v) write(w, e);
+        w.EndArray();
     } else {
         static_assert(Record<T>, "not a document type");
-        Json out = Json::object();
-        forEachField(v, [&out](const auto& member, const Field& f) {
-            if (!omitted(member, f.omit)) out.emplace(std::string(f.Key), toValue(member));
+        w.BeginObject();
+        // Only the key and the omission rule matter here, so the declaration is read
+        // directly rather than through forEachField, whose full Field per member costs
+        // code in every record's writer. fields() is declared non-const; this never writes.
+        const_cast<T&>(v).fields([&w](auto& member, std::string_view key, Omit omit, auto...) {
+            const auto& m = std::as_const(member);
+            if (omitted(m, omit)) return;
+            w.Key(key);
+            write(w, m);
         });
-        return out;
+        w.EndObject();
     }
 }
 
 }  // namespace
 
 std::string ToJSON(const Diagnostics& doc, bool indent) {
-    return toValue(doc).dump(indent ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    JSONWriter w(out, indent);
+    write(w, doc);
+    return out;
 }
 
 }  // namespace vadrelo::model

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "parse/json.hpp"
 
 namespace vadrelo::model {
 
@@ -58,6 +58,6 @@ struct Report {
 
 // Fields are read by key: unknown keys are ignored, and a key that is missing, null or of
 // another type leaves its field empty. Anything but an object gives the empty report.
-Report DecodeReport(const nlohmann::json& value);
+Report DecodeReport(const parse::JSONValue& value);
 
 }  // namespace vadrelo::model

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "parse/json.hpp"
 
 namespace vadrelo::model {
 namespace {
 
-Report decode(const char* text) { return DecodeReport(nlohmann::json::parse(text)); }
+Report decode(const char* text) {
+    const auto doc = parse::ReadJSON(text);
+    EXPECT_NE(doc, nullptr) << text;
+    return doc ? DecodeReport(*doc) : Report{};
+}
 
 TEST(DecodeReport, ReadsEveryFieldByKey) {
     Report r = decode(R"({

@@ -9,7 +9,6 @@
 namespace vadrelo::parse {
 namespace {
 
-using nlohmann::json;
 namespace ascii = base::ascii;
 
 constexpr std::array<std::string_view, 10> kBuiltinChromeExtensions = {
@@ -30,54 +29,54 @@ std::string_view withoutBOM(std::string_view s) {
     return s;
 }
 
-json read(std::string_view text) { return ReadJSON(withoutBOM(text)); }
+std::unique_ptr<JSONDocument> read(std::string_view text) { return ReadJSON(withoutBOM(text)); }
 
-// The member, or null when the value is no object or lacks it.
-const json& member(const json& j, std::string_view name) {
-    static const json none;
-    if (!j.is_object()) return none;
-    const auto it = j.find(name);
-    return it == j.end() ? none : *it;
+const JSONValue* member(const JSONValue* j, std::string_view name) { return JSONMember(j, name); }
+
+std::string text(const JSONValue* j) {
+    const auto s = JSONString(j);
+    return s ? std::string(unicode::Trim(*s)) : std::string();
 }
 
-std::string text(const json& j) { return j.is_string() ? std::string(unicode::Trim(j.get_ref<const std::string&>())) : std::string(); }
+std::optional<int64_t> integer(const JSONValue* j) { return JSONInt64(j); }
 
-std::optional<int64_t> integer(const json& j) {
-    if (j.is_number_integer()) return j.get<int64_t>();
-    if (j.is_number_unsigned()) {
-        const uint64_t u = j.get<uint64_t>();
-        return u > static_cast<uint64_t>(INT64_MAX) ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(u));
-    }
-    return std::nullopt;
-}
+bool isTrue(const JSONValue* j) { return j != nullptr && j->IsBool() && j->GetBool(); }
 
 // "disable_reasons" that leave the extension enabled: 0, [] and null, however spaced.
-bool noReasons(const json& reasons) {
-    if (reasons.is_null()) return true;
-    if (reasons.is_array()) return reasons.empty();
-    if (const auto n = integer(reasons)) return *n == 0;
-    if (reasons.is_number_float()) return reasons.get<double>() == 0;
+bool noReasons(const JSONValue& reasons) {
+    if (reasons.IsNull()) return true;
+    if (reasons.IsArray()) return reasons.Empty();
+    if (const auto n = integer(&reasons)) return *n == 0;
+    // Integers beyond 64 signed bits read as fractions here; none of them is 0.
+    if (reasons.IsNumber()) return reasons.GetDouble() == 0;
     return false;
+}
+
+// An object's members by name, in name order; of a repeated name the last one.
+std::map<std::string_view, const JSONValue*> byName(const JSONValue& obj) {
+    std::map<std::string_view, const JSONValue*> out;
+    for (const auto& m : obj.GetObject())
+        out[std::string_view(m.name.GetString(), m.name.GetStringLength())] = &m.value;
+    return out;
 }
 
 }  // namespace
 
 std::map<std::string, ChromeExtensionState> ChromeExtensionStates(std::string_view preferences) {
     std::map<std::string, ChromeExtensionState> out;
-    const json doc = read(preferences);
-    const json& settings = member(member(doc, "extensions"), "settings");
-    if (!settings.is_object()) return out;
-    for (const auto& [id, s] : settings.items()) {
+    const auto doc = read(preferences);
+    const JSONValue* settings = member(member(doc.get(), "extensions"), "settings");
+    if (settings == nullptr || !settings->IsObject()) return out;
+    for (const auto& [id, s] : byName(*settings)) {
         ChromeExtensionState st;
         st.Known = true;
-        const json& state = member(s, "state");
-        if (const auto n = integer(state); n && *n == 0) st.Enabled = false;
-        if (s.is_object() && s.contains("disable_reasons") && !noReasons(s.at("disable_reasons"))) st.Enabled = false;
+        if (const auto n = integer(member(s, "state")); n && *n == 0) st.Enabled = false;
+        if (const JSONValue* reasons = member(s, "disable_reasons"); reasons && !noReasons(*reasons))
+            st.Enabled = false;
         const auto loc = integer(member(s, "location"));
         if (loc) st.Component = *loc == kComponentLocation || *loc == kExternalComponentLocation;
-        const json& byDefault = member(s, "was_installed_by_default");
-        st.Default = loc == kInternalLocation && byDefault.is_boolean() && byDefault.get<bool>();
-        out[id] = st;
+        st.Default = loc == kInternalLocation && isTrue(member(s, "was_installed_by_default"));
+        out[std::string(id)] = st;
     }
     return out;
 }
@@ -97,27 +96,30 @@ bool IsBuiltinChromeExtension(std::string_view id) {
 }
 
 base::Result<ChromeManifest> ParseChromeManifest(std::string_view manifest) {
-    const json doc = read(manifest);
-    if (doc.is_discarded() || !doc.is_object()) return base::TextError("manifest is not a JSON object");
-    return ChromeManifest{text(member(doc, "name")), text(member(doc, "version")), text(member(doc, "default_locale"))};
+    const auto doc = read(manifest);
+    if (!doc || !doc->IsObject()) return base::TextError("manifest is not a JSON object");
+    return ChromeManifest{text(member(doc.get(), "name")), text(member(doc.get(), "version")),
+                          text(member(doc.get(), "default_locale"))};
 }
 
 std::string ChromeMessage(std::string_view messages, std::string_view key) {
-    const json doc = read(messages);
-    if (!doc.is_object()) return {};
-    if (const auto it = doc.find(key); it != doc.end()) return text(member(*it, "message"));
+    const auto doc = read(messages);
+    if (!doc || !doc->IsObject()) return {};
+    if (const JSONValue* entry = member(doc.get(), key)) return text(member(entry, "message"));
+    // Of the names that differ only in case, the first in name order.
     const std::string lower = ascii::Lower(key);
-    for (const auto& [name, entry] : doc.items())
+    for (const auto& [name, entry] : byName(*doc))
         if (ascii::Lower(name) == lower) return text(member(entry, "message"));
     return {};
 }
 
 std::vector<FirefoxAddon> FirefoxExtensions(std::string_view extensionsJSON) {
     std::vector<FirefoxAddon> out;
-    const json doc = read(extensionsJSON);
-    const json& addons = member(doc, "addons");
-    if (!addons.is_array()) return out;
-    for (const json& a : addons) {
+    const auto doc = read(extensionsJSON);
+    const JSONValue* addons = member(doc.get(), "addons");
+    if (addons == nullptr || !addons->IsArray()) return out;
+    for (const JSONValue& item : addons->GetArray()) {
+        const JSONValue* a = &item;
         FirefoxAddon f;
         f.ID = text(member(a, "id"));
         const std::string type = text(member(a, "type"));
@@ -126,9 +128,7 @@ std::vector<FirefoxAddon> FirefoxExtensions(std::string_view extensionsJSON) {
         if (location.starts_with("app-builtin") || location.starts_with("app-system")) continue;
         f.Name = text(member(member(a, "defaultLocale"), "name"));
         f.Version = text(member(a, "version"));
-        const json& active = member(a, "active");
-        const json& userDisabled = member(a, "userDisabled");
-        f.Enabled = active.is_boolean() && active.get<bool>() && !(userDisabled.is_boolean() && userDisabled.get<bool>());
+        f.Enabled = isTrue(member(a, "active")) && !isTrue(member(a, "userDisabled"));
         out.push_back(std::move(f));
     }
     return out;

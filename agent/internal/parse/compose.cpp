@@ -24,7 +24,7 @@ int combiningClass(char32_t c) {
     const ClassRange* end = kCombiningClasses + kCombiningClassCount;
     const ClassRange* it = std::upper_bound(kCombiningClasses, end, c,
                                             [](char32_t v, const ClassRange& r) { return v < r.lo; });
-    if (it == kCombiningClasses || c > (it - 1)->hi) return 0;
+    if (it == kCombiningClasses || c > (it - 1)->hi()) return 0;
     return (it - 1)->ccc;
 }
 
@@ -53,13 +53,13 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
     }
     const Decomposition* end = kDecompositions + kDecompositionCount;
     const Decomposition* it = std::lower_bound(kDecompositions, end, c,
-                                               [](const Decomposition& d, char32_t v) { return d.cp < v; });
-    if (it == end || it->cp != c) {
+                                               [](const Decomposition& d, char32_t v) { return d.cp() < v; });
+    if (it == end || it->cp() != c) {
         out.push_back(c);
         return;
     }
-    decompose(it->first, out);  // nests a few levels at most
-    if (it->second != 0) out.push_back(it->second);
+    decompose(it->first(), out);  // nests a few levels at most
+    if (it->second() != 0) out.push_back(it->second());
 }
 
 // The composite of a and b, or 0.
@@ -68,11 +68,14 @@ char32_t composePair(char32_t a, char32_t b) {
         return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
     if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount)
         return a + (b - kTBase);
-    const Composition* end = kCompositions + kCompositionCount;
-    const Composition* it = std::lower_bound(kCompositions, end, std::pair{a, b}, [](const Composition& p, auto key) {
-        return p.first < key.first || (p.first == key.first && p.second < key.second);
+    const std::uint16_t* end = kCompositions + kCompositionCount;
+    const std::uint16_t* it = std::lower_bound(kCompositions, end, std::pair{a, b}, [](std::uint16_t i, auto key) {
+        const Decomposition& d = kDecompositions[i];
+        return d.first() < key.first || (d.first() == key.first && d.second() < key.second);
     });
-    return it != end && it->first == a && it->second == b ? it->composed : 0;
+    if (it == end) return 0;
+    const Decomposition& d = kDecompositions[*it];
+    return d.first() == a && d.second() == b ? d.cp() : 0;
 }
 
 // Marks after each other in the order of their classes; a stable sort keeps equal classes

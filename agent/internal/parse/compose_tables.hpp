@@ -7,24 +7,27 @@
 
 namespace vadrelo::parse::unicode {
 
-// cp decomposes to first, second (0 for a single code point); sorted by cp.
+// cp decomposes to first, second (0 for a single code point); 21 bits each, cp in the
+// highest, so that the table sorted by cp is sorted by bits. Packed: the table is large.
 struct Decomposition {
-    char32_t cp, first, second;
-};
-
-// first followed by second composes to composed; sorted by first, then second.
-struct Composition {
-    char32_t first, second, composed;
+    std::uint64_t bits;
+    char32_t cp() const { return static_cast<char32_t>(bits >> 42); }
+    char32_t first() const { return static_cast<char32_t>(bits >> 21 & 0x1FFFFF); }
+    char32_t second() const { return static_cast<char32_t>(bits & 0x1FFFFF); }
 };
 
 struct ClassRange {
-    char32_t lo, hi;
-    std::uint8_t ccc;  // canonical combining class, never 0 here
+    char32_t lo;
+    std::uint16_t span;  // hi - lo
+    std::uint8_t ccc;    // canonical combining class, never 0 here
+    char32_t hi() const { return lo + span; }
 };
 
 extern const Decomposition kDecompositions[];
 extern const std::size_t kDecompositionCount;
-extern const Composition kCompositions[];
+// The decompositions of two code points that compose back, as indexes into
+// kDecompositions, sorted by first, then second.
+extern const std::uint16_t kCompositions[];
 extern const std::size_t kCompositionCount;
 extern const ClassRange kCombiningClasses[];
 extern const std::size_t kCombiningClassCount;

@@ -26,12 +26,14 @@ def decompositions():
 
 
 def compositions(decomp):
+    """Indexes into decomp of the pairs that compose, sorted by the pair."""
     out = []
-    for c, a, b in decomp:
+    for i, (c, a, b) in enumerate(decomp):
         if b and unicodedata.normalize("NFC", chr(a) + chr(b)) == chr(c):
-            out.append((a, b, c))
+            out.append((a, b, i))
     out.sort()
-    return out
+    assert len(decomp) < 0x10000
+    return [i for _, _, i in out]
 
 
 def combining_ranges():
@@ -45,14 +47,17 @@ def main():
     # Code points that can join the one before them: a combining mark, or the second of a
     # pair. Texts without any need no work; none lies below U+0300, which the quick test
     # relies on.
-    seconds = sorted({b for _, b, _ in comp} | set(range(0x1161, 0x1176)) | set(range(0x11A8, 0x11C3)))
+    seconds = sorted({decomp[i][2] for i in comp} | set(range(0x1161, 0x1176)) | set(range(0x11A8, 0x11C3)))
     assert min(seconds) >= 0x300 and ccc[0][0] >= 0x300
+    assert all(hi - lo < 0x10000 for lo, hi, _ in ccc)
     # Second elements of pairs that are not marks themselves, as ranges.
     joiners = runs(c for c in seconds if not unicodedata.combining(chr(c)))
     write("gen_compose_tables.py", "compose_tables.hpp", [
-        ("Decomposition", "kDecompositions", "kDecompositionCount", ["{0x%04X, 0x%04X, 0x%04X}" % d for d in decomp]),
-        ("Composition", "kCompositions", "kCompositionCount", ["{0x%04X, 0x%04X, 0x%04X}" % p for p in comp]),
-        ("ClassRange", "kCombiningClasses", "kCombiningClassCount", ["{0x%04X, 0x%04X, %d}" % tuple(r) for r in ccc]),
+        ("Decomposition", "kDecompositions", "kDecompositionCount",
+         ["{0x%016X}" % (c << 42 | a << 21 | b) for c, a, b in decomp]),
+        ("std::uint16_t", "kCompositions", "kCompositionCount", ["%d" % i for i in comp]),
+        ("ClassRange", "kCombiningClasses", "kCombiningClassCount",
+         ["{0x%04X, %d, %d}" % (lo, hi - lo, v) for lo, hi, v in ccc]),
         ("Range", "kJoiners", "kJoinerCount", ["{0x%04X, 0x%04X}" % tuple(r) for r in joiners]),
     ])
 

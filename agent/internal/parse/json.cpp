@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include <rapidjson/reader.h>
+
 #include "parse/utf8.hpp"
 
 namespace vadrelo::parse {
 namespace {
-
-using nlohmann::json;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -17,10 +17,14 @@ std::optional<char32_t> hex4(std::string_view s, std::size_t pos) {
     for (std::size_t i = pos; i < pos + 4; ++i) {
         const char c = s[i];
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            v |= static_cast<char32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<char32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<char32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
     }
     return v;
 }
@@ -79,21 +83,82 @@ std::string LenientJSONText(std::string_view s) {
     return out;
 }
 
-json ReadJSON(std::string_view text, int maxDepth) {
+namespace {
+
+// Hands the parser's events to the document, refusing containers past the depth bound.
+struct boundedBuilder {
+    JSONDocument& doc;
+    int maxDepth;
+    int depth = 0;
     bool tooDeep = false;
-    // The library's parser keeps its own stack, so any nesting parses; values past the bound
-    // are skipped as they come and the whole text is refused.
-    auto bound = [&tooDeep, maxDepth](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= maxDepth) {
+
+    bool enter() {
+        if (++depth > maxDepth) {
             tooDeep = true;
             return false;
         }
         return true;
+    }
+    bool Null() { return doc.Null(); }
+    bool Bool(bool b) { return doc.Bool(b); }
+    bool Int(int i) { return doc.Int(i); }
+    bool Uint(unsigned u) { return doc.Uint(u); }
+    bool Int64(int64_t i) { return doc.Int64(i); }
+    bool Uint64(uint64_t u) { return doc.Uint64(u); }
+    bool Double(double d) { return doc.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
+    bool StartObject() { return enter() && doc.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) {
+        --depth;
+        return doc.EndObject(n);
+    }
+    bool StartArray() { return enter() && doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) {
+        --depth;
+        return doc.EndArray(n);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<JSONDocument> ReadJSON(std::string_view text, int maxDepth) {
+    // The parser reads a NUL byte as the end of the text; in JSON it is never valid.
+    if (text.find('\0') != std::string_view::npos) return nullptr;
+    const std::string clean = LenientJSONText(text);
+    auto doc = std::make_unique<JSONDocument>();
+    bool ok = false;
+    auto parse = [&](JSONDocument& handler) {
+        boundedBuilder bounded{handler, maxDepth};
+        rapidjson::StringStream in(clean.c_str());
+        rapidjson::Reader reader;
+        ok = !reader.Parse<rapidjson::kParseIterativeFlag>(in, bounded).IsError() && !bounded.tooDeep;
+        return ok;
     };
-    json value = json::parse(LenientJSONText(text), bound, false);
-    if (tooDeep) return json(json::value_t::discarded);
-    return value;
+    doc->Populate(parse);
+    if (!ok) return nullptr;
+    return doc;
+}
+
+const JSONValue* JSONMember(const JSONValue* v, std::string_view key) {
+    if (v == nullptr || !v->IsObject()) return nullptr;
+    const JSONValue* found = nullptr;
+    for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) {
+        if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == key) found = &it->value;
+    }
+    return found;
+}
+
+std::optional<std::string_view> JSONString(const JSONValue* v) {
+    if (v == nullptr || !v->IsString()) return std::nullopt;
+    return std::string_view(v->GetString(), v->GetStringLength());
+}
+
+std::optional<int64_t> JSONInt64(const JSONValue* v) {
+    if (v == nullptr) return std::nullopt;
+    if (v->IsInt64()) return v->GetInt64();
+    return std::nullopt;
 }
 
 }  // namespace vadrelo::parse

@@ -1,6 +1,7 @@
 #include "parse/json.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -8,6 +9,32 @@ namespace vadrelo::parse {
 namespace {
 
 using nlohmann::json;
+
+// The parsed value in the other library's form, which the expectations are written in.
+json asLibrary(const JSONValue& v) {
+    switch (v.GetType()) {
+    case rapidjson::kNullType: return nullptr;
+    case rapidjson::kFalseType: return false;
+    case rapidjson::kTrueType: return true;
+    case rapidjson::kStringType: return std::string(v.GetString(), v.GetStringLength());
+    case rapidjson::kNumberType:
+        if (v.IsInt64()) return v.GetInt64();
+        if (v.IsUint64()) return v.GetUint64();
+        return v.GetDouble();
+    case rapidjson::kArrayType: {
+        json out = json::array();
+        for (const auto& e : v.GetArray()) out.push_back(asLibrary(e));
+        return out;
+    }
+    case rapidjson::kObjectType: {
+        json out = json::object();
+        for (const auto& m : v.GetObject())
+            out[std::string(m.name.GetString(), m.name.GetStringLength())] = asLibrary(m.value);
+        return out;
+    }
+    }
+    return nullptr;
+}
 
 std::string nested(int levels, char open, char close) {
     return std::string(static_cast<std::size_t>(levels), open) + std::string(static_cast<std::size_t>(levels), close);
@@ -36,21 +63,31 @@ TEST(ReadJSON, Table) {
         {"escaped backslash before u", R"(["\\ud800"])", false, json{"\\ud800"}},
         {"valid UTF-8 is unchanged", "[\"Píšeme\xE2\x80\xA6\"]", false, json{"Píšeme…"}},
         {"bad escape stays an error", R"(["\x"])", true, {}},
-        {"at the depth bound", nested(kMaxJSONDepth, '[', ']'), false,
-         json::parse(nested(kMaxJSONDepth, '[', ']'))},
+        {"raw control character in a string", "[\"a\tb\"]", true, {}},
+        {"NUL byte after the value", std::string("{}\0x", 4), true, {}},
+        {"NUL byte in a string", std::string("[\"a\0\"]", 6), true, {}},
+        {"escaped NUL is kept", R"(["a\u0000b"])", false, json{std::string("a\0b", 3)}},
+        {"leading zero", "[01]", true, {}},
+        {"comment", "[1] // x", true, {}},
+        {"trailing comma", "[1,]", true, {}},
+        {"numbers", "[-1, 18446744073709551615, 1.0, 1e2]", false, json::parse("[-1, 18446744073709551615, 1.0, 1e2]")},
+        {"at the depth bound", nested(kMaxJSONDepth, '[', ']'), false, json::parse(nested(kMaxJSONDepth, '[', ']'))},
         {"one level past the bound", nested(kMaxJSONDepth + 1, '[', ']'), true, {}},
-        {"objects past the bound", [] {
+        {"objects past the bound",
+         [] {
              std::string s;
              for (int i = 0; i <= kMaxJSONDepth; ++i) s += "{\"a\":";
              return s + "1" + std::string(kMaxJSONDepth + 1, '}');
-         }(), true, {}},
+         }(),
+         true,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        json got = ReadJSON(c.in);
-        ASSERT_EQ(got.is_discarded(), c.discarded) << (got.is_discarded() ? "discarded" : got.dump());
+        const auto doc = ReadJSON(c.in);
+        ASSERT_EQ(doc == nullptr, c.discarded) << (doc ? asLibrary(*doc).dump() : "discarded");
         if (!c.discarded) {
-            EXPECT_EQ(got, c.want) << got.dump();
+            EXPECT_EQ(asLibrary(*doc), c.want) << asLibrary(*doc).dump();
         }
     }
 }
@@ -64,9 +101,23 @@ TEST(ReadJSON, VeryDeepNestingIsRefused) {
             for (int i = 0; i < 200000; ++i) s += "{\"r\":";
             return s + "0" + std::string(200000, '}');
         }();
-        EXPECT_TRUE(ReadJSON(deep).is_discarded()) << open;
-        EXPECT_TRUE(ReadJSON("{\"report\":" + deep + "}").is_discarded()) << open;
+        EXPECT_EQ(ReadJSON(deep), nullptr) << open;
+        EXPECT_EQ(ReadJSON("{\"report\":" + deep + "}"), nullptr) << open;
     }
+}
+
+TEST(JSONMember, LastOfRepeatedKeysAndTypedReads) {
+    const auto doc = ReadJSON(R"({"a":1,"a":"two","n":-5,"big":18446744073709551615,"f":1.5,"s":"x"})");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(JSONString(JSONMember(doc.get(), "a")), "two");
+    EXPECT_EQ(JSONInt64(JSONMember(doc.get(), "n")), -5);
+    EXPECT_EQ(JSONInt64(JSONMember(doc.get(), "big")), std::nullopt);
+    EXPECT_EQ(JSONInt64(JSONMember(doc.get(), "f")), std::nullopt);
+    EXPECT_EQ(JSONInt64(JSONMember(doc.get(), "s")), std::nullopt);
+    EXPECT_EQ(JSONString(JSONMember(doc.get(), "n")), std::nullopt);
+    EXPECT_EQ(JSONMember(doc.get(), "missing"), nullptr);
+    EXPECT_EQ(JSONMember(JSONMember(doc.get(), "s"), "x"), nullptr);
+    EXPECT_EQ(JSONMember(nullptr, "a"), nullptr);
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ void Preload() {
     // packages, their own dependencies), then looks in the system directory only, never in the
     // program's folder.
     if (auto fn = setDefaultDllDirectories.Get()) fn(kSearchSystem32);
+    // shell32 is left to its first use (elevation, the recycle bin, the browser): it is large,
+    // and each of those loads it from the system directory through its own handle.
     for (Library* l : {&lib::kernel32, &lib::ntdll, &lib::advapi32, &lib::setupapi, &lib::cfgmgr32, &lib::version,
-                       &lib::shell32, &lib::shlwapi, &lib::ole32, &lib::oleaut32, &lib::wscapi, &lib::tbs})
+                       &lib::shlwapi, &lib::ole32, &lib::oleaut32, &lib::wscapi, &lib::tbs})
         l->Handle();
 }
 

@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "winapi/procedures_windows.hpp"
+#include "base/scoped.hpp"
+#include "parse/pe_resource.hpp"
 #include "winapi/files.hpp"
 #include "winapi/handle_windows.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
 
@@ -32,6 +34,52 @@ std::optional<verimpl::Block> queryVersion(const std::vector<uint8_t>& buf, cons
     auto at = static_cast<const uint8_t*>(p);
     if (at < buf.data() || at >= buf.data() + buf.size()) return std::nullopt;
     return verimpl::Block{std::span<const uint8_t>(at, buf.data() + buf.size() - at), len};
+}
+
+// Larger images are not mapped for their version resource (a 32-bit address space).
+constexpr LONGLONG kMaxMappedImage = 512LL * 1024 * 1024;
+
+struct ViewTraits {
+    using Handle = void*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { UnmapViewOfFile(h); }
+};
+using ScopedView = base::Scoped<ViewTraits>;
+
+// The version resource of the mapped image copied into buf, with as much room again behind
+// it: the version library converts texts in place behind the resource, as it does in the
+// buffers it fills itself.
+bool copyVersionResource(const void* view, size_t size, std::vector<uint8_t>& buf) {
+    const auto res = parse::VersionResource(std::string_view(static_cast<const char*>(view), size));
+    if (!res) return false;
+    buf.assign(res->size() * 2 + 4, 0);
+    std::memcpy(buf.data(), res->data(), res->size());
+    return true;
+}
+
+// The version resource of an open image from one mapping of it; false when the image cannot
+// be mapped (too large for this address space, or no room), true with buf empty when it has
+// no resource.
+bool mappedVersionResource(HANDLE file, LONGLONG size, std::vector<uint8_t>& buf) {
+    if (size > kMaxMappedImage) return false;
+    ScopedHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return false;
+    const ScopedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view) return false;
+    copyVersionResource(view.Get(), static_cast<size_t>(size), buf);
+    return true;
+}
+
+// The version library's own read, for an image that cannot be mapped whole.
+std::vector<uint8_t> libraryVersionInfo(std::string_view path) {
+    if (!proc::GetFileVersionInfoSizeW.Found() || !proc::GetFileVersionInfoW.Found()) return {};
+    const std::wstring file = Wide(path);
+    DWORD ignored = 0;
+    const DWORD size = proc::GetFileVersionInfoSizeW.Get()(file.c_str(), &ignored);
+    if (size == 0 || size > parse::MaxVersionResourceBytes) return {};
+    std::vector<uint8_t> buf(size);
+    if (!proc::GetFileVersionInfoW.Get()(file.c_str(), 0, size, buf.data())) return {};
+    return buf;
 }
 
 // The absolute form of a long path, so that the long-path prefix (which turns off the
@@ -94,17 +142,23 @@ std::optional<uint32_t> FileAttributes(std::string_view path) {
 }
 
 std::string CompanyName(std::string_view path) {
-    if (!proc::GetFileVersionInfoSizeW.Found() || !proc::GetFileVersionInfoW.Found() ||
-        !proc::VerQueryValueW.Found()) {
+    if (!proc::VerQueryValueW.Found()) return {};
+    // One open and one read of the first bytes decide whether the file is an image at all;
+    // only an image is mapped, and its version resource is taken from the mapping rather than
+    // sized and read by the version library, which opens and maps the file twice.
+    ScopedHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    char head[parse::ImageHeadBytes];
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), head, sizeof head, &got, nullptr) || !parse::MayBeImage(std::string_view(head, got)))
         return {};
-    }
-    std::wstring file = Wide(path);
-    DWORD ignored = 0;
-    DWORD size = proc::GetFileVersionInfoSizeW.Get()(file.c_str(), &ignored);
-    if (size == 0 || size > 8 * 1024 * 1024) return {};
-    std::vector<uint8_t> buf(size);
-    if (!proc::GetFileVersionInfoW.Get()(file.c_str(), 0, size, buf.data())) return {};
-
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0) return {};
+    std::vector<uint8_t> buf;
+    if (!mappedVersionResource(file.Get(), size.QuadPart, buf)) buf = libraryVersionInfo(path);
+    if (buf.empty()) return {};
     return verimpl::CompanyName([&](const std::string& sub) { return queryVersion(buf, sub); });
 }
 
@@ -126,8 +180,7 @@ std::string LongPath(std::string_view path) {
 void WithNativeFS(const std::function<void()>& fn) {
     // Redirection is a per-thread setting; C++ threads are OS threads, so the work stays on
     // the thread that switched it off.
-    if (!IsWow64() || !proc::Wow64DisableWow64FsRedirection.Found() ||
-        !proc::Wow64RevertWow64FsRedirection.Found()) {
+    if (!IsWow64() || !proc::Wow64DisableWow64FsRedirection.Found() || !proc::Wow64RevertWow64FsRedirection.Found()) {
         fn();
         return;
     }

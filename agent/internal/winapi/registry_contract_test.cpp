@@ -194,6 +194,8 @@ TEST_P(RegistryContract, ListingCapturesUpTo64KiB) {
     } cases[] = {
         {"AtLimit", 65536, 65536, 1},
         {"OverLimit", 0, 65537, 7},
+        {"FirstReadFull", 512, 512, 3},
+        {"FirstReadOver", 513, 513, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

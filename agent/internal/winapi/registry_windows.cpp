@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/registry.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
@@ -15,6 +15,7 @@ namespace {
 HKEY hkey(std::uintptr_t h) { return reinterpret_cast<HKEY>(h); }
 
 constexpr int kRawAttempts = 4;
+constexpr DWORD kFirstRead = 512;
 constexpr int kExpandCalls = 3;
 constexpr DWORD kExpandFirst = 1024;
 constexpr DWORD kExpandMax = 65536;
@@ -32,15 +33,23 @@ void close(std::uintptr_t handle) { RegCloseKey(hkey(handle)); }
 
 std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
     const std::wstring wname = Wide(name);
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
+    // Most values are short: one call with a buffer on the stack reads them, and only a
+    // larger one costs a second call for its data.
+    uint8_t first[kFirstRead];
+    DWORD type = 0;
+    DWORD size = sizeof first;
+    LONG err = RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, first, &size);
+    if (err == ERROR_SUCCESS) {
+        const size_t n = std::min<size_t>(size, sizeof first);
+        return RawValue{type, std::vector<uint8_t>(first, first + n)};
+    }
+    if (err != ERROR_MORE_DATA) return std::nullopt;
     for (int attempt = 0; attempt < kRawAttempts; ++attempt) {
         if (size > MaxValueBytes) return std::nullopt;
         // Room for terminators the stored data may lack.
         std::vector<uint8_t> buf(size + 4);
         DWORD got = static_cast<DWORD>(buf.size());
-        const LONG err = RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, buf.data(), &got);
+        err = RegQueryValueExW(hkey(handle), wname.c_str(), nullptr, &type, buf.data(), &got);
         if (err == ERROR_SUCCESS) {
             buf.resize(std::min<size_t>(got, buf.size()));
             return RawValue{type, std::move(buf)};
