@@ -194,10 +194,14 @@ class DevicesUnderWine(unittest.TestCase):
         lines = lines_of(r)
         text = "\r\n".join(lines)
         self.assertEqual(r.code, 0, text)
-        # Wine's devices report no problem: the area is in order and counts them all.
-        self.assertIn("[V POŘÁDKU] Součásti počítače", lines, text)
-        at = lines.index("[V POŘÁDKU] Součásti počítače")
-        self.assertIn("    - Zařízení bez hlášených potíží: %d." % len(doc["devices"]), lines[at:at + 4], text)
+        # Wine reports no status bits for any device, so none is known to work: the area says
+        # so and counts them all, rather than calling them fine.
+        self.assertIn("[NEPODAŘILO SE ZJISTIT] Součásti počítače", lines, text)
+        at = lines.index("[NEPODAŘILO SE ZJISTIT] Součásti počítače")
+        n = len(doc["devices"])
+        self.assertTrue(all(d.get("status") == "unknown" for d in doc["devices"]), doc["devices"])
+        self.assertIn("    - U %d z %d zařízení se nepodařilo zjistit, zda pracují správně." % (n, n),
+                      lines[at:at + 5], text)
 
     def test_status_without_cfgmgr32(self):
         loaded = self.loaded["winxp-nocfgmgr"]
