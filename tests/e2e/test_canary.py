@@ -96,6 +96,7 @@ def spellings(short_profile):
     s["all"] = ", ".join(parts)
     s["forms"] = ", ".join(list(name_forms.values()) + list(path_forms.values()))
     s["forms_json"] = json.dumps(s["forms"], ensure_ascii=False)[1:-1]
+    s["other_profile"] = SARKA
     # Characters a table cell cannot hold.
     s.update({"cr": "\r", "lf": "\n", "tab": "\t", "nul": "\0"})
     return s
