@@ -20,20 +20,37 @@ const std::vector<std::string> defenderProperties = {"RealTimeProtectionEnabled"
                                                      "AntivirusSignatureAge", "AMRunningMode"};
 constexpr uint32_t firstDefenderAntivirusBuild = 19041;
 
+// The antivirus products, and on Vista the retry in the old namespace.
+struct antivirusAnswer {
+    winapi::WMIResult result;
+    std::optional<Waiter<winapi::WMIResult>> legacy;
+};
+
+// Vista before SP1 has only the old namespace. Its query starts as soon as the new one has
+// failed: one class is never asked twice at once, and no second wait follows the rest of the
+// section.
+Waiter<antivirusAnswer> antivirusLater(const environment& e, const securityBudgets& budgets) {
+    const bool xp = e.major < 6;
+    const bool vista = e.major == 6 && e.minor == 0;
+    return later(
+        budgets.antivirus,
+        [xp, vista, limit = budgets.antivirus, start = budgets.start] {
+            if (xp) return antivirusAnswer{winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties), {}};
+            antivirusAnswer a{winapi::WMIQuery(centerNamespace, centerQuery, centerProperties), {}};
+            // A query that timed out reached the namespace; only a failed one may lack it.
+            if (vista && a.result.Err && !a.result.TimedOut)
+                a.legacy = wmiLater(limit, legacyNamespace, legacyQuery, legacyProperties, start);
+            return a;
+        },
+        budgets.start);
+}
+
 }  // namespace
 
 ApplyFn collectSecurity(Context& ctx) { return collectSecurityOn(ctx, env()); }
 
 ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudgets& budgets) {
-    const bool xp = e.major < 6;
-    const bool vista = e.major == 6 && e.minor == 0;
-    auto antivirus = xp ? wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties, budgets.start)
-                        : wmiLater(budgets.antivirus, centerNamespace, centerQuery, centerProperties, budgets.start);
-    // Vista before SP1 has only the old namespace. Asked at once beside the new one, its
-    // answer is there when needed without a second wait after everything else.
-    std::optional<Waiter<winapi::WMIResult>> legacyAntivirus;
-    if (vista)
-        legacyAntivirus = wmiLater(budgets.antivirus, legacyNamespace, legacyQuery, legacyProperties, budgets.start);
+    auto antivirus = antivirusLater(e, budgets);
     std::optional<Waiter<winapi::WMIResult>> defenderWMI;
     if (e.atLeast(6, 2))
         defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties, budgets.start);
@@ -75,11 +92,11 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
             ctx.Fail("windows_update", "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.");
     }
 
-    Timed<winapi::WMIResult> av = antivirus.Until(deadline);
-    bool legacyRows = xp;
-    // A query that timed out reached the namespace; only a failed one may lack it.
-    if (legacyAntivirus && av.ok && av.value.Err && !av.value.TimedOut) {
-        auto retry = legacyAntivirus->Until(deadline);
+    const auto answer = antivirus.Until(deadline);
+    Timed<winapi::WMIResult> av{answer.value.result, answer.ok};
+    bool legacyRows = e.major < 6;
+    if (answer.ok && answer.value.legacy) {
+        auto retry = answer.value.legacy->Until(deadline);
         if (retry.ok && !retry.value.Err) {
             av = std::move(retry);
             legacyRows = true;
