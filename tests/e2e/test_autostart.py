@@ -18,6 +18,8 @@ import winerun
 from winerun import plant
 
 RUN = r"SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+RUN_KEY_SHARE = 500  # the most entries one Run key may fill
+FLOOD = RUN_KEY_SHARE + 1
 SERVICES = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services"
 STARTUP = r"C:\vadrelo-startup"
 
@@ -144,6 +146,10 @@ class AutostartUnderWine(unittest.TestCase):
         plant(os.path.join(jobs, "Broken.job"), b"\x01\x05" + b"\xff" * 10)
         plant(drive_c(prefix, "windows", "system32", "Tasks", "NotOnXP"),
               b"\xff\xfe" + TASK.format(enabled="true", command="x.exe", args="").encode("utf-16-le"))
+        # One Run key with more values than a key's share: capped, with an entry that says so.
+        flood = "".join('"Flood%04d"="C:\\nowhere\\f%04d.exe"\n' % (i, i) for i in range(FLOOD))
+        winerun.reg_import_text(prefix, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + RUN +
+                                "]\n" + flood)
         return prefix
 
     def doc(self, name):
@@ -244,6 +250,15 @@ class AutostartUnderWine(unittest.TestCase):
                 self.assertEqual(a["scope"], "machine")
         errors = [e for e in doc.get("errors", []) if e["section"].startswith("autostart")]
         self.assertEqual(errors, [])
+
+    def test_flooded_run_key_is_capped_with_an_entry(self):
+        doc = self.doc("winxp")
+        flood = [a for a in doc["autostart"] if a["name"].startswith("Flood")]
+        self.assertEqual(len(flood), RUN_KEY_SHARE)
+        self.assertTrue(all(a["location"] == "HKCU\\" + RUN for a in flood), flood[:3])
+        errors = [e for e in doc.get("errors", []) if e["section"].startswith("autostart")]
+        self.assertEqual(errors, [{"section": "autostart.registry_run",
+                                   "message": "Položek je příliš mnoho, seznam není úplný."}])
 
     def test_job_files_on_xp(self):
         doc = self.doc("winxp")
