@@ -31,7 +31,11 @@ bool cleanAndWithin(std::string_view text, int max) {
         const unsigned char b = d[pos];
         if (b < 0x80) {
             if (b < 0x20 || b == 0x7F) return false;
-            ++pos;
+            // The run of printable ASCII from here, a word at a time.
+            const std::size_t run = base::ascii::PrintablePrefix(text.substr(pos));
+            runes += run - 1;
+            if (runes > limit) return false;
+            pos += run;
             continue;
         }
         // Two bytes below U+0600 (Latin, Greek, Cyrillic, Hebrew): valid, and only the soft

@@ -126,6 +126,14 @@ TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
     EXPECT_FALSE(cleanAndWithin("žluťoučký kůň", 12));
     EXPECT_FALSE(cleanAndWithin(" žluťoučký", 512));
     EXPECT_FALSE(cleanAndWithin("line\nbreak", 512));
+    // Counted across the ASCII runs between other characters, up to the last byte.
+    EXPECT_TRUE(cleanAndWithin("čabcdefghijklmnop", 17));
+    EXPECT_FALSE(cleanAndWithin("čabcdefghijklmnop", 16));
+    EXPECT_FALSE(cleanAndWithin("čabc", 3));
+    EXPECT_FALSE(cleanAndWithin("čabcdefghijk\x7Fmno", 512));
+    EXPECT_FALSE(cleanAndWithin("čabc\u00ADdef", 512));
+    EXPECT_TRUE(cleanAndWithin("Ωmega Ж ש", 512));
+    EXPECT_FALSE(cleanAndWithin("Ωmega Ж ש ", 512));
 }
 
 }  // namespace
