@@ -61,6 +61,21 @@ std::string cleanText(std::string_view text) {
     std::size_t keptEnd = 0;  // end of the last kept non-space character
     bool leading = true;
     for (std::size_t pos = 0; pos < text.size();) {
+        // A run of printable ASCII goes over whole; its one white space is the space.
+        std::string_view run = text.substr(pos, base::ascii::PrintablePrefix(text.substr(pos)));
+        if (!run.empty()) {
+            pos += run.size();
+            if (leading) {
+                const std::size_t first = run.find_first_not_of(' ');
+                if (first == std::string_view::npos) continue;
+                run.remove_prefix(first);
+                leading = false;
+            }
+            out.append(run);
+            const std::size_t last = run.find_last_not_of(' ');
+            if (last != std::string_view::npos) keptEnd = out.size() - run.size() + last + 1;
+            continue;
+        }
         const Rune r = DecodeRune(text, pos);
         pos += r.len;
         if (!r.valid) continue;
