@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,23 @@ constexpr bool IsAlpha(char c) { return IsUpper(c) || IsLower(c); }
 
 constexpr char ToLower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ToUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Length of the leading run of printable ASCII (0x20 to 0x7E), tested eight bytes at a time:
+// most texts of a document are nothing else, and the finishing steps ask this of each.
+inline std::size_t PrintablePrefix(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        // High bit of a byte: set, or set by the borrow of a byte below 0x20, or of one equal to 0x7F.
+        const std::uint64_t low = (w - 0x20 * kOnes) & ~w;
+        const std::uint64_t del = w ^ (0x7F * kOnes);
+        if (((w | low | ((del - kOnes) & ~del)) & kHighs) != 0) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
+    return i;
+}
 
 constexpr std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);

@@ -64,5 +64,20 @@ TEST(ASCIITest, FoldedComparison) {
     }
 }
 
+// Every byte value in every place of an eight-byte word and of the tail: the word test must
+// stop exactly where a byte-by-byte scan would.
+TEST(ASCIITest, PrintablePrefixStopsAtTheFirstOtherByte) {
+    for (int b = 0; b < 256; ++b) {
+        const bool printable = b >= 0x20 && b < 0x7F;
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string s(19, 'x');
+            s[at] = static_cast<char>(b);
+            EXPECT_EQ(PrintablePrefix(s), printable ? s.size() : at) << "byte " << b << " at " << at;
+        }
+    }
+    EXPECT_EQ(PrintablePrefix(""), 0u);
+    EXPECT_EQ(PrintablePrefix(" ~ ~ ~ ~ ~"), 10u);
+}
+
 }  // namespace
 }  // namespace vadrelo::base::ascii

@@ -54,20 +54,23 @@ bool sanitizeRecord(R& rec) {
 // Lists keep, in collected order, the first cap elements that may stay.
 template <class T>
 void sanitizeList(std::vector<T>& list, const Field& f) {
+    // Compacted in place: the kept elements move forward over the dropped ones, so a list
+    // that keeps everything is neither copied nor reallocated.
     const std::size_t cap = f.cap > 0 ? static_cast<std::size_t>(f.cap) : list.size();
-    std::vector<T> out;
-    out.reserve(std::min(list.size(), cap));
-    for (T& e : list) {
-        if (out.size() == cap) break;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size() && kept < cap; ++i) {
+        T& e = list[i];
         bool keep;
         if constexpr (std::is_same_v<T, std::string>) {
             keep = !f.nonEmpty || !e.empty();
         } else {
             keep = sanitizeValue(e, Field{});
         }
-        if (keep) out.push_back(std::move(e));
+        if (!keep) continue;
+        if (kept != i) list[kept] = std::move(e);
+        ++kept;
     }
-    list = std::move(out);
+    list.erase(list.begin() + std::ptrdiff_t(kept), list.end());
 }
 
 template <class T>
@@ -120,7 +123,14 @@ std::string sanitizeText(const Field& field, const std::string& text) {
 void Sanitize(Diagnostics& doc) { Sanitize(doc, std::chrono::system_clock::now()); }
 
 void Sanitize(Diagnostics& doc, std::chrono::system_clock::time_point now) {
-    WalkStrings(doc, sanitizeText);
+    // A text that needs no change is handed back itself, so the walk's store is a
+    // self-assignment and the text is not copied.
+    std::string changed;
+    WalkStrings(doc, [&changed](const Field& f, const std::string& s) -> const std::string& {
+        if (cleanAndWithin(s, f.Max())) return s;
+        changed = sanitizeText(f, s);
+        return changed;
+    });
     sanitizeRecord(doc);
     if (!ValidDateTime(doc.CollectedAt)) doc.CollectedAt = parse::FormatRFC3339(now);
     dropEmptyDrivers(doc.Devices);

@@ -1,17 +1,13 @@
 #include "model/text.hpp"
 
+#include "base/ascii.hpp"
 #include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::model {
 namespace {
 
-bool printableASCII(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c > 0x7E) return false;
-    }
-    return true;
-}
+bool printableASCII(std::string_view s) { return base::ascii::PrintablePrefix(s) == s.size(); }
 
 }  // namespace
 
@@ -25,19 +21,37 @@ std::string TruncateRunes(std::string_view text, int n) {
 
 bool cleanAndWithin(std::string_view text, int max) {
     if (max < 1) return text.empty();
-    if (text.size() <= static_cast<std::size_t>(max) && printableASCII(text)) return true;
-    std::size_t runes = 0;
-    char32_t first = 0, last = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t limit = static_cast<std::size_t>(max), n = text.size();
+    std::size_t pos = base::ascii::PrintablePrefix(text);
+    if (pos == n) return n <= limit;  // pure ASCII keeps its edge spaces
+    std::size_t runes = pos;
+    const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+    while (pos < n) {
+        if (++runes > limit) return false;
+        const unsigned char b = d[pos];
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F) return false;
+            // The run of printable ASCII from here, a word at a time.
+            const std::size_t run = base::ascii::PrintablePrefix(text.substr(pos));
+            runes += run - 1;
+            if (runes > limit) return false;
+            pos += run;
+            continue;
+        }
+        // Two bytes below U+0600 (Latin, Greek, Cyrillic, Hebrew): valid, and only the soft
+        // hyphen (C2 AD) among them is invisible.
+        if (b >= 0xC2 && b < 0xD8 && pos + 1 < n && (d[pos + 1] & 0xC0) == 0x80) {
+            if (b == 0xC2 && d[pos + 1] == 0xAD) return false;
+            pos += 2;
+            continue;
+        }
         const Rune r = DecodeRune(text, pos);
         if (!r.valid || r.cp < 0x20 || r.cp == 0x7F || parse::unicode::IsInvisible(r.cp)) return false;
-        if (++runes > static_cast<std::size_t>(max)) return false;
-        if (pos == 0) first = r.cp;
-        last = r.cp;
         pos += r.len;
     }
-    // Pure ASCII keeps its edge spaces; any other text is trimmed.
-    return runes == 0 || printableASCII(text) || (!parse::unicode::IsSpace(first) && !parse::unicode::IsSpace(last));
+    // A text beyond printable ASCII is trimmed.
+    return !parse::unicode::IsSpace(parse::unicode::Decode(text, 0).value) &&
+           !parse::unicode::IsSpace(parse::unicode::DecodeLast(text, n).value);
 }
 
 std::string cleanText(std::string_view text) {
@@ -47,6 +61,21 @@ std::string cleanText(std::string_view text) {
     std::size_t keptEnd = 0;  // end of the last kept non-space character
     bool leading = true;
     for (std::size_t pos = 0; pos < text.size();) {
+        // A run of printable ASCII goes over whole; its one white space is the space.
+        std::string_view run = text.substr(pos, base::ascii::PrintablePrefix(text.substr(pos)));
+        if (!run.empty()) {
+            pos += run.size();
+            if (leading) {
+                const std::size_t first = run.find_first_not_of(' ');
+                if (first == std::string_view::npos) continue;
+                run.remove_prefix(first);
+                leading = false;
+            }
+            out.append(run);
+            const std::size_t last = run.find_last_not_of(' ');
+            if (last != std::string_view::npos) keptEnd = out.size() - run.size() + last + 1;
+            continue;
+        }
         const Rune r = DecodeRune(text, pos);
         pos += r.len;
         if (!r.valid) continue;

@@ -38,6 +38,11 @@ TEST(CleanText, Table) {
         {"tag characters", "jan\U000e0001\U000e006a\U000e007f", "jan"},
         {"invisible at the edges, then trimmed", "\ufeff k\u016f\u0148 \u200b", "k\u016f\u0148"},
         {"joiner-free neighbours kept", "a\u2010b\u2065c\u202fd", "a\u2010b\u2065c\u202fd"},
+        // Runs of printable ASCII between other bytes keep their inner spaces, lose the outer ones.
+        {"spaces around dropped controls", "   ab  \x01  cd   \t\u010d  ", "ab    cd    \u010d"},
+        {"only spaces before a control", "  \x01  x", "x"},
+        {"control first and last", "\x01 a b \x02", "a b"},
+        {"spaces before a non-ASCII space", " a \u00a0", "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +131,14 @@ TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
     EXPECT_FALSE(cleanAndWithin("žluťoučký kůň", 12));
     EXPECT_FALSE(cleanAndWithin(" žluťoučký", 512));
     EXPECT_FALSE(cleanAndWithin("line\nbreak", 512));
+    // Counted across the ASCII runs between other characters, up to the last byte.
+    EXPECT_TRUE(cleanAndWithin("čabcdefghijklmnop", 17));
+    EXPECT_FALSE(cleanAndWithin("čabcdefghijklmnop", 16));
+    EXPECT_FALSE(cleanAndWithin("čabc", 3));
+    EXPECT_FALSE(cleanAndWithin("čabcdefghijk\x7Fmno", 512));
+    EXPECT_FALSE(cleanAndWithin("čabc\u00ADdef", 512));
+    EXPECT_TRUE(cleanAndWithin("Ωmega Ж ש", 512));
+    EXPECT_FALSE(cleanAndWithin("Ωmega Ж ש ", 512));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "parse/compose.hpp"
 #include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
@@ -10,17 +11,6 @@
 namespace vadrelo::privacy {
 
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-
-// Eight bytes of printable ASCII: no high bit, none below 0x20, none equal to 0x7F.
-bool printable8(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    const std::uint64_t low = (w - 0x20 * kOnes) & ~w;
-    const std::uint64_t del = w ^ (0x7F * kOnes);
-    return ((w | low | ((del - kOnes) & ~del)) & kHighs) == 0;
-}
 
 bool printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
@@ -33,10 +23,8 @@ TextScan ScanText(std::string_view s) {
     std::size_t i = 0;
     bool ascii = true;
     while (i < n) {
-        if (i + 8 <= n && printable8(d + i)) {
-            i += 8;
-            continue;
-        }
+        i += base::ascii::PrintablePrefix(s.substr(i));
+        if (i == n) break;
         const auto b = static_cast<unsigned char>(d[i]);
         if (b < 0x80) {
             if (!printable(b)) return {false, false};  // a dirty text is cleaned and scanned anew

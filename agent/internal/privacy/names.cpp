@@ -66,18 +66,8 @@ public:
         }
         while (i + kBlock <= n) {
             if (i < base_ || i >= base_ + kBlock) fill(i);
-            for (std::size_t off = i - base_; off < kBlock; ++off) {
-                // Whole words of flags at a time where nothing is flagged.
-                if (off % 8 == 0) {
-                    std::uint64_t w;
-                    std::memcpy(&w, flag_ + off, 8);
-                    if (w == 0) {
-                        off += 7;
-                        continue;
-                    }
-                }
-                if (flag_[off]) return base_ + off;
-            }
+            const std::uint64_t rest = mask_ >> (i - base_);
+            if (rest != 0) return i + std::size_t(__builtin_ctzll(rest));
             i = base_ + kBlock;
         }
         return nextWordLead(text_, i, names_.lead);
@@ -86,8 +76,11 @@ public:
 private:
     static constexpr std::size_t kBlock = 64;
 
-    // Flags [base, base + kBlock); base > 0 and base + kBlock <= size.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flags are packed as little-endian words");
+
+    // Flags [base, base + kBlock) as bits of mask_; base > 0 and base + kBlock <= size.
     void fill(std::size_t base) {
+        unsigned char flag[kBlock];
         const auto* d = reinterpret_cast<const unsigned char*>(text_.data()) + base;
         const auto [l0, l1, l2, l3] = names_.leadLetters;
         const auto [o0, o1] = names_.leadOthers;
@@ -99,15 +92,23 @@ private:
             const std::uint8_t isLead = (lc == l0) | (lc == l1) | (lc == l2) | (lc == l3) | (c == o0) | (c == o1);
             const std::uint8_t letter = std::uint8_t((p | 0x20) - 'a') < 26;
             const std::uint8_t digit = std::uint8_t(p - '0') < 10;
-            flag_[j] = isLead & ~(letter | digit) & 1;
+            flag[j] = isLead & ~(letter | digit) & 1;
         }
+        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < kBlock / 8; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, flag + 8 * k, 8);
+            mask |= ((w * 0x0102040810204080ull) >> 56) << (8 * k);
+        }
+        mask_ = mask;
         base_ = base;
     }
 
     std::string_view text_;
     const NameSet& names_;
     std::size_t base_ = std::string_view::npos / 2;  // no block yet
-    unsigned char flag_[kBlock];
+    std::uint64_t mask_ = 0;
 };
 
 // Lead bytes of ordinary runes never sit inside a decoded code point, so the scan may step

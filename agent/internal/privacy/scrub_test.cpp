@@ -316,6 +316,7 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         std::vector<std::string> users;
         std::string computer;
         Order order;  // the replacement order New must arrive at
+        bool longTexts = false;  // a quarter of the texts long enough for several blocks of the candidate search
     };
     const std::vector<Scenario> scenarios = {
         // Names that cannot overlap: one pass serves.
@@ -335,6 +336,8 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         {{"-\u212A\u212A\u212A", "Eva"}, "", {{"-\u212A\u212A\u212A", "%USERNAME%"}, {"Eva", "%USERNAME%"}}},
         // Names that meet the replacement texts.
         {{"UserName", "Jan Nov"}, "", {{"UserName", "%USERNAME%"}, {"Jan Nov", "%USERNAME%"}}},
+        // Few lead letters: long texts are searched for them a block of bytes at a time.
+        {{"Jan Nov", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Ota", "%USERNAME%"}}, true},
     };
     const std::vector<std::string> pieces = {"Jan", "Nov", "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN",
                                              "kája", "\u212A\u00C1JA", " ", "_", "%", "-", "x", "1", "é", "\xc3",
@@ -345,9 +348,9 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         cfg.UserNames = sc.users;
         cfg.ComputerName = sc.computer;
         const Scrubber s = New(cfg);
-        for (int n = 0; n < 3000; ++n) {
+        for (int n = 0; n < 4000; ++n) {
             std::string in;
-            const int len = int(rng() % 12);
+            const int len = sc.longTexts && n % 4 == 0 ? 20 + int(rng() % 60) : int(rng() % 12);
             for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
             SCOPED_TRACE(in);
             ASSERT_EQ(s.Text(in), referenceNames(in, sc.order));
