@@ -50,13 +50,13 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     std::vector<std::string> names;
     std::map<std::string, known> manager;
     const winapi::ServiceList listed = winapi::Services();
-    if (!listed.Err) {
-        for (const auto& s : listed.Items) {
+    if (listed.ok()) {
+        for (const auto& s : *listed) {
             names.push_back(s.Name);
             manager[parse::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
         }
     } else {
-        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.Err));
+        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.error()));
         names = services.SubKeys();
     }
 

@@ -226,12 +226,6 @@ model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections
 
 model::Diagnostics Run(const Options& opts) { return Run(opts, platformSections()); }
 
-winapi::Error collectError(std::string text) {
-    winapi::Error e;
-    e.Text = std::move(text);
-    return e;
-}
-
 std::string shortError(const winapi::Error& err) {
     std::string text = err.IsPathError() ? err.Op + ": " + err.Text : err.Text;
     return model::TruncateRunes(base::ascii::Trim(text), kMaxShortError);

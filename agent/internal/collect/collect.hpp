@@ -124,9 +124,6 @@ std::string statusOf(const outcome& o);
 // An exception rendered as text (what() of standard exceptions).
 std::string describe(std::exception_ptr e);
 
-// An error that is only a text (for example "file too large").
-winapi::Error collectError(std::string text);
-
 // Short technical text of an error: for a path error the operation and the cause (the path
 // left out), else the text; trimmed and cut to 200 characters. Empty for no error.
 std::string shortError(const winapi::Error& err);

@@ -463,7 +463,7 @@ TEST(ShortError, Table) {
         {std::nullopt, ""},
         {open, "open: The system cannot find the file specified."},
         {padded, "Access is denied."},
-        {collectError("file too large"), "file too large"},
+        {base::TextError("file too large"), "file too large"},
         {longText, longText.Text.substr(0, 400)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

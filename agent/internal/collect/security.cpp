@@ -68,7 +68,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     s.ProxyEnabled = proxyEnabled();
     s.HostsFileCustomEntries = hostsEntries(ctx, e);
 
-    std::optional<Waiter<winapi::UpdateTimes>> updateTimes;
+    std::optional<Waiter<base::Result<winapi::UpdateTimes>>> updateTimes;
     if (s.WindowsUpdate.LastInstall.empty() || s.WindowsUpdate.LastCheck.empty())
         updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); }, budgets.start);
 
@@ -87,7 +87,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     }
     if (updateTimes) {
         const auto t = updateTimes->Until(deadline);
-        if (t.ok) fillUpdateTimes(s.WindowsUpdate, t.value);
+        if (t.ok && t.value.ok()) fillUpdateTimes(s.WindowsUpdate, *t.value);
         if (s.WindowsUpdate.LastInstall.empty() && s.WindowsUpdate.LastCheck.empty() && e.major >= 10)
             ctx.Fail("windows_update", "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.");
     }

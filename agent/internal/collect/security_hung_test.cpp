@@ -221,9 +221,9 @@ TEST(SecurityHungQueries, SecurityCenterEndsAtItsBudget) {
     auto hold = std::make_shared<gate>();
     winapi::fake::FakeMachine machine;
     machine.management.securityCenter = true;
-    machine.management.health[winapi::ProviderAntivirus] = {0, true};
+    machine.management.health[winapi::ProviderAntivirus] = 0;
     machine.management.healthWait = [hold] { hold->Wait(); };
-    machine.management.updateTimes = {45000, 45001, std::nullopt};
+    machine.management.updateTimes = winapi::UpdateTimes{45000, 45001};
     std::optional<model::SecurityCenter> center;
     int stillRunning = 0;
     {

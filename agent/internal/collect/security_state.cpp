@@ -101,8 +101,8 @@ std::optional<model::SecurityCenter> securityCenter() {
     if (!winapi::SecurityCenterAvailable()) return std::nullopt;
     const auto health = [](uint32_t provider) -> std::string {
         const auto h = winapi::SecurityCenterHealth(provider);
-        if (!h.OK) return "unknown";
-        switch (h.Health) {
+        if (!h.ok()) return "unknown";
+        switch (*h) {
             case 0: return "good";
             case 1: return "not_monitored";
             case 2: return "poor";

@@ -53,7 +53,6 @@ model::WindowsUpdate windowsUpdateRegistry(const environment& e) {
 }
 
 void fillUpdateTimes(model::WindowsUpdate& wu, const winapi::UpdateTimes& times) {
-    if (times.Err) return;
     if (wu.LastCheck.empty()) wu.LastCheck = parse::OLEDateToRFC3339(times.LastSearchSuccess);
     if (wu.LastInstall.empty()) wu.LastInstall = parse::OLEDateToRFC3339(times.LastInstallationSuccess);
 }

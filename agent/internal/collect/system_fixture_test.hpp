@@ -112,12 +112,12 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
     auto& w = m.management;
     for (const auto& [key, value] : j.items()) {
         if (key == "update_times") {
-            w.updateTimes = {value.at("last_search"), value.at("last_install"), std::nullopt};
+            w.updateTimes = winapi::UpdateTimes{value.at("last_search").get<double>(), value.at("last_install").get<double>()};
         } else if (key == "security_center") {
             w.securityCenter = true;
-            w.health[winapi::ProviderAntivirus] = {value.at("antivirus"), true};
-            w.health[winapi::ProviderFirewall] = {value.at("firewall"), true};
-            w.health[winapi::ProviderAutoUpdate] = {value.at("auto_update"), true};
+            w.health[winapi::ProviderAntivirus] = value.at("antivirus").get<uint32_t>();
+            w.health[winapi::ProviderFirewall] = value.at("firewall").get<uint32_t>();
+            w.health[winapi::ProviderAutoUpdate] = value.at("auto_update").get<uint32_t>();
         } else {
             for (const auto& [query, answer] : value.items()) {
                 winapi::WMIResult r;

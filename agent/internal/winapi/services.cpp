@@ -33,12 +33,12 @@ void Records(std::span<const uint8_t> buf, uint32_t base, uint32_t returned, std
 }
 
 ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t& base)>& enumerate) {
-    ServiceList out;
+    std::vector<Service> out;
     std::vector<uint8_t> buf(BufferSize);
     for (int call = 0; call < MaxCalls; ++call) {
         uint32_t base = 0;
         Call r = enumerate(buf, base);
-        Records(buf, base, r.returned, out.Items);
+        Records(buf, base, r.returned, out);
         if (r.ok) break;
         if (r.error == ErrorMoreData) {
             if (r.returned > 0) continue;
@@ -49,7 +49,7 @@ ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t&
                 continue;
             }
         }
-        if (out.Items.empty()) out.Err = callError("EnumServicesStatusEx", r.error);
+        if (out.empty()) return callError("EnumServicesStatusEx", r.error);
         break;
     }
     return out;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/result.hpp"
 
 namespace vadrelo::winapi {
 
@@ -56,20 +57,17 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
 struct UpdateTimes {
     double LastSearchSuccess = 0;
     double LastInstallationSuccess = 0;
-    std::optional<base::Error> Err;
 };
-UpdateTimes WindowsUpdateTimes();
+base::Result<UpdateTimes> WindowsUpdateTimes();
 
 // Security Center providers and their health.
 inline constexpr uint32_t ProviderFirewall = 1;
 inline constexpr uint32_t ProviderAutoUpdate = 2;
 inline constexpr uint32_t ProviderAntivirus = 4;
 
-struct ProviderHealth {
-    uint32_t Health = 0;
-    bool OK = false;  // the call answered S_OK
-};
-ProviderHealth SecurityCenterHealth(uint32_t provider);
+// The provider's health (WSC_SECURITY_PROVIDER_HEALTH), or the error when the call did not
+// answer S_OK.
+base::Result<uint32_t> SecurityCenterHealth(uint32_t provider);
 bool SecurityCenterAvailable();
 
 // VARIANT types the rows keep.

@@ -158,15 +158,13 @@ TEST_F(WMIContract, QueriesOnSeveralThreadsAtOnce) {
 }
 
 TEST_F(WMIContract, UpdateTimesAreDatesOrTheFailedStep) {
-    const UpdateTimes t = WindowsUpdateTimes();
-    if (!t.Err) {
+    const base::Result<UpdateTimes> t = WindowsUpdateTimes();
+    if (t.ok()) {
         // Dates of the update agent, or 0 when it has none.
-        for (double d : {t.LastSearchSuccess, t.LastInstallationSuccess}) EXPECT_TRUE(d == 0 || d > 29221) << d;
+        for (double d : {t->LastSearchSuccess, t->LastInstallationSuccess}) EXPECT_TRUE(d == 0 || d > 29221) << d;
         return;
     }
-    EXPECT_TRUE(isUpdateAgentError(t.Err->String())) << t.Err->String();
-    EXPECT_EQ(t.LastSearchSuccess, 0);
-    EXPECT_EQ(t.LastInstallationSuccess, 0);
+    EXPECT_TRUE(isUpdateAgentError(t.error().String())) << t.error().String();
 }
 
 }  // namespace

@@ -140,46 +140,33 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
     return out;
 }
 
-UpdateTimes WindowsUpdateTimes() {
-    UpdateTimes out;
+base::Result<UpdateTimes> WindowsUpdateTimes() {
     auto apartment = comInit();
-    if (!apartment.ok()) {
-        out.Err = apartment.error();
-        return out;
-    }
+    if (!apartment.ok()) return apartment.error();
     CLSID clsid;
     HRESULT hr = proc::CLSIDFromProgID.Get()(L"Microsoft.Update.AutoUpdate", &clsid);
-    if (FAILED(hr)) {
-        out.Err = COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr)) return COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
     ComPtr<IDispatch> autoUpdate;
     hr = proc::CoCreateInstance.Get()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
                                                           autoUpdate.ReceiveVoid());
-    if (FAILED(hr) || !autoUpdate) {
-        out.Err = COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !autoUpdate) return COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
     Variant results;
-    if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) {
-        out.Err = st.error();
-        return out;
-    }
-    if (results.Get().vt != VT_DISPATCH || results.Get().pdispVal == nullptr) {
-        out.Err = base::TextError("Results is not an object");
-        return out;
-    }
+    if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) return st.error();
+    if (results.Get().vt != VT_DISPATCH || results.Get().pdispVal == nullptr)
+        return base::TextError("Results is not an object");
+    UpdateTimes out;
     out.LastSearchSuccess = dateOf(results.Get().pdispVal, "LastSearchSuccessDate");
     out.LastInstallationSuccess = dateOf(results.Get().pdispVal, "LastInstallationSuccessDate");
     return out;
 }
 
-ProviderHealth SecurityCenterHealth(uint32_t provider) {
+base::Result<uint32_t> SecurityCenterHealth(uint32_t provider) {
     const auto f = proc::WscGetSecurityProviderHealth.Get();
-    if (f == nullptr) return {};
+    if (f == nullptr) return base::TextError("WscGetSecurityProviderHealth is missing");
     DWORD health = 0;
     const HRESULT hr = f(provider, &health);
-    return {static_cast<uint32_t>(health), hr == S_OK};
+    if (hr != S_OK) return COMError("WscGetSecurityProviderHealth", static_cast<uint32_t>(hr));
+    return static_cast<uint32_t>(health);
 }
 
 bool SecurityCenterAvailable() { return proc::WscGetSecurityProviderHealth.Found(); }

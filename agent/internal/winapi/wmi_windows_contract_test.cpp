@@ -16,7 +16,7 @@ TEST(WMIApartment, ASingleThreadedApartmentIsUsedAndKept) {
         SCOPED_TRACE(updateAgent ? "update agent" : "WMI query");
         HRESULT again = E_FAIL, other = E_FAIL;
         WMIResult rows;
-        UpdateTimes times;
+        base::Result<UpdateTimes> times = base::TextError("not asked");
         std::thread([&] {
             ComApartment sta = EnterComApartment(COINIT_APARTMENTTHREADED);
             ASSERT_TRUE(sta.IsValid());
@@ -34,7 +34,7 @@ TEST(WMIApartment, ASingleThreadedApartmentIsUsedAndKept) {
         EXPECT_EQ(again, S_FALSE);
         if (updateAgent) {
             // Whatever the agent answers, it is not refused for the apartment.
-            EXPECT_TRUE(!times.Err || times.Err->Text.rfind("CoInitializeEx", 0) != 0) << times.Err->String();
+            EXPECT_TRUE(times.ok() || times.error().Text.rfind("CoInitializeEx", 0) != 0) << times.error().String();
         } else {
             EXPECT_FALSE(rows.Err) << rows.Err->String();
             ASSERT_EQ(rows.Rows.size(), 1u);

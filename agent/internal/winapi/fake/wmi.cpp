@@ -54,9 +54,9 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
     return out;
 }
 
-UpdateTimes WindowsUpdateTimes() {
+base::Result<UpdateTimes> WindowsUpdateTimes() {
     const auto& m = fake::Installed().management;
-    const UpdateTimes t = m.updateTimes;
+    const base::Result<UpdateTimes> t = m.updateTimes;
     const auto delay = m.updateDelay;
     const auto wait = m.updateWait;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
@@ -64,8 +64,8 @@ UpdateTimes WindowsUpdateTimes() {
     return t;
 }
 
-ProviderHealth SecurityCenterHealth(uint32_t provider) {
-    ProviderHealth h;
+base::Result<uint32_t> SecurityCenterHealth(uint32_t provider) {
+    std::optional<uint32_t> h;
     std::function<void()> wait;
     {
         const auto& m = fake::Installed().management;
@@ -74,7 +74,8 @@ ProviderHealth SecurityCenterHealth(uint32_t provider) {
         wait = m.healthWait;
     }
     if (wait) wait();
-    return h;
+    if (!h) return COMError("WscGetSecurityProviderHealth", 0x80004005);  // E_FAIL
+    return *h;
 }
 
 bool SecurityCenterAvailable() { return fake::Installed().management.securityCenter; }
