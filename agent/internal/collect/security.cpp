@@ -22,7 +22,7 @@ constexpr uint32_t firstDefenderAntivirusBuild = 19041;
 
 // The antivirus products, and on Vista the retry in the old namespace.
 struct antivirusAnswer {
-    winapi::WMIResult result;
+    winapi::WMIResult result = base::Error{};
     std::optional<Waiter<winapi::WMIResult>> legacy;
 };
 
@@ -38,7 +38,7 @@ Waiter<antivirusAnswer> antivirusLater(const environment& e, const securityBudge
             if (xp) return antivirusAnswer{winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties), {}};
             antivirusAnswer a{winapi::WMIQuery(centerNamespace, centerQuery, centerProperties), {}};
             // A query that timed out reached the namespace; only a failed one may lack it.
-            if (vista && a.result.Err && !a.result.TimedOut)
+            if (vista && !a.result.ok() && !winapi::IsTimeOut(a.result.error()))
                 a.legacy = wmiLater(limit, legacyNamespace, legacyQuery, legacyProperties, start);
             return a;
         },
@@ -83,7 +83,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     }
     if (defenderWMI) {
         const auto d = defenderWMI->Until(deadline);
-        if (d.ok) applyDefenderWMI(s.Defender, d.value.Rows, d.value.Err.has_value());
+        if (d.ok && d.value.ok()) applyDefenderWMI(s.Defender, d.value->Rows, false);
     }
     if (updateTimes) {
         const auto t = updateTimes->Until(deadline);
@@ -97,20 +97,20 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     bool legacyRows = e.major < 6;
     if (answer.ok && answer.value.legacy) {
         auto retry = answer.value.legacy->Until(deadline);
-        if (retry.ok && !retry.value.Err) {
+        if (retry.ok && retry.value.ok()) {
             av = std::move(retry);
             legacyRows = true;
         }
     }
     const char* const notAnswering = "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
-    if (!av.ok || (av.value.TimedOut && av.value.Rows.empty())) {
+    if (!av.ok || (!av.value.ok() && winapi::IsTimeOut(av.value.error()))) {
         ctx.Fail("antivirus", notAnswering);
-    } else if (av.value.Err) {
-        if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.Err));
+    } else if (!av.value.ok()) {
+        if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.error()));
     } else {
-        s.Antivirus = antivirusList(av.value.Rows, legacyRows);
+        s.Antivirus = antivirusList(av.value->Rows, legacyRows);
         // The products listed before the provider stopped answering stay; the list may lack some.
-        if (av.value.TimedOut) ctx.Fail("antivirus", notAnswering);
+        if (av.value->TimedOut) ctx.Fail("antivirus", notAnswering);
     }
     if (s.Antivirus.empty() && s.Defender.Present && e.atLeast(6, 2)) {
         model::Antivirus d;

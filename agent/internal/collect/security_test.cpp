@@ -533,7 +533,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
          {noNamespace}, {}},
         {"Vista keeps the first error when the old namespace fails too", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery, {{}, winapi::COMError("WMI ExecQuery", 0x80041017)});
+             w.Answer(kCenter, kLegacyQuery, winapi::WMIResult(winapi::COMError("WMI ExecQuery", 0x80041017)));
          },
          {noNamespace}, {}},
         {"Vista asks the old namespace again", 6, 0, 6002, true,

@@ -120,7 +120,7 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
             w.health[winapi::ProviderAutoUpdate] = value.at("auto_update").get<uint32_t>();
         } else {
             for (const auto& [query, answer] : value.items()) {
-                winapi::WMIResult r;
+                winapi::WMIRows r;
                 for (const auto& row : answer.value("rows", nlohmann::json::array())) {
                     winapi::WMIRow out;
                     for (const auto& [prop, v] : row.items()) {
@@ -131,8 +131,10 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
                     }
                     r.Rows.push_back(std::move(out));
                 }
-                if (answer.contains("error")) r.Err = base::TextError(answer.at("error"));
-                w.Answer(key, query, std::move(r));
+                if (answer.contains("error"))
+                    w.Answer(key, query, winapi::WMIResult(base::TextError(answer.at("error"))));
+                else
+                    w.Answer(key, query, std::move(r));
             }
         }
     }

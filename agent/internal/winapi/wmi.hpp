@@ -25,18 +25,24 @@ using WMIRow = std::map<std::string, WMIValue, std::less<>>;
 
 inline constexpr size_t maxWMIRows = 64;
 
-struct WMIResult {
+struct WMIRows {
     std::vector<WMIRow> Rows;
-    std::optional<base::Error> Err;  // "step: 0xHRESULT"
-    // The provider let Next wait out its limit: Rows holds what came before. With no row
-    // at all Err is set as well, so that a silent provider never reads as an empty answer.
+    // The provider let Next wait out its limit: Rows holds what came before.
     bool TimedOut = false;
 };
+
+// The rows, or the error "step: 0xHRESULT" with the HRESULT as its code. A provider that
+// waits out the limit before the first row fails with WbemSTimedOut, so that a silent
+// provider never reads as an empty answer.
+using WMIResult = base::Result<WMIRows>;
 
 // How long each Next may wait for one object.
 inline constexpr uint32_t wmiNextTimeoutMs = 8000;
 inline constexpr uint32_t WbemSFalse = 1;             // no more objects
 inline constexpr uint32_t WbemSTimedOut = 0x00040004;  // Next waited out its limit
+
+// The query reached its provider, which then let Next wait out its limit.
+inline bool IsTimeOut(const base::Error& e) { return e.Code == WbemSTimedOut; }
 
 // One call of IEnumWbemClassObject::Next for one object: its HRESULT and, when an object
 // came, its row.
@@ -48,7 +54,7 @@ struct WMINext {
 // The row loop over Next: at most 64 rows; a failure before the first row fails the query
 // with step "WMI query", later it ends the loop; end of data ends it; a time-out ends it
 // with TimedOut set.
-void ReadWMIRows(WMIResult& out, const std::function<WMINext()>& next);
+WMIResult ReadWMIRows(const std::function<WMINext()>& next);
 
 // Rows of a WQL query in namespace ns with the wanted properties; at most 64.
 WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties);

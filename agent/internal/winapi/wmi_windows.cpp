@@ -86,43 +86,30 @@ double dateOf(IDispatch* object, const char* name) {
 }  // namespace
 
 WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties) {
-    WMIResult out;
     auto apartment = comInit();
-    if (!apartment.ok()) {
-        out.Err = apartment.error();
-        return out;
-    }
+    if (!apartment.ok()) return apartment.error();
     ComPtr<IWbemLocator> locator;
     HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                                                   iidWbemLocator,
                                                                   locator.ReceiveVoid());
-    if (FAILED(hr) || !locator) {
-        out.Err = COMError("WbemLocator", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !locator) return COMError("WbemLocator", static_cast<uint32_t>(hr));
     const Bstr space = MakeBstr(ns);
     ComPtr<IWbemServices> services;
     hr = locator.Get()->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
                                       services.Receive());
-    if (FAILED(hr) || !services) {
-        out.Err = COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !services) return COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
     setProxyBlanket(services.Get());
 
     const Bstr language = MakeBstr("WQL");
     const Bstr text = MakeBstr(query);
     ComPtr<IEnumWbemClassObject> rows;
     hr = services.Get()->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr, rows.Receive());
-    if (FAILED(hr) || !rows) {
-        out.Err = COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !rows) return COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
     setProxyBlanket(rows.Get());
 
     std::vector<std::wstring> names;
     for (const auto& p : properties) names.push_back(Wide(p));
-    ReadWMIRows(out, [&]() -> WMINext {
+    return ReadWMIRows([&]() -> WMINext {
         ComPtr<IWbemClassObject> object;
         ULONG got = 0;
         const HRESULT next = rows.Get()->Next(static_cast<long>(wmiNextTimeoutMs), 1, object.Receive(), &got);
@@ -137,7 +124,6 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         n.Row = std::move(row);
         return n;
     });
-    return out;
 }
 
 base::Result<UpdateTimes> WindowsUpdateTimes() {

@@ -14,7 +14,7 @@
 namespace vadrelo::winapi::fake {
 
 struct WMIAnswer {
-    WMIResult result;
+    WMIResult result = WMIRows{};
     std::chrono::milliseconds delay{0};  // how long the query takes before it answers
     // Called after the delay, on the query's thread; a test blocks in it for a query that
     // hangs until the test lets it go. It must own what it uses: it may run after the test.
@@ -38,6 +38,9 @@ struct Management {
     std::function<void()> healthWait;  // as WMIAnswer::wait, before each health answer
 
     void Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay = {});
+    void Answer(std::string_view ns, std::string_view query, WMIRows rows, std::chrono::milliseconds delay = {}) {
+        Answer(ns, query, WMIResult(std::move(rows)), delay);
+    }
 };
 
 inline constexpr uint32_t wbemInvalidNamespace = 0x8004100E;
