@@ -43,7 +43,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     Entries out;
     const winapi::Key services = winapi::OpenKey(winapi::HKeyLocalMachine, kServicesPath, winapi::ViewNative);
     if (!services) {
-        ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(winapi::SystemError(services.Error())));
+        ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(services.Error()));
         return out;
     }
 

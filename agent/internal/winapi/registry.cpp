@@ -67,23 +67,7 @@ std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
 
 std::string Value::Text() const { return isText(Type) ? parse::UTF16LEToString(Data) : std::string(); }
 
-Key::Key(Key&& other) noexcept : h_(other.h_), err_(other.err_) { other.h_ = 0; }
-
-Key& Key::operator=(Key&& other) noexcept {
-    if (this != &other) {
-        Close();
-        h_ = other.h_;
-        err_ = other.err_;
-        other.h_ = 0;
-    }
-    return *this;
-}
-
-void Key::Close() {
-    if (h_ == 0) return;
-    regimpl::close(h_);
-    h_ = 0;
-}
+Key Key::Failed(uint32_t error) { return Key(0, SystemError(error)); }
 
 Key OpenKey(Root root, std::string_view path, View view) {
     if (hasNul(path)) return Key::Failed(ErrorInvalidParameter);
@@ -92,13 +76,13 @@ Key OpenKey(Root root, std::string_view path, View view) {
 }
 
 Key Key::OpenSubKey(std::string_view path, View view) const {
-    if (!IsOpen()) return Failed(err_ != 0 ? err_ : ErrorInvalidParameter);
-    return OpenKey(h_, path, view);
+    if (!IsOpen()) return err_.Code != 0 ? Key(0, err_) : Failed(ErrorInvalidParameter);
+    return OpenKey(h_.Get(), path, view);
 }
 
 std::optional<RawValue> Key::Raw(std::string_view name) const {
     if (!IsOpen() || hasNul(name)) return std::nullopt;
-    auto v = regimpl::query(h_, name);
+    auto v = regimpl::query(h_.Get(), name);
     if (v && v->Data.size() > MaxValueBytes) return std::nullopt;
     return v;
 }
@@ -130,11 +114,11 @@ std::optional<std::vector<std::string>> Key::MultiString(std::string_view name) 
     return v ? valueMultiString(*v) : std::nullopt;
 }
 
-std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_) : std::vector<std::string>{}; }
+std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_.Get()) : std::vector<std::string>{}; }
 
 std::vector<Value> Key::Values() const {
     if (!IsOpen()) return {};
-    std::vector<Value> values = regimpl::values(h_);
+    std::vector<Value> values = regimpl::values(h_.Get());
     // One capture rule whatever buffer the platform listed into.
     for (Value& v : values)
         if (v.Data.size() > MaxEnumDataBytes) v.Data = {};
