@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/ascii.hpp"
+#include "parse/bytes.hpp"
 #include "parse/utf16.hpp"
 #include "winapi/files.hpp"
 
@@ -13,12 +14,6 @@ namespace vadrelo::winapi {
 namespace {
 
 bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-uint64_t littleEndian(const std::vector<uint8_t>& d, size_t n) {
-    uint64_t v = 0;
-    for (size_t i = n; i-- > 0;) v = (v << 8) | d[i];
-    return v;
-}
 
 bool isText(uint32_t type) { return type == RegSZ || type == RegExpandSZ; }
 
@@ -38,8 +33,8 @@ std::optional<uint64_t> valueInt(const RawValue& v) {
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
         return n;
     }
-    if (v.Type == RegDWORD && v.Data.size() >= 4) return littleEndian(v.Data, 4);
-    if (v.Type == RegQWORD && v.Data.size() >= 8) return littleEndian(v.Data, 8);
+    if (v.Type == RegDWORD) return parse::le32(v.Data, 0);
+    if (v.Type == RegQWORD) return parse::le64(v.Data, 0);
     return std::nullopt;
 }
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parse/bytes.hpp"
 #include "parse/utf16.hpp"
 
 namespace vadrelo::winapi::svcimpl {
 namespace {
 
-uint32_t word(std::span<const uint8_t> buf, size_t at) {
-    return uint32_t(buf[at]) | (uint32_t(buf[at + 1]) << 8) | (uint32_t(buf[at + 2]) << 16) |
-           (uint32_t(buf[at + 3]) << 24);
-}
+// Within a record that fits the buffer.
+uint32_t word(std::span<const uint8_t> buf, size_t at) { return parse::le32(buf, at).value_or(0); }
 
 std::string textAt(std::span<const uint8_t> buf, uint32_t base, uint32_t ptr) {
     if (ptr < base || ptr - base >= buf.size()) return {};
