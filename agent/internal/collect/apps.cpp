@@ -63,7 +63,7 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
         anyOpened = true;
         const std::vector<std::string> names = key.SubKeys();
         for (size_t i = 0; i < names.size() && list.size() < maxApplications; ++i) {
-            if (i % kUninstallBudgetEvery == 0 && ctx.Expired()) {
+            if (ctx.ExpiredAtStep(i, kUninstallBudgetEvery)) {
                 ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
                 break;
             }
@@ -122,7 +122,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
     std::map<std::string, size_t> index;  // lower-cased package name -> position
     const std::vector<std::string> names = packages.SubKeys();
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % kStoreBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kStoreBudgetEvery)) {
             ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
             break;
         }

@@ -87,7 +87,7 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
             const std::vector<Value> values = key.Values();
             size_t fromKey = 0;
             for (size_t i = 0; i < values.size(); ++i) {
-                if (i % kBudgetEvery == 0 && ctx.Expired()) {
+                if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
                     timedOut = true;
                     break;
                 }

@@ -61,7 +61,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     }
 
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % kBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
             ctx.Fail("services", "Časový limit vypršel, seznam služeb není úplný.");
             break;
         }

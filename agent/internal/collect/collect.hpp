@@ -47,6 +47,9 @@ public:
 
     // True once the deadline has passed; collectors poll it and stop early.
     bool Expired() const { return Clock::now() > deadline_; }
+    // Expired, read only at every `every`th step of a loop, so that a long loop does not read
+    // the clock for each item.
+    bool ExpiredAtStep(size_t step, size_t every) const { return step % every == 0 && Expired(); }
 
     const std::string& Section() const { return section_; }
     Clock::time_point Deadline() const { return deadline_; }

@@ -233,6 +233,11 @@ TEST(Context, FailDedupsAndCaps) {
     EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
     EXPECT_FALSE(ctx.Expired());
     EXPECT_TRUE(Context("x", Clock::now() - 1ms).Expired());
+    // A loop's budget is read at its first step and every `every`th after it.
+    const Context late("x", Clock::now() - 1ms);
+    for (size_t step : {0u, 32u, 64u}) EXPECT_TRUE(late.ExpiredAtStep(step, 32)) << step;
+    for (size_t step : {1u, 31u, 33u}) EXPECT_FALSE(late.ExpiredAtStep(step, 32)) << step;
+    EXPECT_FALSE(ctx.ExpiredAtStep(0, 32));
     // A format without arguments is used as it is.
     Context plain("x", Clock::now());
     plain.Failf("", "100% hotovo");

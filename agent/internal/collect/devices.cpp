@@ -142,7 +142,7 @@ ApplyFn collectDevices(Context& ctx) {
     std::set<std::string> seen;
     bool statusFailed = false;
     for (uint32_t i = 0; i < kMaxIndices; ++i) {
-        if (i % kBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
             ctx.Fail("", "Časový limit vypršel, seznam zařízení není úplný.");
             break;
         }
