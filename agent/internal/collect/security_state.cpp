@@ -28,10 +28,10 @@ constexpr size_t hostsPiece = size_t(64) << 10;
 constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
 
 std::optional<uint64_t> machineInt(std::string_view path, std::string_view name) {
-    return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).Int(name);
+    return winapi::ReadInt(HKeyLocalMachine, path, ViewNative, name);
 }
 
-bool machineKeyExists(std::string_view path) { return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).IsOpen(); }
+bool machineKeyExists(std::string_view path) { return winapi::KeyExists(HKeyLocalMachine, path, ViewNative); }
 
 bool serviceDisabledIn(std::string_view service) {
     return machineInt(std::string("SYSTEM\\CurrentControlSet\\Services\\") + std::string(service), "Start") ==
