@@ -1,9 +1,8 @@
 #include "collect/apps.hpp"
 
-#include <map>
-#include <set>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/local_paths.hpp"
 #include "parse/apps.hpp"
 #include "parse/dates.hpp"
@@ -39,14 +38,13 @@ public:
         key += a.Version;
         key += '\0';
         key += a.Scope;
-        if (seen_.insert(std::move(key)).second) items_.push_back(std::move(a));
+        items_.Add(std::move(key), std::move(a));
     }
     size_t size() const { return items_.size(); }
-    std::vector<model::Application> take() { return std::move(items_); }
+    std::vector<model::Application> take() { return items_.Take(); }
 
 private:
-    std::vector<model::Application> items_;
-    std::set<std::string> seen_;
+    base::UniqueList<model::Application> items_;
 };
 
 void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
@@ -118,8 +116,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         model::Application app;
         std::string version;
     };
-    std::vector<found> items;
-    std::map<std::string, size_t> index;  // lower-cased package name -> position
+    base::UniqueList<found> items;  // by lower-cased package name
     const std::vector<std::string> names = packages.SubKeys();
     for (size_t i = 0; i < names.size(); ++i) {
         if (ctx.ExpiredAtStep(i, kStoreBudgetEvery)) {
@@ -138,19 +135,17 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         a.Version = p.Version;
         a.Scope = "user";
         a.Kind = "store";
-        const std::string key = parse::unicode::Lower(p.Name);
-        if (const auto it = index.find(key); it != index.end()) {
-            found& have = items[it->second];
-            if (versionLess(have.version, p.Version)) have = {std::move(a), p.Version};
+        std::string key = parse::unicode::Lower(p.Name);
+        if (found* have = items.Find(key)) {
+            if (versionLess(have->version, p.Version)) *have = {std::move(a), p.Version};
             continue;
         }
         if (items.size() >= maxStorePackages) break;
-        index[key] = items.size();
-        items.push_back({std::move(a), p.Version});
+        items.Add(std::move(key), {std::move(a), p.Version});
     }
     std::vector<model::Application> out;
     out.reserve(items.size());
-    for (auto& f : items) out.push_back(std::move(f.app));
+    for (auto& f : items.Take()) out.push_back(std::move(f.app));
     return out;
 }
 

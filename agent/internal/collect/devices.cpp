@@ -1,11 +1,11 @@
 #include "collect/devices.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/environment.hpp"
 #include "parse/dates.hpp"
 #include "parse/devices.hpp"
@@ -137,9 +137,8 @@ ApplyFn collectDevices(Context& ctx) {
         return [](model::Diagnostics& doc) { doc.Devices.clear(); };
     }
 
-    std::vector<model::Device> list;
+    base::UniqueList<model::Device> unique;
     driverCache cache;
-    std::set<std::string> seen;
     bool statusFailed = false;
     for (uint32_t i = 0; i < kMaxIndices; ++i) {
         if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
@@ -149,9 +148,12 @@ ApplyFn collectDevices(Context& ctx) {
         const auto d = set->Device(i);
         if (!d) break;
         auto dev = describeDevice(*d, cache, statusFailed);
-        if (dev && seen.insert(duplicateKey(*dev)).second) list.push_back(std::move(*dev));
+        if (!dev) continue;
+        std::string key = duplicateKey(*dev);
+        unique.Add(std::move(key), std::move(*dev));
     }
     set->Close();
+    std::vector<model::Device> list = unique.Take();
     if (statusFailed) ctx.Fail("", "U některých zařízení se nepodařilo zjistit stav.");
 
     std::stable_sort(list.begin(), list.end(), [](const model::Device& a, const model::Device& b) {

@@ -1,8 +1,8 @@
 #include "collect/local_paths.hpp"
 
 #include <algorithm>
-#include <set>
 
+#include "base/unique_list.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
@@ -35,11 +35,9 @@ std::vector<std::string> browserProfiles(std::string_view userDataDir) {
 }
 
 std::vector<std::string> uniqueStrings(const std::vector<std::string>& texts) {
-    std::vector<std::string> out;
-    std::set<std::string_view> seen;
-    for (const auto& t : texts)
-        if (seen.insert(t).second) out.push_back(t);
-    return out;
+    base::UniqueList<std::string> out;
+    for (const auto& t : texts) out.Add(t, t);
+    return out.Take();
 }
 
 }  // namespace vadrelo::collect

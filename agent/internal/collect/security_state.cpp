@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/local_paths.hpp"
 #include "collect/security.hpp"
 #include "parse/dates.hpp"
@@ -68,8 +69,7 @@ std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
 }  // namespace
 
 std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& rows, bool legacy) {
-    std::vector<model::Antivirus> out;
-    std::map<std::string, size_t> byName;
+    base::UniqueList<model::Antivirus> out;
     for (const auto& row : rows) {
         // The 16th entry ends the list: no later row changes it, a repeated name included.
         if (out.size() >= maxAntivirus) break;
@@ -86,15 +86,14 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
             a.Enabled = ((low >> 12) & 0xF) == 1;
             a.UpToDate = ((low >> 4) & 0xF) == 0;
         }
-        const std::string key = parse::unicode::Lower(a.Name);
-        if (const auto it = byName.find(key); it != byName.end()) {
-            if (a.Enabled == std::optional<bool>(true)) out[it->second] = std::move(a);
+        std::string key = parse::unicode::Lower(a.Name);
+        if (model::Antivirus* have = out.Find(key)) {
+            if (a.Enabled == std::optional<bool>(true)) *have = std::move(a);
             continue;
         }
-        byName[key] = out.size();
-        out.push_back(std::move(a));
+        out.Add(std::move(key), std::move(a));
     }
-    return out;
+    return out.Take();
 }
 
 std::optional<model::SecurityCenter> securityCenter() {
