@@ -25,10 +25,6 @@ struct uninstallRow {
     const char* scope;
 };
 
-std::string trimmed(const winapi::Key& k, std::string_view name) {
-    return std::string(parse::unicode::Trim(k.Text(name)));
-}
-
 // Appends apps not seen before: same name (any case), version and scope are one entry.
 class appList {
 public:
@@ -75,7 +71,7 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
 }
 
 std::string storeName(const winapi::Key& k, const std::string& packageName) {
-    std::string name = trimmed(k, "DisplayName");
+    std::string name = k.Text("DisplayName");
     if (name.starts_with("@")) {
         const auto resolved = winapi::LoadIndirectString(name);
         name = resolved && !resolved->starts_with("@") ? std::string(parse::unicode::Trim(*resolved)) : std::string();
@@ -88,21 +84,21 @@ std::string storeName(const winapi::Key& k, const std::string& packageName) {
 
 uninstallEntry readUninstallEntry(const winapi::Key& key, std::string_view subkey, std::string_view scope) {
     uninstallEntry out;
-    const std::string name = trimmed(key, "DisplayName");
+    const std::string name = key.Text("DisplayName");
     if (name.empty()) return out;
     if (key.Int("SystemComponent") == std::optional<uint64_t>(1)) return out;
     if (parse::IsUpdateEntry(subkey, name, key.Text("ReleaseType"), key.Text("ParentKeyName"))) return out;
 
     model::Application& a = out.app;
     a.Name = name;
-    a.Version = trimmed(key, "DisplayVersion");
-    a.Publisher = trimmed(key, "Publisher");
+    a.Version = key.Text("DisplayVersion");
+    a.Publisher = key.Text("Publisher");
     a.InstallDate = parse::UninstallDate(key.Text("InstallDate"));
     a.Scope = std::string(scope);
     a.Kind = "desktop";
     if (const auto size = key.Int("EstimatedSize"); size && *size != 0 && *size < kMaxSizeKB)
         a.SizeKB = static_cast<int64_t>(*size);
-    a.HasUninstaller = !trimmed(key, "UninstallString").empty() || !trimmed(key, "QuietUninstallString").empty() ||
+    a.HasUninstaller = !key.Text("UninstallString").empty() || !key.Text("QuietUninstallString").empty() ||
                        key.Int("WindowsInstaller") == std::optional<uint64_t>(1);
     out.listed = true;
     return out;
@@ -127,7 +123,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         if (!parse::PackageFullName(names[i], p) || parse::IsStoreFramework(p.Name)) continue;
         const winapi::Key k = packages.OpenSubKey(names[i], winapi::ViewNative);
         if (!k) continue;
-        const std::string root = trimmed(k, "PackageRootFolder");
+        const std::string root = k.Text("PackageRootFolder");
         if (root.empty() || underDir(root, e.windir)) continue;
 
         model::Application a;

@@ -7,6 +7,7 @@
 
 #include "base/ascii.hpp"
 #include "parse/bytes.hpp"
+#include "parse/unicode.hpp"
 #include "parse/utf16.hpp"
 #include "winapi/files.hpp"
 
@@ -90,7 +91,7 @@ std::optional<std::string> Key::String(std::string_view name) const {
 
 std::string Key::Text(std::string_view name) const {
     auto s = String(name);
-    return s ? std::string(base::ascii::Trim(*s)) : std::string();
+    return s ? std::string(parse::unicode::Trim(*s)) : std::string();
 }
 
 std::optional<uint64_t> Key::Int(std::string_view name) const {

@@ -85,7 +85,8 @@ public:
     std::optional<RawValue> Raw(std::string_view name) const;
     // REG_SZ and REG_EXPAND_SZ only, unexpanded, cut at the first NUL.
     std::optional<std::string> String(std::string_view name) const;
-    // String trimmed of surrounding white space; empty when absent.
+    // String trimmed of surrounding white space (Unicode's, not only ASCII's); empty when
+    // absent.
     std::string Text(std::string_view name) const;
     // REG_DWORD, REG_QWORD, or decimal text.
     std::optional<uint64_t> Int(std::string_view name) const;
@@ -138,7 +139,8 @@ struct Opened {
 // path is NUL-free UTF-8.
 Opened open(std::uintptr_t parent, std::string_view path, View view);
 void close(std::uintptr_t handle);
-// name is NUL-free UTF-8; the result is at most MaxValueBytes.
+// name is NUL-free UTF-8. Key drops a result over MaxValueBytes; an implementation need not
+// read one.
 std::optional<RawValue> query(std::uintptr_t handle, std::string_view name);
 std::vector<std::string> subKeys(std::uintptr_t handle);
 std::vector<Value> values(std::uintptr_t handle);
