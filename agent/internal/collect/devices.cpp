@@ -9,6 +9,7 @@
 #include "collect/environment.hpp"
 #include "parse/dates.hpp"
 #include "parse/devices.hpp"
+#include "privacy/devices.hpp"
 #include "winapi/devices.hpp"
 #include "winapi/registry.hpp"
 
@@ -69,17 +70,17 @@ std::optional<model::Device> describeDevice(const winapi::Device& d, driverCache
     const std::string description = d.Text(winapi::PropDeviceDesc);
     const std::string friendly = d.Text(winapi::PropFriendlyName);
     const bool bluetooth = parse::IsBluetoothDevice(raw);
-    dev.Name = !friendly.empty() && !bluetooth && !parse::HasPersonalName(dev.Class) ? friendly : description;
+    dev.Name = !friendly.empty() && !bluetooth && !privacy::HasPersonalName(dev.Class) ? friendly : description;
 
     dev.HardwareIDs = d.List(winapi::PropHardwareID).value_or(std::vector<std::string>{});
     std::optional<model::Driver> driver = readDriver(d.Text(winapi::PropDriver), cache);
     if (troubled || !driver) dev.CompatibleIDs = d.List(winapi::PropCompatibleIDs).value_or(std::vector<std::string>{});
     if (bluetooth) {
-        for (auto& id : dev.HardwareIDs) id = parse::MaskHex12(id);
-        for (auto& id : dev.CompatibleIDs) id = parse::MaskHex12(id);
+        for (auto& id : dev.HardwareIDs) id = privacy::MaskHex12(id);
+        for (auto& id : dev.CompatibleIDs) id = privacy::MaskHex12(id);
     }
 
-    const std::string scrubbed = parse::ScrubInstanceID(raw);
+    const std::string scrubbed = privacy::ScrubInstanceID(raw);
     if (dev.Name.empty()) {
         if (!dev.HardwareIDs.empty()) {
             dev.Name = dev.HardwareIDs.front();
