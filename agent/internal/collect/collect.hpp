@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/thread.hpp"
-#include "i18n/format.hpp"
+#include "base/format.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/files.hpp"
 
@@ -40,8 +40,8 @@ public:
         if constexpr (sizeof...(A) == 0) {
             Fail(part, format);
         } else {
-            const i18n::Arg list[] = {i18n::Arg(args)...};
-            Fail(part, i18n::Format(format, list));
+            const base::Arg list[] = {base::Arg(args)...};
+            Fail(part, base::Format(format, list));
         }
     }
 
