@@ -56,7 +56,7 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
         if (!key) continue;
         anyOpened = true;
         const std::vector<std::string> names = key.SubKeys();
-        for (size_t i = 0; i < names.size() && list.size() < maxApplications; ++i) {
+        for (size_t i = 0; i < names.size() && list.size() < MaxApplications; ++i) {
             if (ctx.ExpiredAtStep(i, kUninstallBudgetEvery)) {
                 ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
                 break;
@@ -136,7 +136,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
             if (versionLess(have->version, p.Version)) *have = {std::move(a), p.Version};
             continue;
         }
-        if (items.size() >= maxStorePackages) break;
+        if (items.size() >= MaxStorePackages) break;
         items.Add(std::move(key), {std::move(a), p.Version});
     }
     std::vector<model::Application> out;
@@ -165,7 +165,7 @@ ApplyFn collectApplicationsOn(Context& ctx, const environment& e) {
     readUninstallKeys(ctx, e, list);
     if (e.atLeast(6, 2) && !ctx.Expired()) {
         for (auto& a : storeApps(ctx, e)) {
-            if (list.size() >= maxApplications) break;
+            if (list.size() >= MaxApplications) break;
             list.add(std::move(a));
         }
     }

@@ -6,7 +6,15 @@
 namespace vadrelo::collect {
 namespace {
 
-using namespace winapi;
+using winapi::ExpandEnv;
+using winapi::HKeyCurrentUser;
+using winapi::HKeyLocalMachine;
+using winapi::Key;
+using winapi::OpenKey;
+using winapi::Root;
+using winapi::Value;
+using winapi::View32;
+using winapi::ViewNative;
 
 const char* const kRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char* const kRunOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

@@ -66,7 +66,7 @@ void firefoxExtensions(const environment& e, extensionList& list) {
 
 void extensionList::add(std::string_view browser, std::string_view id, std::string_view name, std::string_view version,
                         std::optional<bool> enabled) {
-    if (id.empty() || items_.size() >= maxBrowserExtensions) return;
+    if (id.empty() || items_.size() >= MaxBrowserExtensions) return;
     std::string key(browser);
     key += '\0';
     key += ascii::Lower(id);

@@ -15,7 +15,7 @@
 
 namespace vadrelo::collect {
 
-inline constexpr size_t maxBrowserExtensions = 1000;
+inline constexpr size_t MaxBrowserExtensions = 1000;
 
 // Extensions in the order first seen, one per browser and id (any case).
 class extensionList {

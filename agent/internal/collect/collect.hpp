@@ -20,10 +20,10 @@ namespace vadrelo::collect {
 using Clock = std::chrono::steady_clock;
 using Duration = std::chrono::milliseconds;
 
-inline constexpr size_t maxEntries = 40;  // error entries kept per section run
-inline constexpr Duration grace = std::chrono::seconds(8);
+inline constexpr size_t MaxEntries = 40;  // error entries kept per section run
+inline constexpr Duration Grace = std::chrono::seconds(8);
 // The least time the finishing step waits for the scrubber's inputs.
-inline constexpr Duration finishMinimum = std::chrono::seconds(2);
+inline constexpr Duration FinishMinimum = std::chrono::seconds(2);
 
 // One section run's deadline and error entries. Written only by the section's own task.
 class Context {
@@ -97,7 +97,7 @@ model::Diagnostics Run(const Options& opts);
 
 // Collection over a given section table; graceTime is added to every budget before a
 // section is given up (tests use short budgets and grace, and may give a thread starter).
-model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = grace,
+model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = Grace,
                        base::ThreadStarter start = base::StartDetached);
 
 // One section's outcome.
@@ -113,7 +113,7 @@ struct outcome {
 // that overruns is abandoned: it keeps running and its late result is dropped. A task that
 // cannot be started fails the section.
 outcome runSection(const std::string& name, Duration budget, const Collector& collector,
-                   Duration graceTime = grace, base::ThreadStarter start = base::StartDetached);
+                   Duration graceTime = Grace, base::ThreadStarter start = base::StartDetached);
 
 // The document with its defaults, before any section is applied.
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start);

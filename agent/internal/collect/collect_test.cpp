@@ -229,7 +229,7 @@ TEST(Context, FailDedupsAndCaps) {
               (std::vector<std::string>{"disks.smart: SMART nelze přečíst.", "disks: SMART nelze přečíst.",
                                         "disks.space: Složku Temp nelze přečíst: 5"}));
     for (int i = 0; i < 60; ++i) ctx.Fail("n", "entry " + std::to_string(i));
-    ASSERT_EQ(ctx.Errors().size(), maxEntries);
+    ASSERT_EQ(ctx.Errors().size(), MaxEntries);
     EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
     EXPECT_FALSE(ctx.Expired());
     EXPECT_TRUE(Context("x", Clock::now() - 1ms).Expired());

@@ -20,13 +20,13 @@ constexpr uint32_t kMaxIndices = 50000;
 constexpr uint32_t kBudgetEvery = 32;
 constexpr std::string_view kClassRoot = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
 
-struct statusOf {
+struct deviceState {
     std::string status;
     int problem = 0;
     bool failed = false;
 };
 
-statusOf deviceStatus(const winapi::Device& d) {
+deviceState deviceStatus(const winapi::Device& d) {
     const auto st = d.Status();
     if (!st.ok()) return {"unknown", 0, true};
     if (st->Bits & winapi::DNHasProblem)
@@ -60,7 +60,7 @@ int statusRank(const std::string& s) {
 // One device as the document lists it, or absent for a software device without a problem.
 std::optional<model::Device> describeDevice(const winapi::Device& d, driverCache& cache, bool& statusFailed) {
     const std::string raw = d.InstanceID();
-    statusOf st = deviceStatus(d);
+    deviceState st = deviceStatus(d);
     statusFailed = statusFailed || st.failed;
     const bool troubled = st.status == "problem" || st.status == "disabled";
     if (!troubled && parse::IsSoftwareDevice(raw)) return std::nullopt;
@@ -163,8 +163,8 @@ ApplyFn collectDevices(Context& ctx) {
         if (a.Class != b.Class) return a.Class < b.Class;
         return a.Name < b.Name;
     });
-    if (list.size() > maxDevices) {
-        list.resize(maxDevices);
+    if (list.size() > MaxDevices) {
+        list.resize(MaxDevices);
         ctx.Fail("", "Zařízení je víc, než se vejde do zprávy; seznam je zkrácen.");
     }
     return [list = std::move(list)](model::Diagnostics& doc) { doc.Devices = list; };

@@ -29,7 +29,7 @@ std::vector<std::string> browserProfiles(std::string_view userDataDir) {
         if (!plainDir(e)) return true;
         const std::string_view n = e.Name;
         if (n == "Default" || n.starts_with("Profile ") || n == "Guest Profile") out.push_back(base + "\\" + e.Name);
-        return out.size() < maxBrowserProfiles;
+        return out.size() < MaxBrowserProfiles;
     });
     return out;
 }

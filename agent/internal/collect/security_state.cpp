@@ -72,7 +72,7 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
     base::UniqueList<model::Antivirus> out;
     for (const auto& row : rows) {
         // The 16th entry ends the list: no later row changes it, a repeated name included.
-        if (out.size() >= maxAntivirus) break;
+        if (out.size() >= MaxAntivirus) break;
         const auto text = winapi::TextValue(row, "displayName");
         if (!text) continue;
         model::Antivirus a;

@@ -93,7 +93,7 @@ TEST(Antivirus, MergeSkipAndCap) {
     rows.push_back(product("av 3", 0x1100));
     rows.push_back(product("AV 16", 0x1100));
     got = antivirusList(rows, false);
-    ASSERT_EQ(got.size(), maxAntivirus);
+    ASSERT_EQ(got.size(), MaxAntivirus);
     EXPECT_EQ(got[3].Name, "AV 3");
     EXPECT_EQ(got[3].Enabled, false);
     EXPECT_EQ(got[15].Name, "AV 15");

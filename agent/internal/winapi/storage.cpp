@@ -66,7 +66,7 @@ std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t
 }
 
 std::vector<uint8_t> nvmeHealthRequest() {
-    std::vector<uint8_t> r(nvmeRequestSize, 0);
+    std::vector<uint8_t> r(NVMeRequestSize, 0);
     put32(r, 0, StorageDeviceProtocolSpecificProperty);
     put32(r, 8, 3);    // ProtocolTypeNvme
     put32(r, 12, 2);   // NVMeDataTypeLogPage

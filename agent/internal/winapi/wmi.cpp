@@ -38,7 +38,7 @@ std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16stri
         case VarDate: return WMIValue(payloadAs<double>(payload));
         case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
         case VarBSTR: {
-            text = text.substr(0, maxWMITextUnits);
+            text = text.substr(0, MaxWMITextUnits);
             text = text.substr(0, text.find(u'\0'));
             return WMIValue(parse::FromUTF16(text));
         }
@@ -56,7 +56,7 @@ base::Error COMError(std::string_view step, uint32_t hresult) {
 
 WMIResult ReadWMIRows(const std::function<WMINext()>& next) {
     WMIRows out;
-    while (out.Rows.size() < maxWMIRows) {
+    while (out.Rows.size() < MaxWMIRows) {
         WMINext n = next();
         const bool failed = (n.HResult & 0x80000000u) != 0;
         if (failed || n.HResult == WbemSTimedOut) {

@@ -23,7 +23,7 @@ namespace vadrelo::winapi {
 using WMIValue = std::variant<int64_t, double, std::string, bool>;
 using WMIRow = std::map<std::string, WMIValue, std::less<>>;
 
-inline constexpr size_t maxWMIRows = 64;
+inline constexpr size_t MaxWMIRows = 64;
 
 struct WMIRows {
     std::vector<WMIRow> Rows;
@@ -37,7 +37,7 @@ struct WMIRows {
 using WMIResult = base::Result<WMIRows>;
 
 // How long each Next may wait for one object.
-inline constexpr uint32_t wmiNextTimeoutMs = 8000;
+inline constexpr uint32_t WMINextTimeoutMs = 8000;
 inline constexpr uint32_t WbemSFalse = 1;             // no more objects
 inline constexpr uint32_t WbemSTimedOut = 0x00040004;  // Next waited out its limit
 
@@ -79,7 +79,7 @@ bool SecurityCenterAvailable();
 // VARIANT types the rows keep.
 inline constexpr uint16_t VarI2 = 2, VarI4 = 3, VarR8 = 5, VarDate = 7, VarBSTR = 8, VarBool = 11, VarUI1 = 17,
                           VarUI2 = 18, VarUI4 = 19, VarInt = 22, VarUInt = 23;
-inline constexpr size_t maxWMITextUnits = 4096;
+inline constexpr size_t MaxWMITextUnits = 4096;
 
 // The value of a VARIANT of type vt, given its 8 payload bytes as one little-endian number
 // and, for a string, its UTF-16 units (up to the first NUL, at most 4096 are used); absent for

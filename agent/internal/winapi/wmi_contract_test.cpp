@@ -127,7 +127,7 @@ TEST_F(WMIContract, MissingNamespacesFailAtConnect) {
 TEST_F(WMIContract, AQueryMatchingMoreObjectsGivesTheFirst64) {
     const WMIResult r = WMIQuery(kCim, kServicesQuery, kServiceProperties);
     ASSERT_TRUE(r.ok()) << errorText(r);
-    ASSERT_EQ(r->Rows.size(), maxWMIRows);
+    ASSERT_EQ(r->Rows.size(), MaxWMIRows);
     for (const auto& row : r->Rows) EXPECT_EQ(TextValue(row, "Name").value_or("").rfind("VadreloWmi", 0), 0u);
 }
 

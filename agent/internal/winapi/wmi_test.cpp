@@ -40,7 +40,7 @@ TEST(VariantValue, Texts) {
     EXPECT_EQ(VariantValue(VarBSTR, 0, std::u16string_view(u"ab\0cd", 5)), WMIValue(std::string("ab")));
     EXPECT_EQ(VariantValue(VarBSTR, 0, u"\xD800x"), WMIValue(std::string("\xEF\xBF\xBDx")));  // lone surrogate
     const std::u16string longText(5000, u'a');
-    EXPECT_EQ(VariantValue(VarBSTR, 0, longText), WMIValue(std::string(maxWMITextUnits, 'a')));
+    EXPECT_EQ(VariantValue(VarBSTR, 0, longText), WMIValue(std::string(MaxWMITextUnits, 'a')));
 }
 
 // Next answers in turn, as a provider gives them; the loop reads at most as far as it needs.
@@ -85,7 +85,7 @@ TEST(ReadWMIRows, StopsAt64Rows) {
         return {0, WMIRow{}};
     });
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r->Rows.size(), maxWMIRows);
+    EXPECT_EQ(r->Rows.size(), MaxWMIRows);
     EXPECT_EQ(calls, 64);
 }
 

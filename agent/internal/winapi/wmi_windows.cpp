@@ -112,7 +112,7 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
     return ReadWMIRows([&]() -> WMINext {
         ComPtr<IWbemClassObject> object;
         ULONG got = 0;
-        const HRESULT next = rows.Get()->Next(static_cast<long>(wmiNextTimeoutMs), 1, object.Receive(), &got);
+        const HRESULT next = rows.Get()->Next(static_cast<long>(WMINextTimeoutMs), 1, object.Receive(), &got);
         WMINext n{static_cast<uint32_t>(next), std::nullopt};
         if (next != S_OK || got == 0 || !object) return n;
         WMIRow row;
