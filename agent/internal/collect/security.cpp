@@ -6,19 +6,19 @@
 namespace vadrelo::collect {
 namespace {
 
-const char* const legacyNamespace = "root\\SecurityCenter";
-const char* const legacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
-const std::vector<std::string> legacyProperties = {"displayName", "onAccessScanningEnabled", "productUptoDate"};
-const char* const centerNamespace = "root\\SecurityCenter2";
-const char* const centerQuery = "SELECT displayName, productState FROM AntiVirusProduct";
-const std::vector<std::string> centerProperties = {"displayName", "productState"};
-const char* const defenderNamespace = "root\\Microsoft\\Windows\\Defender";
-const char* const defenderQuery =
+const char* const kLegacyNamespace = "root\\SecurityCenter";
+const char* const kLegacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
+const std::vector<std::string> kLegacyProperties = {"displayName", "onAccessScanningEnabled", "productUptoDate"};
+const char* const kCenterNamespace = "root\\SecurityCenter2";
+const char* const kCenterQuery = "SELECT displayName, productState FROM AntiVirusProduct";
+const std::vector<std::string> kCenterProperties = {"displayName", "productState"};
+const char* const kDefenderNamespace = "root\\Microsoft\\Windows\\Defender";
+const char* const kDefenderQuery =
     "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
     "MSFT_MpComputerStatus";
-const std::vector<std::string> defenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
+const std::vector<std::string> kDefenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
                                                      "AntivirusSignatureAge", "AMRunningMode"};
-constexpr uint32_t firstDefenderAntivirusBuild = 19041;
+constexpr uint32_t kFirstDefenderAntivirusBuild = 19041;
 
 // The antivirus products, and on Vista the retry in the old namespace.
 struct antivirusAnswer {
@@ -35,11 +35,11 @@ Waiter<antivirusAnswer> antivirusLater(const environment& e, const securityBudge
     return later(
         budgets.antivirus,
         [xp, vista, limit = budgets.antivirus, start = budgets.start] {
-            if (xp) return antivirusAnswer{winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties), {}};
-            antivirusAnswer a{winapi::WMIQuery(centerNamespace, centerQuery, centerProperties), {}};
+            if (xp) return antivirusAnswer{winapi::WMIQuery(kLegacyNamespace, kLegacyQuery, kLegacyProperties), {}};
+            antivirusAnswer a{winapi::WMIQuery(kCenterNamespace, kCenterQuery, kCenterProperties), {}};
             // A query that timed out reached the namespace; only a failed one may lack it.
             if (vista && !a.result.ok() && !winapi::IsTimeOut(a.result.error()))
-                a.legacy = wmiLater(limit, legacyNamespace, legacyQuery, legacyProperties, start);
+                a.legacy = wmiLater(limit, kLegacyNamespace, kLegacyQuery, kLegacyProperties, start);
             return a;
         },
         budgets.start);
@@ -53,7 +53,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     auto antivirus = antivirusLater(e, budgets);
     std::optional<Waiter<winapi::WMIResult>> defenderWMI;
     if (e.atLeast(6, 2))
-        defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties, budgets.start);
+        defenderWMI = wmiLater(budgets.defender, kDefenderNamespace, kDefenderQuery, kDefenderProperties, budgets.start);
     // The health calls go to the Security Center service, which can hang like any other.
     const bool centerAvailable = winapi::SecurityCenterAvailable();
     std::optional<Waiter<std::optional<model::SecurityCenter>>> center;
@@ -114,7 +114,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     }
     if (s.Antivirus.empty() && s.Defender.Present && e.atLeast(6, 2)) {
         model::Antivirus d;
-        d.Name = e.build < firstDefenderAntivirusBuild ? "Windows Defender" : "Microsoft Defender Antivirus";
+        d.Name = e.build < kFirstDefenderAntivirusBuild ? "Windows Defender" : "Microsoft Defender Antivirus";
         d.Enabled = s.Defender.RealtimeEnabled;
         s.Antivirus.push_back(std::move(d));
     }

@@ -19,14 +19,14 @@ namespace {
 using winapi::HKeyLocalMachine;
 using winapi::ViewNative;
 
-constexpr uint64_t serviceDisabled = 4;
-constexpr int64_t maxSignatureAgeDays = 36500;
+constexpr uint64_t kServiceDisabled = 4;
+constexpr int64_t kMaxSignatureAgeDays = 36500;
 // Far beyond the largest block lists in use (a few million lines, some tens of MiB); only
 // the time to read it is spent on a larger file.
-constexpr size_t hostsLimit = size_t(256) << 20;
-constexpr size_t hostsPiece = size_t(64) << 10;
+constexpr size_t kHostsLimit = size_t(256) << 20;
+constexpr size_t kHostsPiece = size_t(64) << 10;
 // Fifty years of 365 days, the oldest signature time still believed.
-constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
+constexpr std::chrono::seconds kMaxSignatureAge{int64_t(50) * 365 * 86400};
 
 std::optional<uint64_t> machineInt(std::string_view path, std::string_view name) {
     return winapi::ReadInt(HKeyLocalMachine, path, ViewNative, name);
@@ -36,7 +36,7 @@ bool machineKeyExists(std::string_view path) { return winapi::KeyExists(HKeyLoca
 
 bool serviceDisabledIn(std::string_view service) {
     return machineInt(std::string("SYSTEM\\CurrentControlSet\\Services\\") + std::string(service), "Start") ==
-           std::optional<uint64_t>(serviceDisabled);
+           std::optional<uint64_t>(kServiceDisabled);
 }
 
 // A profile's state: the first of its policy keys that sets it wins over the local setting.
@@ -62,7 +62,7 @@ std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const int64_t age = now - t->Unix;
-    if (age < 0 || age >= maxSignatureAge.count()) return std::nullopt;
+    if (age < 0 || age >= kMaxSignatureAge.count()) return std::nullopt;
     return static_cast<int>(age / 86400);
 }
 
@@ -188,7 +188,7 @@ void applyDefenderWMI(model::Defender& defender, const std::vector<winapi::WMIRo
         const std::string_view t = parse::unicode::Trim(*v);
         if (!t.empty()) defender.SignatureVersion = std::string(t);
     }
-    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < maxSignatureAgeDays)
+    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < kMaxSignatureAgeDays)
         defender.SignatureAgeDays = static_cast<int>(*age);
 }
 
@@ -219,7 +219,7 @@ std::optional<bool> proxyEnabled() {
     return on || !k.Text("AutoConfigURL").empty();
 }
 
-std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, hostsLimit); }
+std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, kHostsLimit); }
 
 std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit) {
     std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
@@ -235,7 +235,7 @@ std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit
             failed = opened.error();
             return;
         }
-        std::vector<char> buffer(hostsPiece);
+        std::vector<char> buffer(kHostsPiece);
         for (size_t total = 0;;) {
             auto got = f.Read(buffer);
             if (!got.ok()) {
