@@ -150,7 +150,7 @@ std::vector<winapi::WMIRow> rowsFrom(Input& in) {
 void checkSecurityRows(Input& in, uint8_t flags) {
     const auto rows = rowsFrom(in);
     auto list = collect::antivirusList(rows, flags & 1);
-    if (list.size() > collect::maxAntivirus) fail("antivirusList: more than its limit");
+    if (list.size() > collect::MaxAntivirus) fail("antivirusList: more than its limit");
     for (auto& av : list) {
         if (av.Name.empty()) fail("antivirusList: a product without a name");
         textsUTF8("antivirusList", av);

@@ -9,11 +9,13 @@
 #include "input.hpp"
 #include "parse/devices.hpp"
 #include "parse/dates.hpp"
+#include "privacy/devices.hpp"
 #include "winapi/devices.hpp"
 
 using vadrelo::fuzz::expectUTF8;
 using vadrelo::fuzz::fail;
 namespace parse = vadrelo::parse;
+namespace privacy = vadrelo::privacy;
 namespace devimpl = vadrelo::winapi::devimpl;
 
 namespace {
@@ -29,16 +31,16 @@ void checkDate(std::string_view in) {
 }
 
 void checkIdentifier(std::string_view id) {
-    const std::string masked = parse::MaskHex12(id);
+    const std::string masked = privacy::MaskHex12(id);
     if (masked.size() != id.size()) fail("MaskHex12 changed the length", id);
-    const std::string scrubbed = parse::ScrubInstanceID(id);
+    const std::string scrubbed = privacy::ScrubInstanceID(id);
     // Only a last part is ever cut, never anything added.
     if (scrubbed.size() > id.size()) fail("ScrubInstanceID grew the identifier", id);
     const std::string expected = parse::IsBluetoothDevice(id) ? masked : std::string(id);
     if (expected.compare(0, scrubbed.size(), scrubbed) != 0) fail("ScrubInstanceID is no prefix", id);
     (void)parse::IsSoftwareDevice(id);
-    (void)parse::HasPersonalName(id);
-    (void)parse::detail::isGeneratedInstance(id);
+    (void)privacy::HasPersonalName(id);
+    (void)privacy::detail::isGeneratedInstance(id);
 }
 
 }  // namespace

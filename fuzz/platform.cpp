@@ -61,7 +61,7 @@ void checkServices(Input& in) {
         addr = base;
         return c;
     });
-    if (!listed.Items.empty() && listed.Err) fail("Enumerate: services and an error");
+    if (!listed.ok() && listed.error().Text.empty()) fail("Enumerate: an error without its text");
 }
 
 void checkCompanyName(Input& in) {

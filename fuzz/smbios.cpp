@@ -10,11 +10,13 @@
 namespace {
 
 void use(const vadrelo::smbios::Result& r) {
-    if (r.info.has_value() == !r.error.empty()) vadrelo::fuzz::fail("smbios: exactly one of info and error");
-    if (!r.info) return;
-    (void)vadrelo::smbios::SlotsTotal(*r.info);
-    (void)vadrelo::smbios::MaxCapacityMB(*r.info);
-    for (const auto& d : r.info->MemoryDevices) (void)vadrelo::smbios::MemoryTypeName(d.TypeCode);
+    if (!r.ok()) {
+        if (r.error().Text.empty()) vadrelo::fuzz::fail("smbios: an error without its text");
+        return;
+    }
+    (void)vadrelo::smbios::SlotsTotal(*r);
+    (void)vadrelo::smbios::MaxCapacityMB(*r);
+    for (const auto& d : r->MemoryDevices) (void)vadrelo::smbios::MemoryTypeName(d.TypeCode);
 }
 
 }  // namespace

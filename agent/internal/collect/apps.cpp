@@ -1,9 +1,8 @@
 #include "collect/apps.hpp"
 
-#include <map>
-#include <set>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/local_paths.hpp"
 #include "parse/apps.hpp"
 #include "parse/dates.hpp"
@@ -26,10 +25,6 @@ struct uninstallRow {
     const char* scope;
 };
 
-std::string trimmed(const winapi::Key& k, std::string_view name) {
-    return std::string(parse::unicode::Trim(k.Text(name)));
-}
-
 // Appends apps not seen before: same name (any case), version and scope are one entry.
 class appList {
 public:
@@ -39,14 +34,13 @@ public:
         key += a.Version;
         key += '\0';
         key += a.Scope;
-        if (seen_.insert(std::move(key)).second) items_.push_back(std::move(a));
+        items_.Add(std::move(key), std::move(a));
     }
     size_t size() const { return items_.size(); }
-    std::vector<model::Application> take() { return std::move(items_); }
+    std::vector<model::Application> take() { return items_.Take(); }
 
 private:
-    std::vector<model::Application> items_;
-    std::set<std::string> seen_;
+    base::UniqueList<model::Application> items_;
 };
 
 void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
@@ -62,8 +56,8 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
         if (!key) continue;
         anyOpened = true;
         const std::vector<std::string> names = key.SubKeys();
-        for (size_t i = 0; i < names.size() && list.size() < maxApplications; ++i) {
-            if (i % kUninstallBudgetEvery == 0 && ctx.Expired()) {
+        for (size_t i = 0; i < names.size() && list.size() < MaxApplications; ++i) {
+            if (ctx.ExpiredAtStep(i, kUninstallBudgetEvery)) {
                 ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
                 break;
             }
@@ -77,7 +71,7 @@ void readUninstallKeys(Context& ctx, const environment& e, appList& list) {
 }
 
 std::string storeName(const winapi::Key& k, const std::string& packageName) {
-    std::string name = trimmed(k, "DisplayName");
+    std::string name = k.Text("DisplayName");
     if (name.starts_with("@")) {
         const auto resolved = winapi::LoadIndirectString(name);
         name = resolved && !resolved->starts_with("@") ? std::string(parse::unicode::Trim(*resolved)) : std::string();
@@ -90,21 +84,21 @@ std::string storeName(const winapi::Key& k, const std::string& packageName) {
 
 uninstallEntry readUninstallEntry(const winapi::Key& key, std::string_view subkey, std::string_view scope) {
     uninstallEntry out;
-    const std::string name = trimmed(key, "DisplayName");
+    const std::string name = key.Text("DisplayName");
     if (name.empty()) return out;
     if (key.Int("SystemComponent") == std::optional<uint64_t>(1)) return out;
     if (parse::IsUpdateEntry(subkey, name, key.Text("ReleaseType"), key.Text("ParentKeyName"))) return out;
 
     model::Application& a = out.app;
     a.Name = name;
-    a.Version = trimmed(key, "DisplayVersion");
-    a.Publisher = trimmed(key, "Publisher");
+    a.Version = key.Text("DisplayVersion");
+    a.Publisher = key.Text("Publisher");
     a.InstallDate = parse::UninstallDate(key.Text("InstallDate"));
     a.Scope = std::string(scope);
     a.Kind = "desktop";
     if (const auto size = key.Int("EstimatedSize"); size && *size != 0 && *size < kMaxSizeKB)
         a.SizeKB = static_cast<int64_t>(*size);
-    a.HasUninstaller = !trimmed(key, "UninstallString").empty() || !trimmed(key, "QuietUninstallString").empty() ||
+    a.HasUninstaller = !key.Text("UninstallString").empty() || !key.Text("QuietUninstallString").empty() ||
                        key.Int("WindowsInstaller") == std::optional<uint64_t>(1);
     out.listed = true;
     return out;
@@ -118,11 +112,10 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         model::Application app;
         std::string version;
     };
-    std::vector<found> items;
-    std::map<std::string, size_t> index;  // lower-cased package name -> position
+    base::UniqueList<found> items;  // by lower-cased package name
     const std::vector<std::string> names = packages.SubKeys();
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % kStoreBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kStoreBudgetEvery)) {
             ctx.Fail("", "Časový limit vypršel, seznam programů není úplný.");
             break;
         }
@@ -130,7 +123,7 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         if (!parse::PackageFullName(names[i], p) || parse::IsStoreFramework(p.Name)) continue;
         const winapi::Key k = packages.OpenSubKey(names[i], winapi::ViewNative);
         if (!k) continue;
-        const std::string root = trimmed(k, "PackageRootFolder");
+        const std::string root = k.Text("PackageRootFolder");
         if (root.empty() || underDir(root, e.windir)) continue;
 
         model::Application a;
@@ -138,19 +131,17 @@ std::vector<model::Application> storeApps(Context& ctx, const environment& e) {
         a.Version = p.Version;
         a.Scope = "user";
         a.Kind = "store";
-        const std::string key = parse::unicode::Lower(p.Name);
-        if (const auto it = index.find(key); it != index.end()) {
-            found& have = items[it->second];
-            if (versionLess(have.version, p.Version)) have = {std::move(a), p.Version};
+        std::string key = parse::unicode::Lower(p.Name);
+        if (found* have = items.Find(key)) {
+            if (versionLess(have->version, p.Version)) *have = {std::move(a), p.Version};
             continue;
         }
-        if (items.size() >= maxStorePackages) break;
-        index[key] = items.size();
-        items.push_back({std::move(a), p.Version});
+        if (items.size() >= MaxStorePackages) break;
+        items.Add(std::move(key), {std::move(a), p.Version});
     }
     std::vector<model::Application> out;
     out.reserve(items.size());
-    for (auto& f : items) out.push_back(std::move(f.app));
+    for (auto& f : items.Take()) out.push_back(std::move(f.app));
     return out;
 }
 
@@ -174,7 +165,7 @@ ApplyFn collectApplicationsOn(Context& ctx, const environment& e) {
     readUninstallKeys(ctx, e, list);
     if (e.atLeast(6, 2) && !ctx.Expired()) {
         for (auto& a : storeApps(ctx, e)) {
-            if (list.size() >= maxApplications) break;
+            if (list.size() >= MaxApplications) break;
             list.add(std::move(a));
         }
     }

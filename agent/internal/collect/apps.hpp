@@ -17,8 +17,8 @@ ApplyFn collectApplications(Context& ctx);
 // The same over a given environment (tests).
 ApplyFn collectApplicationsOn(Context& ctx, const environment& e);
 
-inline constexpr size_t maxApplications = 5000;
-inline constexpr size_t maxStorePackages = 300;
+inline constexpr size_t MaxApplications = 5000;
+inline constexpr size_t MaxStorePackages = 300;
 
 struct uninstallEntry {
     model::Application app;

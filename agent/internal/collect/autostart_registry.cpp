@@ -6,7 +6,15 @@
 namespace vadrelo::collect {
 namespace {
 
-using namespace winapi;
+using winapi::ExpandEnv;
+using winapi::HKeyCurrentUser;
+using winapi::HKeyLocalMachine;
+using winapi::Key;
+using winapi::OpenKey;
+using winapi::Root;
+using winapi::Value;
+using winapi::View32;
+using winapi::ViewNative;
 
 const char* const kRunPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char* const kRunOncePath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -87,7 +95,7 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
             const std::vector<Value> values = key.Values();
             size_t fromKey = 0;
             for (size_t i = 0; i < values.size(); ++i) {
-                if (i % kBudgetEvery == 0 && ctx.Expired()) {
+                if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
                     timedOut = true;
                     break;
                 }

@@ -43,25 +43,25 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
     Entries out;
     const winapi::Key services = winapi::OpenKey(winapi::HKeyLocalMachine, kServicesPath, winapi::ViewNative);
     if (!services) {
-        ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(winapi::SystemError(services.Error())));
+        ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(services.Error()));
         return out;
     }
 
     std::vector<std::string> names;
     std::map<std::string, known> manager;
     const winapi::ServiceList listed = winapi::Services();
-    if (!listed.Err) {
-        for (const auto& s : listed.Items) {
+    if (listed.ok()) {
+        for (const auto& s : *listed) {
             names.push_back(s.Name);
             manager[parse::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
         }
     } else {
-        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.Err));
+        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.error()));
         names = services.SubKeys();
     }
 
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i % kBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
             ctx.Fail("services", "Časový limit vypršel, seznam služeb není úplný.");
             break;
         }

@@ -66,18 +66,16 @@ void firefoxExtensions(const environment& e, extensionList& list) {
 
 void extensionList::add(std::string_view browser, std::string_view id, std::string_view name, std::string_view version,
                         std::optional<bool> enabled) {
-    if (id.empty() || items_.size() >= maxBrowserExtensions) return;
+    if (id.empty() || items_.size() >= MaxBrowserExtensions) return;
     std::string key(browser);
     key += '\0';
     key += ascii::Lower(id);
-    if (const auto it = index_.find(key); it != index_.end()) {
-        model::BrowserExtension& have = items_[it->second];
-        if (enabled == std::optional<bool>(true)) have.Enabled = true;
-        if (have.Name.empty()) have.Name = std::string(name);
+    if (model::BrowserExtension* have = items_.Find(key)) {
+        if (enabled == std::optional<bool>(true)) have->Enabled = true;
+        if (have->Name.empty()) have->Name = std::string(name);
         return;
     }
-    index_[key] = items_.size();
-    items_.push_back({std::string(browser), std::string(id), std::string(name), std::string(version), enabled});
+    items_.Add(std::move(key), {std::string(browser), std::string(id), std::string(name), std::string(version), enabled});
 }
 
 std::vector<chromium> chromiumBrowsers(const environment& e) {

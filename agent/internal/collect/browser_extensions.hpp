@@ -3,31 +3,30 @@
 // section.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/unique_list.hpp"
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
 #include "model/diagnostics.hpp"
 
 namespace vadrelo::collect {
 
-inline constexpr size_t maxBrowserExtensions = 1000;
+inline constexpr size_t MaxBrowserExtensions = 1000;
 
 // Extensions in the order first seen, one per browser and id (any case).
 class extensionList {
 public:
     void add(std::string_view browser, std::string_view id, std::string_view name, std::string_view version,
              std::optional<bool> enabled);
-    const std::vector<model::BrowserExtension>& items() const { return items_; }
-    std::vector<model::BrowserExtension> take() { return std::move(items_); }
+    const std::vector<model::BrowserExtension>& items() const { return items_.Items(); }
+    std::vector<model::BrowserExtension> take() { return items_.Take(); }
 
 private:
-    std::vector<model::BrowserExtension> items_;
-    std::map<std::string, size_t> index_;
+    base::UniqueList<model::BrowserExtension> items_;
 };
 
 struct chromium {

@@ -170,7 +170,7 @@ TEST(ExtensionList, MergeRulesAndCap) {
     EXPECT_EQ(l.items()[0].Version, "1");
     EXPECT_EQ(l.items()[0].Enabled, true);
     for (int i = 0; i < 1200; ++i) l.add("firefox", "id" + std::to_string(i), "", "", std::nullopt);
-    EXPECT_EQ(l.items().size(), maxBrowserExtensions);
+    EXPECT_EQ(l.items().size(), MaxBrowserExtensions);
 }
 
 TEST(ExtensionHelpers, LocaleNamesAndVersionParts) {

@@ -48,7 +48,7 @@ void Context::Fail(std::string_view part, std::string_view message) {
     for (const auto& have : errs_) {
         if (have.Section == e.Section && have.Message == e.Message) return;
     }
-    if (errs_.size() >= maxEntries) return;
+    if (errs_.size() >= MaxEntries) return;
     errs_.push_back(std::move(e));
 }
 
@@ -218,19 +218,13 @@ model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections
     applyOutcomes(doc, ordered);
 
     // The scrubber's inputs may block (names from a domain controller); they get what is
-    // left of the run's longest wait, and never less than finishMinimum.
+    // left of the run's longest wait, and never less than FinishMinimum.
     const Duration left = std::chrono::duration_cast<Duration>(begin + longest + graceTime - Clock::now());
-    finish(doc, platformScrubber(std::max(left, finishMinimum), opts.OnDebug), begin);
+    finish(doc, platformScrubber(std::max(left, FinishMinimum), opts.OnDebug), begin);
     return doc;
 }
 
 model::Diagnostics Run(const Options& opts) { return Run(opts, platformSections()); }
-
-winapi::Error collectError(std::string text) {
-    winapi::Error e;
-    e.Text = std::move(text);
-    return e;
-}
 
 std::string shortError(const winapi::Error& err) {
     std::string text = err.IsPathError() ? err.Op + ": " + err.Text : err.Text;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/thread.hpp"
-#include "i18n/format.hpp"
+#include "base/format.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/files.hpp"
 
@@ -20,10 +20,10 @@ namespace vadrelo::collect {
 using Clock = std::chrono::steady_clock;
 using Duration = std::chrono::milliseconds;
 
-inline constexpr size_t maxEntries = 40;  // error entries kept per section run
-inline constexpr Duration grace = std::chrono::seconds(8);
+inline constexpr size_t MaxEntries = 40;  // error entries kept per section run
+inline constexpr Duration Grace = std::chrono::seconds(8);
 // The least time the finishing step waits for the scrubber's inputs.
-inline constexpr Duration finishMinimum = std::chrono::seconds(2);
+inline constexpr Duration FinishMinimum = std::chrono::seconds(2);
 
 // One section run's deadline and error entries. Written only by the section's own task.
 class Context {
@@ -40,13 +40,16 @@ public:
         if constexpr (sizeof...(A) == 0) {
             Fail(part, format);
         } else {
-            const i18n::Arg list[] = {i18n::Arg(args)...};
-            Fail(part, i18n::Format(format, list));
+            const base::Arg list[] = {base::Arg(args)...};
+            Fail(part, base::Format(format, list));
         }
     }
 
     // True once the deadline has passed; collectors poll it and stop early.
     bool Expired() const { return Clock::now() > deadline_; }
+    // Expired, read only at every `every`th step of a loop, so that a long loop does not read
+    // the clock for each item.
+    bool ExpiredAtStep(size_t step, size_t every) const { return step % every == 0 && Expired(); }
 
     const std::string& Section() const { return section_; }
     Clock::time_point Deadline() const { return deadline_; }
@@ -94,7 +97,7 @@ model::Diagnostics Run(const Options& opts);
 
 // Collection over a given section table; graceTime is added to every budget before a
 // section is given up (tests use short budgets and grace, and may give a thread starter).
-model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = grace,
+model::Diagnostics Run(const Options& opts, const std::vector<Section>& sections, Duration graceTime = Grace,
                        base::ThreadStarter start = base::StartDetached);
 
 // One section's outcome.
@@ -110,7 +113,7 @@ struct outcome {
 // that overruns is abandoned: it keeps running and its late result is dropped. A task that
 // cannot be started fails the section.
 outcome runSection(const std::string& name, Duration budget, const Collector& collector,
-                   Duration graceTime = grace, base::ThreadStarter start = base::StartDetached);
+                   Duration graceTime = Grace, base::ThreadStarter start = base::StartDetached);
 
 // The document with its defaults, before any section is applied.
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start);
@@ -123,9 +126,6 @@ std::string statusOf(const outcome& o);
 
 // An exception rendered as text (what() of standard exceptions).
 std::string describe(std::exception_ptr e);
-
-// An error that is only a text (for example "file too large").
-winapi::Error collectError(std::string text);
 
 // Short technical text of an error: for a path error the operation and the cause (the path
 // left out), else the text; trimmed and cut to 200 characters. Empty for no error.

@@ -229,10 +229,15 @@ TEST(Context, FailDedupsAndCaps) {
               (std::vector<std::string>{"disks.smart: SMART nelze přečíst.", "disks: SMART nelze přečíst.",
                                         "disks.space: Složku Temp nelze přečíst: 5"}));
     for (int i = 0; i < 60; ++i) ctx.Fail("n", "entry " + std::to_string(i));
-    ASSERT_EQ(ctx.Errors().size(), maxEntries);
+    ASSERT_EQ(ctx.Errors().size(), MaxEntries);
     EXPECT_EQ(ctx.Errors().back().Message, "entry 36");
     EXPECT_FALSE(ctx.Expired());
     EXPECT_TRUE(Context("x", Clock::now() - 1ms).Expired());
+    // A loop's budget is read at its first step and every `every`th after it.
+    const Context late("x", Clock::now() - 1ms);
+    for (size_t step : {0u, 32u, 64u}) EXPECT_TRUE(late.ExpiredAtStep(step, 32)) << step;
+    for (size_t step : {1u, 31u, 33u}) EXPECT_FALSE(late.ExpiredAtStep(step, 32)) << step;
+    EXPECT_FALSE(ctx.ExpiredAtStep(0, 32));
     // A format without arguments is used as it is.
     Context plain("x", Clock::now());
     plain.Failf("", "100% hotovo");
@@ -463,7 +468,7 @@ TEST(ShortError, Table) {
         {std::nullopt, ""},
         {open, "open: The system cannot find the file specified."},
         {padded, "Access is denied."},
-        {collectError("file too large"), "file too large"},
+        {base::TextError("file too large"), "file too large"},
         {longText, longText.Text.substr(0, 400)},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

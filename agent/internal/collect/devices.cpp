@@ -1,14 +1,15 @@
 #include "collect/devices.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/environment.hpp"
 #include "parse/dates.hpp"
 #include "parse/devices.hpp"
+#include "privacy/devices.hpp"
 #include "winapi/devices.hpp"
 #include "winapi/registry.hpp"
 
@@ -19,13 +20,13 @@ constexpr uint32_t kMaxIndices = 50000;
 constexpr uint32_t kBudgetEvery = 32;
 constexpr std::string_view kClassRoot = "SYSTEM\\CurrentControlSet\\Control\\Class\\";
 
-struct statusOf {
+struct deviceState {
     std::string status;
     int problem = 0;
     bool failed = false;
 };
 
-statusOf deviceStatus(const winapi::Device& d) {
+deviceState deviceStatus(const winapi::Device& d) {
     const auto st = d.Status();
     if (!st.ok()) return {"unknown", 0, true};
     if (st->Bits & winapi::DNHasProblem)
@@ -59,7 +60,7 @@ int statusRank(const std::string& s) {
 // One device as the document lists it, or absent for a software device without a problem.
 std::optional<model::Device> describeDevice(const winapi::Device& d, driverCache& cache, bool& statusFailed) {
     const std::string raw = d.InstanceID();
-    statusOf st = deviceStatus(d);
+    deviceState st = deviceStatus(d);
     statusFailed = statusFailed || st.failed;
     const bool troubled = st.status == "problem" || st.status == "disabled";
     if (!troubled && parse::IsSoftwareDevice(raw)) return std::nullopt;
@@ -69,17 +70,17 @@ std::optional<model::Device> describeDevice(const winapi::Device& d, driverCache
     const std::string description = d.Text(winapi::PropDeviceDesc);
     const std::string friendly = d.Text(winapi::PropFriendlyName);
     const bool bluetooth = parse::IsBluetoothDevice(raw);
-    dev.Name = !friendly.empty() && !bluetooth && !parse::HasPersonalName(dev.Class) ? friendly : description;
+    dev.Name = !friendly.empty() && !bluetooth && !privacy::HasPersonalName(dev.Class) ? friendly : description;
 
     dev.HardwareIDs = d.List(winapi::PropHardwareID).value_or(std::vector<std::string>{});
     std::optional<model::Driver> driver = readDriver(d.Text(winapi::PropDriver), cache);
     if (troubled || !driver) dev.CompatibleIDs = d.List(winapi::PropCompatibleIDs).value_or(std::vector<std::string>{});
     if (bluetooth) {
-        for (auto& id : dev.HardwareIDs) id = parse::MaskHex12(id);
-        for (auto& id : dev.CompatibleIDs) id = parse::MaskHex12(id);
+        for (auto& id : dev.HardwareIDs) id = privacy::MaskHex12(id);
+        for (auto& id : dev.CompatibleIDs) id = privacy::MaskHex12(id);
     }
 
-    const std::string scrubbed = parse::ScrubInstanceID(raw);
+    const std::string scrubbed = privacy::ScrubInstanceID(raw);
     if (dev.Name.empty()) {
         if (!dev.HardwareIDs.empty()) {
             dev.Name = dev.HardwareIDs.front();
@@ -137,21 +138,23 @@ ApplyFn collectDevices(Context& ctx) {
         return [](model::Diagnostics& doc) { doc.Devices.clear(); };
     }
 
-    std::vector<model::Device> list;
+    base::UniqueList<model::Device> unique;
     driverCache cache;
-    std::set<std::string> seen;
     bool statusFailed = false;
     for (uint32_t i = 0; i < kMaxIndices; ++i) {
-        if (i % kBudgetEvery == 0 && ctx.Expired()) {
+        if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
             ctx.Fail("", "Časový limit vypršel, seznam zařízení není úplný.");
             break;
         }
         const auto d = set->Device(i);
         if (!d) break;
         auto dev = describeDevice(*d, cache, statusFailed);
-        if (dev && seen.insert(duplicateKey(*dev)).second) list.push_back(std::move(*dev));
+        if (!dev) continue;
+        std::string key = duplicateKey(*dev);
+        unique.Add(std::move(key), std::move(*dev));
     }
     set->Close();
+    std::vector<model::Device> list = unique.Take();
     if (statusFailed) ctx.Fail("", "U některých zařízení se nepodařilo zjistit stav.");
 
     std::stable_sort(list.begin(), list.end(), [](const model::Device& a, const model::Device& b) {
@@ -160,8 +163,8 @@ ApplyFn collectDevices(Context& ctx) {
         if (a.Class != b.Class) return a.Class < b.Class;
         return a.Name < b.Name;
     });
-    if (list.size() > maxDevices) {
-        list.resize(maxDevices);
+    if (list.size() > MaxDevices) {
+        list.resize(MaxDevices);
         ctx.Fail("", "Zařízení je víc, než se vejde do zprávy; seznam je zkrácen.");
     }
     return [list = std::move(list)](model::Diagnostics& doc) { doc.Devices = list; };

@@ -28,6 +28,6 @@ std::optional<model::Driver> readDriver(std::string_view key, driverCache& cache
 std::string plainText(std::string_view s);
 
 // Devices listed at most; the rest is cut after sorting.
-inline constexpr size_t maxDevices = 2000;
+inline constexpr size_t MaxDevices = 2000;
 
 }  // namespace vadrelo::collect

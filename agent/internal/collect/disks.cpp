@@ -135,7 +135,7 @@ std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment
     bool needsElevation = false;
     // A drive's task may outlive this call when the drive hangs.
     const auto shared = std::make_shared<const environment>(e);
-    for (int n = 0; n <= maxDriveNumber && failedRun < maxFailedOpens; ++n) {
+    for (int n = 0; n <= MaxDriveNumber && failedRun < MaxFailedOpens; ++n) {
         if (ctx.Expired()) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.Deadline() - Clock::now());
         auto probed = timed(std::min(opts.driveLimit, std::max(left, std::chrono::milliseconds(0))),

@@ -36,8 +36,8 @@ struct physicalOptions {
 
 std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment& e, const physicalOptions& opts = {});
 
-inline constexpr int maxDriveNumber = 63;
-inline constexpr int maxFailedOpens = 8;  // drive numbers in a row that cannot be opened
+inline constexpr int MaxDriveNumber = 63;
+inline constexpr int MaxFailedOpens = 8;  // drive numbers in a row that cannot be opened
 
 // "fixed", "removable", ... for a drive type code; empty for a letter without a root.
 std::string driveKind(uint32_t type);
@@ -76,14 +76,14 @@ struct walkResult {
     int64_t peakPendingBytes = 0;
 };
 
-inline constexpr size_t maxPendingDirs = 200000;
+inline constexpr size_t MaxPendingDirs = 200000;
 // Long names under a deep path make each pending path long: the bytes are bounded as well.
-inline constexpr int64_t maxPendingBytes = 16 * 1024 * 1024;
-inline constexpr unsigned clockEvery = 256;  // entries between two looks at the clock
+inline constexpr int64_t MaxPendingBytes = 16 * 1024 * 1024;
+inline constexpr unsigned ClockEvery = 256;  // entries between two looks at the clock
 
 struct walkOptions {
-    size_t maxPending = maxPendingDirs;
-    int64_t maxPendingPathBytes = maxPendingBytes;
+    size_t maxPending = MaxPendingDirs;
+    int64_t maxPendingPathBytes = MaxPendingBytes;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 
@@ -93,7 +93,7 @@ struct walkOptions {
 walkResult walkTree(const std::string& root, Clock::time_point deadline,
                     const std::unordered_set<std::string>& excluded, const walkOptions& opts = {});
 
-inline constexpr size_t maxSpaceEntries = 64;
+inline constexpr size_t MaxSpaceEntries = 64;
 
 std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment& e,
                                                  const walkOptions& opts = {});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "collect/disks.hpp"
+#include "parse/bytes.hpp"
 #include "parse/smart.hpp"
 
 namespace vadrelo::collect {
@@ -59,8 +60,9 @@ model::Smart readNVMe(const winapi::Disk& disk) {
 
 // Media from the rotation rate: 1 is a solid-state device, a speed in rpm a spinning one.
 std::string mediaOfRotation(const std::vector<uint8_t>& identify) {
-    if (identify.size() < kRotationOffset + 2) return "unknown";
-    const unsigned rate = identify[kRotationOffset] | unsigned(identify[kRotationOffset + 1]) << 8;
+    const auto word = parse::le16(identify, kRotationOffset);
+    if (!word) return "unknown";
+    const unsigned rate = *word;
     if (rate == 1) return "ssd";
     if (rate >= 0x0401 && rate <= 0xFFFE) return "hdd";
     return "unknown";

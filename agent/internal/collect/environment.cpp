@@ -73,7 +73,7 @@ std::string shellFolder(winapi::Root root, std::string_view name) {
 
 base::Result<std::string> readFileLimited(std::string_view path, size_t limit) {
     auto d = winapi::ReadFileBytes(path, limit + 1);
-    if (d && d->size() > limit) return collectError("file too large");
+    if (d && d->size() > limit) return base::TextError("file too large");
     return d;
 }
 

@@ -1,8 +1,8 @@
 #include "collect/local_paths.hpp"
 
 #include <algorithm>
-#include <set>
 
+#include "base/unique_list.hpp"
 #include "parse/unicode.hpp"
 #include "winapi/files.hpp"
 #include "winapi/volume.hpp"
@@ -29,17 +29,15 @@ std::vector<std::string> browserProfiles(std::string_view userDataDir) {
         if (!plainDir(e)) return true;
         const std::string_view n = e.Name;
         if (n == "Default" || n.starts_with("Profile ") || n == "Guest Profile") out.push_back(base + "\\" + e.Name);
-        return out.size() < maxBrowserProfiles;
+        return out.size() < MaxBrowserProfiles;
     });
     return out;
 }
 
 std::vector<std::string> uniqueStrings(const std::vector<std::string>& texts) {
-    std::vector<std::string> out;
-    std::set<std::string_view> seen;
-    for (const auto& t : texts)
-        if (seen.insert(t).second) out.push_back(t);
-    return out;
+    base::UniqueList<std::string> out;
+    for (const auto& t : texts) out.Add(t, t);
+    return out.Take();
 }
 
 }  // namespace vadrelo::collect

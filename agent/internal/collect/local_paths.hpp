@@ -22,7 +22,7 @@ inline bool plainDir(const winapi::DirEntry& d) {
     return d.IsDir() && (d.Attrs & winapi::FileAttributeReparsePoint) == 0;
 }
 
-inline constexpr size_t maxBrowserProfiles = 16;
+inline constexpr size_t MaxBrowserProfiles = 16;
 
 // Profile folders (dir + "\" + name) of a browser's user-data directory: "Default",
 // "Profile ..." and "Guest Profile" subfolders that are no reparse points, in listing

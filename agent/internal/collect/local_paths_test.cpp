@@ -51,7 +51,7 @@ TEST(LocalPaths, BrowserProfiles) {
     for (int i = 10; i < 40; ++i) m.files.AddDir(ud + "\\Profile " + std::to_string(i));
     winapi::fake::FakeMachineScope scope(m);
     const auto got = browserProfiles(ud);
-    ASSERT_EQ(got.size(), maxBrowserProfiles);
+    ASSERT_EQ(got.size(), MaxBrowserProfiles);
     for (const auto& p : got) {
         const std::string name = p.substr(ud.size() + 1);
         EXPECT_TRUE(name == "Default" || name == "Guest Profile" || name.starts_with("Profile 1") ||

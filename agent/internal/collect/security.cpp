@@ -6,23 +6,23 @@
 namespace vadrelo::collect {
 namespace {
 
-const char* const legacyNamespace = "root\\SecurityCenter";
-const char* const legacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
-const std::vector<std::string> legacyProperties = {"displayName", "onAccessScanningEnabled", "productUptoDate"};
-const char* const centerNamespace = "root\\SecurityCenter2";
-const char* const centerQuery = "SELECT displayName, productState FROM AntiVirusProduct";
-const std::vector<std::string> centerProperties = {"displayName", "productState"};
-const char* const defenderNamespace = "root\\Microsoft\\Windows\\Defender";
-const char* const defenderQuery =
+const char* const kLegacyNamespace = "root\\SecurityCenter";
+const char* const kLegacyQuery = "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
+const std::vector<std::string> kLegacyProperties = {"displayName", "onAccessScanningEnabled", "productUptoDate"};
+const char* const kCenterNamespace = "root\\SecurityCenter2";
+const char* const kCenterQuery = "SELECT displayName, productState FROM AntiVirusProduct";
+const std::vector<std::string> kCenterProperties = {"displayName", "productState"};
+const char* const kDefenderNamespace = "root\\Microsoft\\Windows\\Defender";
+const char* const kDefenderQuery =
     "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
     "MSFT_MpComputerStatus";
-const std::vector<std::string> defenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
+const std::vector<std::string> kDefenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
                                                      "AntivirusSignatureAge", "AMRunningMode"};
-constexpr uint32_t firstDefenderAntivirusBuild = 19041;
+constexpr uint32_t kFirstDefenderAntivirusBuild = 19041;
 
 // The antivirus products, and on Vista the retry in the old namespace.
 struct antivirusAnswer {
-    winapi::WMIResult result;
+    winapi::WMIResult result = base::Error{};
     std::optional<Waiter<winapi::WMIResult>> legacy;
 };
 
@@ -35,11 +35,11 @@ Waiter<antivirusAnswer> antivirusLater(const environment& e, const securityBudge
     return later(
         budgets.antivirus,
         [xp, vista, limit = budgets.antivirus, start = budgets.start] {
-            if (xp) return antivirusAnswer{winapi::WMIQuery(legacyNamespace, legacyQuery, legacyProperties), {}};
-            antivirusAnswer a{winapi::WMIQuery(centerNamespace, centerQuery, centerProperties), {}};
+            if (xp) return antivirusAnswer{winapi::WMIQuery(kLegacyNamespace, kLegacyQuery, kLegacyProperties), {}};
+            antivirusAnswer a{winapi::WMIQuery(kCenterNamespace, kCenterQuery, kCenterProperties), {}};
             // A query that timed out reached the namespace; only a failed one may lack it.
-            if (vista && a.result.Err && !a.result.TimedOut)
-                a.legacy = wmiLater(limit, legacyNamespace, legacyQuery, legacyProperties, start);
+            if (vista && !a.result.ok() && !winapi::IsTimeOut(a.result.error()))
+                a.legacy = wmiLater(limit, kLegacyNamespace, kLegacyQuery, kLegacyProperties, start);
             return a;
         },
         budgets.start);
@@ -53,7 +53,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     auto antivirus = antivirusLater(e, budgets);
     std::optional<Waiter<winapi::WMIResult>> defenderWMI;
     if (e.atLeast(6, 2))
-        defenderWMI = wmiLater(budgets.defender, defenderNamespace, defenderQuery, defenderProperties, budgets.start);
+        defenderWMI = wmiLater(budgets.defender, kDefenderNamespace, kDefenderQuery, kDefenderProperties, budgets.start);
     // The health calls go to the Security Center service, which can hang like any other.
     const bool centerAvailable = winapi::SecurityCenterAvailable();
     std::optional<Waiter<std::optional<model::SecurityCenter>>> center;
@@ -68,7 +68,7 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     s.ProxyEnabled = proxyEnabled();
     s.HostsFileCustomEntries = hostsEntries(ctx, e);
 
-    std::optional<Waiter<winapi::UpdateTimes>> updateTimes;
+    std::optional<Waiter<base::Result<winapi::UpdateTimes>>> updateTimes;
     if (s.WindowsUpdate.LastInstall.empty() || s.WindowsUpdate.LastCheck.empty())
         updateTimes = later(budgets.updateTimes, [] { return winapi::WindowsUpdateTimes(); }, budgets.start);
 
@@ -83,11 +83,11 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     }
     if (defenderWMI) {
         const auto d = defenderWMI->Until(deadline);
-        if (d.ok) applyDefenderWMI(s.Defender, d.value.Rows, d.value.Err.has_value());
+        if (d.ok && d.value.ok()) applyDefenderWMI(s.Defender, d.value->Rows, false);
     }
     if (updateTimes) {
         const auto t = updateTimes->Until(deadline);
-        if (t.ok) fillUpdateTimes(s.WindowsUpdate, t.value);
+        if (t.ok && t.value.ok()) fillUpdateTimes(s.WindowsUpdate, *t.value);
         if (s.WindowsUpdate.LastInstall.empty() && s.WindowsUpdate.LastCheck.empty() && e.major >= 10)
             ctx.Fail("windows_update", "Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.");
     }
@@ -97,24 +97,24 @@ ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudg
     bool legacyRows = e.major < 6;
     if (answer.ok && answer.value.legacy) {
         auto retry = answer.value.legacy->Until(deadline);
-        if (retry.ok && !retry.value.Err) {
+        if (retry.ok && retry.value.ok()) {
             av = std::move(retry);
             legacyRows = true;
         }
     }
     const char* const notAnswering = "Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
-    if (!av.ok || (av.value.TimedOut && av.value.Rows.empty())) {
+    if (!av.ok || (!av.value.ok() && winapi::IsTimeOut(av.value.error()))) {
         ctx.Fail("antivirus", notAnswering);
-    } else if (av.value.Err) {
-        if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.Err));
+    } else if (!av.value.ok()) {
+        if (!e.isServer()) ctx.Fail("antivirus", "Seznam antivirových programů nelze zjistit: " + shortError(av.value.error()));
     } else {
-        s.Antivirus = antivirusList(av.value.Rows, legacyRows);
+        s.Antivirus = antivirusList(av.value->Rows, legacyRows);
         // The products listed before the provider stopped answering stay; the list may lack some.
-        if (av.value.TimedOut) ctx.Fail("antivirus", notAnswering);
+        if (av.value->TimedOut) ctx.Fail("antivirus", notAnswering);
     }
     if (s.Antivirus.empty() && s.Defender.Present && e.atLeast(6, 2)) {
         model::Antivirus d;
-        d.Name = e.build < firstDefenderAntivirusBuild ? "Windows Defender" : "Microsoft Defender Antivirus";
+        d.Name = e.build < kFirstDefenderAntivirusBuild ? "Windows Defender" : "Microsoft Defender Antivirus";
         d.Enabled = s.Defender.RealtimeEnabled;
         s.Antivirus.push_back(std::move(d));
     }

@@ -31,7 +31,7 @@ struct securityBudgets {
 // The same over a given environment and budgets (tests).
 ApplyFn collectSecurityOn(Context& ctx, const environment& e, const securityBudgets& budgets = {});
 
-inline constexpr size_t maxAntivirus = 16;
+inline constexpr size_t MaxAntivirus = 16;
 
 std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& rows, bool legacy);
 std::optional<model::SecurityCenter> securityCenter();

@@ -25,7 +25,6 @@ namespace vadrelo::collect {
 namespace {
 
 using namespace std::chrono_literals;
-using winapi::WMIResult;
 using namespace testutil;
 
 environment windows(uint32_t major, uint32_t minor, uint32_t build) {
@@ -51,7 +50,7 @@ struct query {
     const char* ns;
     const char* text;
     bool hangs;
-    WMIResult answer;  // when it does not hang
+    winapi::WMIRows answer;  // when it does not hang
 };
 
 struct hungCase {
@@ -64,8 +63,8 @@ struct hungCase {
     std::optional<bool> defenderRealtime;
 };
 
-WMIResult defenderRow() {
-    return {{{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string("Normal")}}}, std::nullopt};
+winapi::WMIRows defenderRow() {
+    return {{{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string("Normal")}}}};
 }
 
 TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
@@ -221,9 +220,9 @@ TEST(SecurityHungQueries, SecurityCenterEndsAtItsBudget) {
     auto hold = std::make_shared<gate>();
     winapi::fake::FakeMachine machine;
     machine.management.securityCenter = true;
-    machine.management.health[winapi::ProviderAntivirus] = {0, true};
+    machine.management.health[winapi::ProviderAntivirus] = 0;
     machine.management.healthWait = [hold] { hold->Wait(); };
-    machine.management.updateTimes = {45000, 45001, std::nullopt};
+    machine.management.updateTimes = winapi::UpdateTimes{45000, 45001};
     std::optional<model::SecurityCenter> center;
     int stillRunning = 0;
     {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "collect/local_paths.hpp"
 #include "collect/security.hpp"
 #include "parse/dates.hpp"
@@ -18,24 +19,24 @@ namespace {
 using winapi::HKeyLocalMachine;
 using winapi::ViewNative;
 
-constexpr uint64_t serviceDisabled = 4;
-constexpr int64_t maxSignatureAgeDays = 36500;
+constexpr uint64_t kServiceDisabled = 4;
+constexpr int64_t kMaxSignatureAgeDays = 36500;
 // Far beyond the largest block lists in use (a few million lines, some tens of MiB); only
 // the time to read it is spent on a larger file.
-constexpr size_t hostsLimit = size_t(256) << 20;
-constexpr size_t hostsPiece = size_t(64) << 10;
+constexpr size_t kHostsLimit = size_t(256) << 20;
+constexpr size_t kHostsPiece = size_t(64) << 10;
 // Fifty years of 365 days, the oldest signature time still believed.
-constexpr std::chrono::seconds maxSignatureAge{int64_t(50) * 365 * 86400};
+constexpr std::chrono::seconds kMaxSignatureAge{int64_t(50) * 365 * 86400};
 
 std::optional<uint64_t> machineInt(std::string_view path, std::string_view name) {
-    return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).Int(name);
+    return winapi::ReadInt(HKeyLocalMachine, path, ViewNative, name);
 }
 
-bool machineKeyExists(std::string_view path) { return winapi::OpenKey(HKeyLocalMachine, path, ViewNative).IsOpen(); }
+bool machineKeyExists(std::string_view path) { return winapi::KeyExists(HKeyLocalMachine, path, ViewNative); }
 
 bool serviceDisabledIn(std::string_view service) {
     return machineInt(std::string("SYSTEM\\CurrentControlSet\\Services\\") + std::string(service), "Start") ==
-           std::optional<uint64_t>(serviceDisabled);
+           std::optional<uint64_t>(kServiceDisabled);
 }
 
 // A profile's state: the first of its policy keys that sets it wins over the local setting.
@@ -61,18 +62,17 @@ std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const int64_t age = now - t->Unix;
-    if (age < 0 || age >= maxSignatureAge.count()) return std::nullopt;
+    if (age < 0 || age >= kMaxSignatureAge.count()) return std::nullopt;
     return static_cast<int>(age / 86400);
 }
 
 }  // namespace
 
 std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& rows, bool legacy) {
-    std::vector<model::Antivirus> out;
-    std::map<std::string, size_t> byName;
+    base::UniqueList<model::Antivirus> out;
     for (const auto& row : rows) {
         // The 16th entry ends the list: no later row changes it, a repeated name included.
-        if (out.size() >= maxAntivirus) break;
+        if (out.size() >= MaxAntivirus) break;
         const auto text = winapi::TextValue(row, "displayName");
         if (!text) continue;
         model::Antivirus a;
@@ -86,23 +86,22 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
             a.Enabled = ((low >> 12) & 0xF) == 1;
             a.UpToDate = ((low >> 4) & 0xF) == 0;
         }
-        const std::string key = parse::unicode::Lower(a.Name);
-        if (const auto it = byName.find(key); it != byName.end()) {
-            if (a.Enabled == std::optional<bool>(true)) out[it->second] = std::move(a);
+        std::string key = parse::unicode::Lower(a.Name);
+        if (model::Antivirus* have = out.Find(key)) {
+            if (a.Enabled == std::optional<bool>(true)) *have = std::move(a);
             continue;
         }
-        byName[key] = out.size();
-        out.push_back(std::move(a));
+        out.Add(std::move(key), std::move(a));
     }
-    return out;
+    return out.Take();
 }
 
 std::optional<model::SecurityCenter> securityCenter() {
     if (!winapi::SecurityCenterAvailable()) return std::nullopt;
     const auto health = [](uint32_t provider) -> std::string {
         const auto h = winapi::SecurityCenterHealth(provider);
-        if (!h.OK) return "unknown";
-        switch (h.Health) {
+        if (!h.ok()) return "unknown";
+        switch (*h) {
             case 0: return "good";
             case 1: return "not_monitored";
             case 2: return "poor";
@@ -189,7 +188,7 @@ void applyDefenderWMI(model::Defender& defender, const std::vector<winapi::WMIRo
         const std::string_view t = parse::unicode::Trim(*v);
         if (!t.empty()) defender.SignatureVersion = std::string(t);
     }
-    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < maxSignatureAgeDays)
+    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < kMaxSignatureAgeDays)
         defender.SignatureAgeDays = static_cast<int>(*age);
 }
 
@@ -220,7 +219,7 @@ std::optional<bool> proxyEnabled() {
     return on || !k.Text("AutoConfigURL").empty();
 }
 
-std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, hostsLimit); }
+std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, kHostsLimit); }
 
 std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit) {
     std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
@@ -236,7 +235,7 @@ std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit
             failed = opened.error();
             return;
         }
-        std::vector<char> buffer(hostsPiece);
+        std::vector<char> buffer(kHostsPiece);
         for (size_t total = 0;;) {
             auto got = f.Read(buffer);
             if (!got.ok()) {

@@ -93,7 +93,7 @@ TEST(Antivirus, MergeSkipAndCap) {
     rows.push_back(product("av 3", 0x1100));
     rows.push_back(product("AV 16", 0x1100));
     got = antivirusList(rows, false);
-    ASSERT_EQ(got.size(), maxAntivirus);
+    ASSERT_EQ(got.size(), MaxAntivirus);
     EXPECT_EQ(got[3].Name, "AV 3");
     EXPECT_EQ(got[3].Enabled, false);
     EXPECT_EQ(got[15].Name, "AV 15");
@@ -428,7 +428,7 @@ TEST_F(SecurityTest, WindowsUpdateModes) {
     EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");
     EXPECT_EQ(wu.LastCheck, "");
     EXPECT_EQ(wu.PendingReboot, true);
-    fillUpdateTimes(wu, {45000.5, 44000, std::nullopt});
+    fillUpdateTimes(wu, {45000.5, 44000});
     EXPECT_EQ(wu.LastCheck, "2023-03-15T12:00:00Z");
     EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");  // the registry's time stays
 }
@@ -457,8 +457,8 @@ TEST_F(SecurityTest, UpdateTimesEntry) {
         winapi::fake::FakeMachine mm;
         if (c.install) mm.registry.SetString(HKeyLocalMachine, a + "Install", "LastSuccessTime", "2023-11-02 14:05:00");
         if (c.detect) mm.registry.SetString(HKeyLocalMachine, a + "Detect", "LastSuccessTime", "2023-11-03 14:05:00");
-        mm.management.updateTimes = c.agentAnswers ? winapi::UpdateTimes{45000, 0, std::nullopt}
-                                                   : winapi::UpdateTimes{0, 0, winapi::COMError("CLSIDFromProgID", 0x800401F3)};
+        mm.management.updateTimes = c.agentAnswers ? base::Result<winapi::UpdateTimes>(winapi::UpdateTimes{45000, 0})
+                                                   : winapi::COMError("CLSIDFromProgID", 0x800401F3);
         winapi::fake::FakeMachineScope scope(mm);
         environment env = e;
         env.major = c.major;
@@ -533,7 +533,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
          {noNamespace}, {}},
         {"Vista keeps the first error when the old namespace fails too", 6, 0, 6002, true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery, {{}, winapi::COMError("WMI ExecQuery", 0x80041017)});
+             w.Answer(kCenter, kLegacyQuery, winapi::WMIResult(winapi::COMError("WMI ExecQuery", 0x80041017)));
          },
          {noNamespace}, {}},
         {"Vista asks the old namespace again", 6, 0, 6002, true,
@@ -555,7 +555,7 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         winapi::fake::FakeMachine mm;
         mm.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
         mm.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "x", 0);
-        mm.management.updateTimes = {45000, 45001, std::nullopt};
+        mm.management.updateTimes = winapi::UpdateTimes{45000, 45001};
         if (c.answers) c.answers(mm.management);
         winapi::fake::FakeMachineScope scope(mm);
         environment env = e;
@@ -582,7 +582,7 @@ TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
                         {{{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string("1.405.0.0")},
                            {"AntivirusSignatureAge", int64_t{2}}, {"AMRunningMode", std::string("Normal")}}},
                          {}});
-    m.management.updateTimes = {45000.5, 44927, std::nullopt};
+    m.management.updateTimes = winapi::UpdateTimes{45000.5, 44927};
     {
         winapi::fake::FakeMachineScope scope(m);
         const auto s = run(ctx);
@@ -594,7 +594,7 @@ TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
         EXPECT_EQ(s.WindowsUpdate.LastInstall, "2023-01-01T00:00:00Z");
     }
     // The update agent without an answer: one entry on Windows 10, none on Windows 7.
-    m.management.updateTimes = {0, 0, winapi::COMError("CLSIDFromProgID", 0x800401F3)};
+    m.management.updateTimes = winapi::COMError("CLSIDFromProgID", 0x800401F3);
     for (uint32_t major : {10u, 6u}) {
         winapi::fake::FakeMachineScope scope(m);
         environment env = e;

@@ -6,8 +6,8 @@
 namespace vadrelo::collect {
 namespace {
 
-const char* const policyAU = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
-const char* const autoUpdate = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";
+const char* const kPolicyAU = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
+const char* const kAutoUpdate = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";
 
 std::optional<std::string> modeOf(std::optional<uint64_t> options) {
     if (!options) return std::nullopt;
@@ -28,8 +28,8 @@ winapi::Key machineKey(std::string_view path) {
 
 model::WindowsUpdate windowsUpdateRegistry(const environment& e) {
     model::WindowsUpdate wu;
-    const winapi::Key policy = machineKey(policyAU);
-    const winapi::Key au = machineKey(autoUpdate);
+    const winapi::Key policy = machineKey(kPolicyAU);
+    const winapi::Key au = machineKey(kAutoUpdate);
     if (policy.Int("NoAutoUpdate") == std::optional<uint64_t>(1)) {
         wu.AutoUpdate = "disabled";
     } else if (auto m = modeOf(policy.Int("AUOptions"))) {
@@ -53,7 +53,6 @@ model::WindowsUpdate windowsUpdateRegistry(const environment& e) {
 }
 
 void fillUpdateTimes(model::WindowsUpdate& wu, const winapi::UpdateTimes& times) {
-    if (times.Err) return;
     if (wu.LastCheck.empty()) wu.LastCheck = parse::OLEDateToRFC3339(times.LastSearchSuccess);
     if (wu.LastInstall.empty()) wu.LastInstall = parse::OLEDateToRFC3339(times.LastInstallationSuccess);
 }

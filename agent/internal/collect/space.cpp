@@ -187,7 +187,7 @@ std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment
     if (!timedOut.empty()) ctx.Fail("space_usage", "Časový limit vypršel, nezměřeno: " + joinIDs(timedOut));
     if (!denied.empty()) ctx.Fail("space_usage", "Bez práv správce nelze změřit: " + joinIDs(denied));
     if (!unreadable.empty()) ctx.Fail("space_usage", "Složky se nepodařilo přečíst: " + joinIDs(unreadable));
-    if (out.size() > maxSpaceEntries) out.resize(maxSpaceEntries);
+    if (out.size() > MaxSpaceEntries) out.resize(MaxSpaceEntries);
     return out;
 }
 

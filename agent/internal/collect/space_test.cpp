@@ -136,8 +136,8 @@ struct WalkCase {
     const char* name;
     void (*tree)(FakeMachine&);
     walkResult want;
-    size_t maxPending = maxPendingDirs;
-    int64_t pendingBytes = collect::maxPendingBytes;
+    size_t maxPending = MaxPendingDirs;
+    int64_t pendingBytes = collect::MaxPendingBytes;
 };
 
 constexpr const char* kRoot = "C:\\T";
@@ -189,7 +189,7 @@ TEST(WalkTree, Table) {
              add(m, "a", 1);
              for (char c : {'1', '2', '3', '4'}) add(m, std::string(40, 'd') + c + "\\x", 100);
              add(m, "z", 2);
-         }, {3, 2, true}, maxPendingDirs, 100},
+         }, {3, 2, true}, MaxPendingDirs, 100},
     };
     for (const auto& c : cases) {
         FakeMachine m;
@@ -433,7 +433,7 @@ TEST_F(SpaceUsageTest, AtMost64Entries) {
         }
     }
     const auto got = run();
-    ASSERT_EQ(got.size(), maxSpaceEntries);
+    ASSERT_EQ(got.size(), MaxSpaceEntries);
     // Profiles come in listing order (here by name): Edge's last one ends the 64.
     EXPECT_EQ(got.back().Path, edge + "\\Profile 9\\Code Cache");
 }

@@ -29,7 +29,7 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
         pending.pop_back();
         pendingBytes -= static_cast<int64_t>(dir.size());
         const auto err = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
-            if (++seen % clockEvery == 0 && opts.now() > deadline) {
+            if (++seen % ClockEvery == 0 && opts.now() > deadline) {
                 r.truncated = stop = true;
                 return false;
             }

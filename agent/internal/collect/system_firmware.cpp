@@ -94,11 +94,11 @@ std::optional<smbios::Info> readSMBIOS(Context& ctx) {
     }
     if (raw.empty()) return std::nullopt;
     smbios::Result r = smbios::ParseRaw(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-    if (!r.info) {
-        ctx.Fail("smbios", "Popis hardwaru z BIOSu nelze přečíst: " + r.error);
+    if (!r.ok()) {
+        ctx.Fail("smbios", "Popis hardwaru z BIOSu nelze přečíst: " + r.error().Text);
         return std::nullopt;
     }
-    return std::move(r.info);
+    return std::move(r).value();
 }
 
 firmwareFacts collectFirmware(Context& ctx, const environment& env, const std::optional<smbios::Info>& info) {

@@ -33,7 +33,7 @@ std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; 
 
 std::vector<uint8_t> rawTable(const std::string& table) { return bytes(smbios::RawBuffer(table, 3, 0)); }
 
-smbios::Info info(const std::string& table) { return *smbios::ParseTable(table, 3, 0).info; }
+smbios::Info info(const std::string& table) { return smbios::ParseTable(table, 3, 0).value(); }
 
 TEST(SystemFirmwareTest, ChassisClasses) {
     struct Case { int code; const char* want; };

@@ -112,15 +112,15 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
     auto& w = m.management;
     for (const auto& [key, value] : j.items()) {
         if (key == "update_times") {
-            w.updateTimes = {value.at("last_search"), value.at("last_install"), std::nullopt};
+            w.updateTimes = winapi::UpdateTimes{value.at("last_search").get<double>(), value.at("last_install").get<double>()};
         } else if (key == "security_center") {
             w.securityCenter = true;
-            w.health[winapi::ProviderAntivirus] = {value.at("antivirus"), true};
-            w.health[winapi::ProviderFirewall] = {value.at("firewall"), true};
-            w.health[winapi::ProviderAutoUpdate] = {value.at("auto_update"), true};
+            w.health[winapi::ProviderAntivirus] = value.at("antivirus").get<uint32_t>();
+            w.health[winapi::ProviderFirewall] = value.at("firewall").get<uint32_t>();
+            w.health[winapi::ProviderAutoUpdate] = value.at("auto_update").get<uint32_t>();
         } else {
             for (const auto& [query, answer] : value.items()) {
-                winapi::WMIResult r;
+                winapi::WMIRows r;
                 for (const auto& row : answer.value("rows", nlohmann::json::array())) {
                     winapi::WMIRow out;
                     for (const auto& [prop, v] : row.items()) {
@@ -131,8 +131,10 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
                     }
                     r.Rows.push_back(std::move(out));
                 }
-                if (answer.contains("error")) r.Err = base::TextError(answer.at("error"));
-                w.Answer(key, query, std::move(r));
+                if (answer.contains("error"))
+                    w.Answer(key, query, winapi::WMIResult(base::TextError(answer.at("error"))));
+                else
+                    w.Answer(key, query, std::move(r));
             }
         }
     }

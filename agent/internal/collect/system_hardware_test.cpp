@@ -115,7 +115,7 @@ TEST(SystemMemoryTest, TotalsAndModules) {
         device(0, "DIMM_A2", "BANK 1", "", "") +
         device(8192, "", "BANK 2", "Unknown", "  ") +
         device(4096, "DIMM_B2", "BANK 3", "0000", "Undefined");
-    const model::Memory mem = collectMemory(ctx, *smbios::ParseTable(t, 3, 0).info);
+    const model::Memory mem = collectMemory(ctx, smbios::ParseTable(t, 3, 0).value());
     EXPECT_EQ(mem.TotalMB, 16384);
     EXPECT_EQ(mem.AvailableMB, 5120);
     EXPECT_EQ(mem.SlotsTotal, 4);
@@ -149,7 +149,7 @@ TEST(SystemMemoryTest, FlashDeviceIsNoModule) {
     }
     t += StructureBuilder(17, 0x28).w(4, 0x2000).w(0x0C, 0x8000 | 2048).s(0x10, "SYSTEM ROM").b(0x12, 9).bytes();
     t += StructureBuilder(17, 0x28).w(4, 0x2000).w(0x0C, 2).s(0x10, "BIG ROM").b(0x12, 9).bytes();
-    const model::Memory mem = collectMemory(ctx, *smbios::ParseTable(t, 2, 6).info);
+    const model::Memory mem = collectMemory(ctx, smbios::ParseTable(t, 2, 6).value());
     std::vector<std::string> slots;
     for (const auto& mod : mem.Modules) slots.push_back(mod.Slot);
     EXPECT_EQ(slots, (std::vector<std::string>{"DIMM1", "DIMM2", "DIMM3", "DIMM4"}));
@@ -176,7 +176,7 @@ TEST(SystemMemoryTest, ImplausibleCapacityLeftOut) {
     FakeMachineScope scope(m);
     Context ctx = newContext();
     const std::string t = StructureBuilder(16, 0x17).b(5, 3).d(7, 0x80000000u).w(0x0D, 2).q(0x0F, ~0ULL).bytes();
-    const model::Memory mem = collectMemory(ctx, *smbios::ParseTable(t, 3, 0).info);
+    const model::Memory mem = collectMemory(ctx, smbios::ParseTable(t, 3, 0).value());
     EXPECT_EQ(mem.SlotsTotal, 2);
     EXPECT_FALSE(mem.MaxCapacityMB.has_value());
     EXPECT_EQ(mem.AvailableMB, 0);

@@ -27,10 +27,7 @@ int64_t revisionOf(const winapi::Key& key) {
 }  // namespace
 
 std::string registryError(const winapi::Key& key) {
-    winapi::Error err;
-    err.Code = key.Error();
-    err.Text = winapi::SystemMessage(err.Code);
-    return shortError(err);
+    return shortError(key.Error());
 }
 
 model::OS collectOS(Context& ctx, const environment& env) {

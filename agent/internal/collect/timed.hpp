@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/result.hpp"
 #include "base/thread.hpp"
 
 namespace vadrelo::collect {
@@ -21,6 +22,13 @@ namespace vadrelo::collect {
 template <class T>
 struct Timed {
     T value{};
+    bool ok = false;
+};
+
+// A result that did not arrive in time holds an empty error.
+template <class T, class E>
+struct Timed<base::Result<T, E>> {
+    base::Result<T, E> value{E{}};
     bool ok = false;
 };
 

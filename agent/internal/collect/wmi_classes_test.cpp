@@ -80,7 +80,7 @@ struct answered {
 };
 
 TEST(WMIClasses, NoClassIsAskedTwiceAtOnce) {
-    const winapi::WMIResult noNamespace{{}, winapi::COMError("WMI ConnectServer", 0x8004100E)};
+    const winapi::WMIResult noNamespace = winapi::COMError("WMI ConnectServer", 0x8004100E);
     const struct {
         const char* name;
         environment env;
@@ -105,7 +105,7 @@ TEST(WMIClasses, NoClassIsAskedTwiceAtOnce) {
         auto flight = std::make_shared<inFlight>(sideBySide ? c.queries.size() : 1);
         winapi::fake::FakeMachine machine;
         for (const auto& q : c.queries) {
-            machine.management.Answer(q.ns, q.query, q.fails ? noNamespace : winapi::WMIResult{});
+            machine.management.Answer(q.ns, q.query, q.fails ? noNamespace : winapi::WMIResult(winapi::WMIRows{}));
             machine.management.answers[base::ascii::Lower(q.ns)][q.query].wait =
                 [flight, cls = classOf(q.query)] { flight->Enter(cls); };
         }

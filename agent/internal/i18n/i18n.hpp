@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "i18n/format.hpp"
+#include "base/format.hpp"
 
 namespace vadrelo::i18n {
+
+using base::Arg;
+using base::Format;
 
 // "sk" for "sk", "sk-*" and "sk_*" (case and surrounding white space ignored); "cs" otherwise.
 std::string Normalize(std::string_view lang);

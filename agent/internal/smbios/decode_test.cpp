@@ -13,10 +13,12 @@ using namespace std::string_literals;
 using testutil::desktopTable;
 using testutil::notebookTable;
 
+std::string errorText(const Result& r) { return r.ok() ? "" : r.error().Text; }
+
 Info mustParse(std::string_view table) {
     Result r = ParseTable(table, 3, 3);
-    EXPECT_EQ(r.error, "");
-    return r.info.value_or(Info{});
+    EXPECT_EQ(errorText(r), "");
+    return r.value_or(Info{});
 }
 
 TEST(DecodeTest, Notebook) {
@@ -81,20 +83,20 @@ TEST(DecodeTest, RawHeader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = ParseRaw(c.raw);
-        EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.info.has_value(), c.error.empty());
-        if (r.info) {
-            EXPECT_EQ(r.info->Major, 2);
-            EXPECT_EQ(r.info->Minor, 7);
-            EXPECT_EQ(r.info->SystemProduct, "20R3S0A100");
+        EXPECT_EQ(errorText(r), c.error);
+        EXPECT_EQ(r.ok(), c.error.empty());
+        if (r.ok()) {
+            EXPECT_EQ(r->Major, 2);
+            EXPECT_EQ(r->Minor, 7);
+            EXPECT_EQ(r->SystemProduct, "20R3S0A100");
         }
     }
     // A declared length shorter than the data cuts the table.
     std::string cut = RawBuffer(table.substr(0, 0x18 + 30), 2, 7) + table.substr(0x18 + 30);
     const Result r = ParseRaw(cut);
-    ASSERT_TRUE(r.info);
-    EXPECT_EQ(r.info->BIOSVendor, "LENOVO");
-    EXPECT_EQ(r.info->SystemProduct, "");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->BIOSVendor, "LENOVO");
+    EXPECT_EQ(r->SystemProduct, "");
 }
 
 TEST(DecodeTest, StructureEdgeCases) {
@@ -109,7 +111,7 @@ TEST(DecodeTest, StructureEdgeCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ParseTable(c.table, 2, 0).error, c.error);
+        EXPECT_EQ(errorText(ParseTable(c.table, 2, 0)), c.error);
     }
 }
 
@@ -277,7 +279,7 @@ TEST(DecodeTest, TruncationAndDamage) {
             // A copy of exactly n bytes, so a read past it is a heap overflow.
             const std::string prefix = full.substr(0, n);
             const Result r = ParseTable(prefix, 3, 0);
-            EXPECT_TRUE(r.info.has_value() != !r.error.empty()) << n;
+            EXPECT_TRUE(r.ok() != !errorText(r).empty()) << n;
             (void)ParseRaw(RawBuffer(prefix, 3, 0));
         }
         size_t pos = 0;
@@ -301,12 +303,12 @@ TEST(DecodeTest, RandomBytes) {
     std::string noise(1 << 20, '\0');
     for (char& c : noise) c = static_cast<char>(byte(rng));
     const Result big = ParseRaw(noise);
-    EXPECT_TRUE(big.info.has_value() || big.error == kErrNoStructures);
+    EXPECT_TRUE(big.ok() || errorText(big) == kErrNoStructures);
     for (int round = 0; round < 20000; ++round) {
         std::string buf(static_cast<size_t>(byte(rng)), '\0');
         for (char& c : buf) c = static_cast<char>(byte(rng) % 4 == 0 ? 0 : byte(rng));
         const Result r = ParseRaw(buf);
-        EXPECT_TRUE(r.info.has_value() != !r.error.empty());
+        EXPECT_TRUE(r.ok() != !errorText(r).empty());
     }
 }
 

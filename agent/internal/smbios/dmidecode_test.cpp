@@ -52,7 +52,7 @@ int countStructures(const std::string& table) {
         if (end == std::string::npos || static_cast<uint8_t>(table[pos]) == 127) break;
         pos = end + 2;
     }
-    return r.info ? n : 0;
+    return r.ok() ? n : 0;
 }
 
 std::string run(const std::string& args) {
@@ -123,8 +123,8 @@ TEST(DmidecodeTest, AgreesOnIdentityAndMemory) {
             f << dumpFile(table, countStructures(table));
         }
         const Result r = ParseTable(table, 2, 8);
-        ASSERT_TRUE(r.info);
-        const Info& i = *r.info;
+        ASSERT_TRUE(r.ok());
+        const Info& i = *r;
         const std::string from = "--from-dump " + path;
         const auto field = [&](const char* name) { return firstLine(run(from + " -s " + name)); };
         EXPECT_EQ(field("system-manufacturer"), i.SystemManufacturer);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace vadrelo::smbios {
 
 // Type 16, Physical Memory Array.
@@ -44,11 +46,8 @@ struct Info {
     std::vector<MemoryDevice> MemoryDevices;
 };
 
-// Either a decoded table or one of the two error texts below.
-struct Result {
-    std::optional<Info> info;
-    std::string error;
-};
+// Either a decoded table or an error with one of the two texts below.
+using Result = base::Result<Info>;
 
 inline constexpr std::string_view kErrTooShort = "smbios: buffer too short";
 inline constexpr std::string_view kErrNoStructures = "smbios: no structures found";

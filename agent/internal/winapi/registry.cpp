@@ -6,6 +6,8 @@
 #include <span>
 
 #include "base/ascii.hpp"
+#include "parse/bytes.hpp"
+#include "parse/unicode.hpp"
 #include "parse/utf16.hpp"
 #include "winapi/files.hpp"
 
@@ -13,12 +15,6 @@ namespace vadrelo::winapi {
 namespace {
 
 bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-uint64_t littleEndian(const std::vector<uint8_t>& d, size_t n) {
-    uint64_t v = 0;
-    for (size_t i = n; i-- > 0;) v = (v << 8) | d[i];
-    return v;
-}
 
 bool isText(uint32_t type) { return type == RegSZ || type == RegExpandSZ; }
 
@@ -38,8 +34,8 @@ std::optional<uint64_t> valueInt(const RawValue& v) {
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
         return n;
     }
-    if (v.Type == RegDWORD && v.Data.size() >= 4) return littleEndian(v.Data, 4);
-    if (v.Type == RegQWORD && v.Data.size() >= 8) return littleEndian(v.Data, 8);
+    if (v.Type == RegDWORD) return parse::le32(v.Data, 0);
+    if (v.Type == RegQWORD) return parse::le64(v.Data, 0);
     return std::nullopt;
 }
 
@@ -67,23 +63,7 @@ std::optional<std::vector<std::string>> valueMultiString(const RawValue& v) {
 
 std::string Value::Text() const { return isText(Type) ? parse::UTF16LEToString(Data) : std::string(); }
 
-Key::Key(Key&& other) noexcept : h_(other.h_), err_(other.err_) { other.h_ = 0; }
-
-Key& Key::operator=(Key&& other) noexcept {
-    if (this != &other) {
-        Close();
-        h_ = other.h_;
-        err_ = other.err_;
-        other.h_ = 0;
-    }
-    return *this;
-}
-
-void Key::Close() {
-    if (h_ == 0) return;
-    regimpl::close(h_);
-    h_ = 0;
-}
+Key Key::Failed(uint32_t error) { return Key(0, SystemError(error)); }
 
 Key OpenKey(Root root, std::string_view path, View view) {
     if (hasNul(path)) return Key::Failed(ErrorInvalidParameter);
@@ -92,13 +72,13 @@ Key OpenKey(Root root, std::string_view path, View view) {
 }
 
 Key Key::OpenSubKey(std::string_view path, View view) const {
-    if (!IsOpen()) return Failed(err_ != 0 ? err_ : ErrorInvalidParameter);
-    return OpenKey(h_, path, view);
+    if (!IsOpen()) return err_.Code != 0 ? Key(0, err_) : Failed(ErrorInvalidParameter);
+    return OpenKey(h_.Get(), path, view);
 }
 
 std::optional<RawValue> Key::Raw(std::string_view name) const {
     if (!IsOpen() || hasNul(name)) return std::nullopt;
-    auto v = regimpl::query(h_, name);
+    auto v = regimpl::query(h_.Get(), name);
     if (v && v->Data.size() > MaxValueBytes) return std::nullopt;
     return v;
 }
@@ -111,7 +91,7 @@ std::optional<std::string> Key::String(std::string_view name) const {
 
 std::string Key::Text(std::string_view name) const {
     auto s = String(name);
-    return s ? std::string(base::ascii::Trim(*s)) : std::string();
+    return s ? std::string(parse::unicode::Trim(*s)) : std::string();
 }
 
 std::optional<uint64_t> Key::Int(std::string_view name) const {
@@ -130,11 +110,11 @@ std::optional<std::vector<std::string>> Key::MultiString(std::string_view name) 
     return v ? valueMultiString(*v) : std::nullopt;
 }
 
-std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_) : std::vector<std::string>{}; }
+std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_.Get()) : std::vector<std::string>{}; }
 
 std::vector<Value> Key::Values() const {
     if (!IsOpen()) return {};
-    std::vector<Value> values = regimpl::values(h_);
+    std::vector<Value> values = regimpl::values(h_.Get());
     // One capture rule whatever buffer the platform listed into.
     for (Value& v : values)
         if (v.Data.size() > MaxEnumDataBytes) v.Data = {};

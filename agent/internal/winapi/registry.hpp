@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+#include "base/scoped.hpp"
+
 namespace vadrelo::winapi {
 
 // Predefined root handles.
@@ -54,30 +57,36 @@ struct Value {
     std::string Text() const;
 };
 
+namespace regimpl {
+void close(std::uintptr_t handle);
+
+struct KeyTraits {
+    using Handle = std::uintptr_t;
+    static Handle Invalid() noexcept { return 0; }
+    static void Close(Handle h) noexcept { close(h); }
+};
+}  // namespace regimpl
+
 // An open key, closed when it goes out of scope. A key that failed to open keeps the
 // system error of the attempt.
 class Key {
 public:
     Key() = default;
-    ~Key() { Close(); }
-    Key(Key&& other) noexcept;
-    Key& operator=(Key&& other) noexcept;
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
 
-    bool IsOpen() const { return h_ != 0; }
+    bool IsOpen() const { return h_.IsValid(); }
     explicit operator bool() const { return IsOpen(); }
-    // System error of the failed open; 0 for an open key.
-    uint32_t Error() const { return err_; }
+    // System error of the failed open; code 0 for an open key.
+    const base::Error& Error() const { return err_; }
 
     Key OpenSubKey(std::string_view path, View view) const;
     // Closes the handle once; safe when repeated and on a key that is not open.
-    void Close();
+    void Close() { h_.Reset(); }
 
     std::optional<RawValue> Raw(std::string_view name) const;
     // REG_SZ and REG_EXPAND_SZ only, unexpanded, cut at the first NUL.
     std::optional<std::string> String(std::string_view name) const;
-    // String trimmed of surrounding white space; empty when absent.
+    // String trimmed of surrounding white space (Unicode's, not only ASCII's); empty when
+    // absent.
     std::string Text(std::string_view name) const;
     // REG_DWORD, REG_QWORD, or decimal text.
     std::optional<uint64_t> Int(std::string_view name) const;
@@ -93,15 +102,15 @@ public:
     std::vector<Value> Values() const;
 
     // For the platform implementations.
-    static Key Adopt(std::uintptr_t handle) { return Key(handle, 0); }
-    static Key Failed(uint32_t error) { return Key(0, error); }
-    std::uintptr_t Handle() const { return h_; }
+    static Key Adopt(std::uintptr_t handle) { return Key(handle, {}); }
+    static Key Failed(uint32_t error);
+    std::uintptr_t Handle() const { return h_.Get(); }
 
 private:
-    Key(std::uintptr_t h, uint32_t err) : h_(h), err_(err) {}
+    Key(std::uintptr_t h, base::Error err) : h_(h), err_(std::move(err)) {}
 
-    std::uintptr_t h_ = 0;
-    uint32_t err_ = 0;
+    base::Scoped<regimpl::KeyTraits> h_;
+    base::Error err_;
 };
 
 Key OpenKey(Root root, std::string_view path, View view);
@@ -130,7 +139,8 @@ struct Opened {
 // path is NUL-free UTF-8.
 Opened open(std::uintptr_t parent, std::string_view path, View view);
 void close(std::uintptr_t handle);
-// name is NUL-free UTF-8; the result is at most MaxValueBytes.
+// name is NUL-free UTF-8. Key drops a result over MaxValueBytes; an implementation need not
+// read one.
 std::optional<RawValue> query(std::uintptr_t handle, std::string_view name);
 std::vector<std::string> subKeys(std::uintptr_t handle);
 std::vector<Value> values(std::uintptr_t handle);

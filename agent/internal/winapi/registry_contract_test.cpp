@@ -42,7 +42,7 @@ protected:
 
     Key open() {
         Key k = OpenKey(HKeyLocalMachine, kKey, ViewNative);
-        EXPECT_TRUE(k.IsOpen()) << "error " << k.Error();
+        EXPECT_TRUE(k.IsOpen()) << "error " << k.Error().String();
         return k;
     }
 };
@@ -185,7 +185,7 @@ TEST_P(RegistryContract, Values) {
 
 TEST_P(RegistryContract, ListingCapturesUpTo64KiB) {
     Key k = OpenKey(HKeyLocalMachine, "SOFTWARE\\VadreloContractLarge", ViewNative);
-    ASSERT_TRUE(k.IsOpen()) << "error " << k.Error();
+    ASSERT_TRUE(k.IsOpen()) << "error " << k.Error().String();
     const auto values = k.Values();
     struct Case {
         const char* name;
@@ -218,7 +218,7 @@ TEST_P(RegistryContract, ListingCapturesUpTo64KiB) {
 TEST_P(RegistryContract, MissingAndBadPaths) {
     Key missing = OpenKey(HKeyLocalMachine, "SOFTWARE\\VadreloContract\\Nope", ViewNative);
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_EQ(missing.Error(), 2u);
+    EXPECT_EQ(missing.Error().Code, 2u);
     EXPECT_EQ(missing.String("Text"), std::nullopt);
     EXPECT_TRUE(missing.SubKeys().empty());
     EXPECT_TRUE(missing.Values().empty());

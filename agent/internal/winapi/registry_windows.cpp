@@ -45,7 +45,7 @@ std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
     }
     if (err != ERROR_MORE_DATA) return std::nullopt;
     for (int attempt = 0; attempt < kRawAttempts; ++attempt) {
-        if (size > MaxValueBytes) return std::nullopt;
+        if (size > MaxValueBytes) return std::nullopt;  // Key would drop it: not worth reading
         // Room for terminators the stored data may lack.
         std::vector<uint8_t> buf(size + 4);
         DWORD got = static_cast<DWORD>(buf.size());

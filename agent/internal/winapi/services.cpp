@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parse/bytes.hpp"
 #include "parse/utf16.hpp"
 
 namespace vadrelo::winapi::svcimpl {
 namespace {
 
-uint32_t word(std::span<const uint8_t> buf, size_t at) {
-    return uint32_t(buf[at]) | (uint32_t(buf[at + 1]) << 8) | (uint32_t(buf[at + 2]) << 16) |
-           (uint32_t(buf[at + 3]) << 24);
-}
+// Within a record that fits the buffer.
+uint32_t word(std::span<const uint8_t> buf, size_t at) { return parse::le32(buf, at).value_or(0); }
 
 std::string textAt(std::span<const uint8_t> buf, uint32_t base, uint32_t ptr) {
     if (ptr < base || ptr - base >= buf.size()) return {};
@@ -33,12 +32,12 @@ void Records(std::span<const uint8_t> buf, uint32_t base, uint32_t returned, std
 }
 
 ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t& base)>& enumerate) {
-    ServiceList out;
+    std::vector<Service> out;
     std::vector<uint8_t> buf(BufferSize);
     for (int call = 0; call < MaxCalls; ++call) {
         uint32_t base = 0;
         Call r = enumerate(buf, base);
-        Records(buf, base, r.returned, out.Items);
+        Records(buf, base, r.returned, out);
         if (r.ok) break;
         if (r.error == ErrorMoreData) {
             if (r.returned > 0) continue;
@@ -49,7 +48,7 @@ ServiceList Enumerate(const std::function<Call(std::span<uint8_t> buf, uint32_t&
                 continue;
             }
         }
-        if (out.Items.empty()) out.Err = callError("EnumServicesStatusEx", r.error);
+        if (out.empty()) return callError("EnumServicesStatusEx", r.error);
         break;
     }
     return out;

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
@@ -22,10 +22,7 @@ struct Service {
 };
 
 // The services gathered, or an error when none could be gathered.
-struct ServiceList {
-    std::vector<Service> Items;
-    std::optional<Error> Err;
-};
+using ServiceList = base::Result<std::vector<Service>>;
 
 ServiceList Services();
 

@@ -20,11 +20,11 @@ TEST(ServicesContract, ListsNamedServicesWithState) {
     fake::FakeMachineScope scope(m);
 #endif
     auto got = Services();
-    ASSERT_FALSE(got.Err) << got.Err->String();
-    ASSERT_FALSE(got.Items.empty());
-    for (const auto& s : got.Items) EXPECT_FALSE(s.Name.empty());
-    EXPECT_TRUE(std::any_of(got.Items.begin(), got.Items.end(), [](const Service& s) { return s.Running; }));
-    auto names = got.Items;
+    ASSERT_TRUE(got.ok()) << got.error().String();
+    ASSERT_FALSE(got->empty());
+    for (const auto& s : *got) EXPECT_FALSE(s.Name.empty());
+    EXPECT_TRUE(std::any_of(got->begin(), got->end(), [](const Service& s) { return s.Running; }));
+    auto names = *got;
     std::sort(names.begin(), names.end(), [](const Service& a, const Service& b) { return a.Name < b.Name; });
     EXPECT_TRUE(std::adjacent_find(names.begin(), names.end(), [](const Service& a, const Service& b) {
                     return a.Name == b.Name;

@@ -67,11 +67,11 @@ TEST(ServiceEnumeration, ContinuesAfterMoreDataUntilComplete) {
     // About 1500 records of this size take more than one 64 KiB buffer.
     auto first = batch("SvcA", 700), second = batch("SvcB", 700), third = batch("SvcC", 100);
     auto got = enumerate({{first, false, ErrorMoreData}, {second, false, ErrorMoreData}, {third, true, 0}});
-    ASSERT_FALSE(got.Err);
-    ASSERT_EQ(got.Items.size(), 1500u);
-    EXPECT_EQ(got.Items.front(), (Service{"SvcA0", "Service 0", true}));
-    EXPECT_EQ(got.Items[701], (Service{"SvcB1", "Service 1", false}));
-    EXPECT_EQ(got.Items.back(), (Service{"SvcC99", "Service 99", false}));
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got->size(), 1500u);
+    EXPECT_EQ(got->front(), (Service{"SvcA0", "Service 0", true}));
+    EXPECT_EQ((*got)[701], (Service{"SvcB1", "Service 1", false}));
+    EXPECT_EQ(got->back(), (Service{"SvcC99", "Service 99", false}));
 }
 
 TEST(ServiceEnumeration, EndsAndErrors) {
@@ -90,8 +90,8 @@ TEST(ServiceEnumeration, EndsAndErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto got = enumerate(c.script);
-        EXPECT_EQ(got.Items.size(), c.wantCount);
-        EXPECT_EQ(got.Err ? got.Err->Text : "", c.wantErr);
+        EXPECT_EQ(got.ok() ? got->size() : 0, c.wantCount);
+        EXPECT_EQ(got.ok() ? "" : got.error().Text, c.wantErr);
     }
 }
 
@@ -127,8 +127,8 @@ TEST(ServiceEnumeration, NoRecordGrowsTheBufferToWhatIsNeeded) {
             if (buf.size() < c.fitsFrom) return Call{false, ErrorMoreData, 0, static_cast<uint32_t>(c.needed)};
             return Call{true, 0, fill(buf, all), 0};
         });
-        EXPECT_EQ(got.Items.size(), c.wantCount);
-        EXPECT_EQ(got.Err ? got.Err->Text : "", c.wantErr);
+        EXPECT_EQ(got.ok() ? got->size() : 0, c.wantCount);
+        EXPECT_EQ(got.ok() ? "" : got.error().Text, c.wantErr);
         EXPECT_LE(calls, 2);
         for (size_t s : sizes) EXPECT_LE(s, svcimpl::MaxBufferSize);
     }
@@ -142,7 +142,8 @@ TEST(ServiceEnumeration, StopsAfter200Calls) {
         return Call{false, ErrorMoreData, fill(buf, batch("X" + std::to_string(calls) + "_", 1))};
     });
     EXPECT_EQ(calls, svcimpl::MaxCalls);
-    EXPECT_EQ(got.Items.size(), 200u);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got->size(), 200u);
 }
 
 TEST(ServiceRecords, BadPointersAndCounts) {

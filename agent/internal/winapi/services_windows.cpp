@@ -20,31 +20,24 @@ using ScopedServiceHandle = base::Scoped<ServiceHandleTraits>;
 }  // namespace
 
 ServiceList Services() {
-    ServiceList out;
     if (auto found = FindAll({&proc::OpenSCManagerW, &proc::EnumServicesStatusExW, &proc::CloseServiceHandle});
-        !found.ok()) {
-        out.Err = found.error();
-        return out;
-    }
+        !found.ok())
+        return found.error();
     ScopedServiceHandle scm(
         proc::OpenSCManagerW.Get()(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE));
-    if (!scm) {
-        out.Err = callError("OpenSCManager", GetLastError());
-        return out;
-    }
+    if (!scm) return callError("OpenSCManager", GetLastError());
 
     // The records hold absolute 32-bit pointers into the buffer.
     static_assert(sizeof(void*) == 4, "the service records are read in their 32-bit layout");
     auto enumerate = proc::EnumServicesStatusExW.Get();
     DWORD resume = 0;
-    out = svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& base) {
+    return svcimpl::Enumerate([&](std::span<uint8_t> buf, uint32_t& base) {
         base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
         DWORD needed = 0, returned = 0;
         BOOL ok = enumerate(scm.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
                             static_cast<DWORD>(buf.size()), &needed, &returned, &resume, nullptr);
         return svcimpl::Call{ok != FALSE, ok ? 0u : static_cast<uint32_t>(GetLastError()), returned, needed};
     });
-    return out;
 }
 
 }  // namespace vadrelo::winapi

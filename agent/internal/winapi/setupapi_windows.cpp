@@ -53,9 +53,7 @@ base::Result<std::uintptr_t> open() {
     const HDEVINFO h = proc::SetupDiGetClassDevsW.Get()(nullptr, nullptr, nullptr,
                                                                       DIGCF_PRESENT | DIGCF_ALLCLASSES);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) return reinterpret_cast<std::uintptr_t>(h);
-    const DWORD err = GetLastError();
-    if (err != 0) return SystemError(err);
-    return base::TextError("SetupDiGetClassDevs failed");
+    return callError("SetupDiGetClassDevs", GetLastError());
 }
 
 void destroy(std::uintptr_t set) { proc::SetupDiDestroyDeviceInfoList.Get()(hdevinfo(set)); }

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "base/ascii.hpp"
+#include "parse/bytes.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
 namespace {
 
-uint32_t le32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
+// The callers have checked the layout's size; a short one reads as 0.
+uint32_t le32(std::span<const uint8_t> b, size_t at) { return parse::le32(b, at).value_or(0); }
 
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -66,7 +66,7 @@ std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t
 }
 
 std::vector<uint8_t> nvmeHealthRequest() {
-    std::vector<uint8_t> r(nvmeRequestSize, 0);
+    std::vector<uint8_t> r(NVMeRequestSize, 0);
     put32(r, 0, StorageDeviceProtocolSpecificProperty);
     put32(r, 8, 3);    // ProtocolTypeNvme
     put32(r, 12, 2);   // NVMeDataTypeLogPage
@@ -143,7 +143,7 @@ base::Result<int64_t> Disk::Size() const {
     auto n = ioctl(IoctlDiskGetDriveGeometryEx, {}, buf);
     if (!n) return n.error();
     if (*n < 32) return invalidData();
-    const int64_t size = int64_t(uint64_t(le32(buf, 24)) | uint64_t(le32(buf, 28)) << 32);
+    const int64_t size = int64_t(parse::le64(buf, 24).value_or(0));
     if (size <= 0) return invalidData();
     return size;
 }

@@ -113,7 +113,7 @@ base::Result<Disk> OpenDiskForSmart(int n);
 
 // Request and answer layouts, shared by the implementations, the fake and the tests.
 namespace storagefmt {
-inline constexpr size_t nvmeRequestSize = 560;
+inline constexpr size_t NVMeRequestSize = 560;
 
 // STORAGE_PROPERTY_QUERY for a property, standard query.
 std::array<uint8_t, 12> propertyQuery(uint32_t propertyId);

@@ -38,7 +38,7 @@ std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16stri
         case VarDate: return WMIValue(payloadAs<double>(payload));
         case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
         case VarBSTR: {
-            text = text.substr(0, maxWMITextUnits);
+            text = text.substr(0, MaxWMITextUnits);
             text = text.substr(0, text.find(u'\0'));
             return WMIValue(parse::FromUTF16(text));
         }
@@ -54,21 +54,20 @@ base::Error COMError(std::string_view step, uint32_t hresult) {
     return e;
 }
 
-void ReadWMIRows(WMIResult& out, const std::function<WMINext()>& next) {
-    while (out.Rows.size() < maxWMIRows) {
+WMIResult ReadWMIRows(const std::function<WMINext()>& next) {
+    WMIRows out;
+    while (out.Rows.size() < MaxWMIRows) {
         WMINext n = next();
-        if ((n.HResult & 0x80000000u) != 0) {
-            if (out.Rows.empty()) out.Err = COMError("WMI query", n.HResult);
-            return;
+        const bool failed = (n.HResult & 0x80000000u) != 0;
+        if (failed || n.HResult == WbemSTimedOut) {
+            if (out.Rows.empty()) return COMError("WMI query", n.HResult);
+            out.TimedOut = !failed;
+            break;
         }
-        if (n.HResult == WbemSTimedOut) {
-            out.TimedOut = true;
-            if (out.Rows.empty()) out.Err = COMError("WMI query", n.HResult);
-            return;
-        }
-        if (n.HResult != 0 || !n.Row) return;
+        if (n.HResult != 0 || !n.Row) break;
         out.Rows.push_back(std::move(*n.Row));
     }
+    return out;
 }
 
 std::optional<int64_t> IntValue(const WMIRow& row, std::string_view name) { return value<int64_t>(row, name); }

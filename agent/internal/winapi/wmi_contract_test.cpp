@@ -44,23 +44,23 @@ protected:
                     {"ProductType", int64_t{1}},
                     {"CurrentTimeZone", int64_t{60}},
                     {"Primary", true}}},
-                  std::nullopt});
+                  false});
         m.Answer(kCim, kProcessorQuery,
                  {{{{"Name", std::string("Fake CPU")}, {"NumberOfLogicalProcessors", int64_t{2}}},
                    {{"Name", std::string("Fake CPU")}, {"NumberOfLogicalProcessors", int64_t{2}}}},
-                  std::nullopt});
-        WMIResult services;
+                  false});
+        WMIRows services;
         for (int i = 0; i < kPlantedServices; ++i)
             services.Rows.push_back({{"Name", std::string("VadreloWmi") + (i < 10 ? "0" : "") + std::to_string(i)}});
         m.Answer(kCim, kServicesQuery, std::move(services));
         m.Answer(kCim, kComputerQuery,
-                 {{{{"Name", std::string("FAKE-PC")}, {"NumberOfLogicalProcessors", int64_t{4}}}}, std::nullopt});
+                 {{{{"Name", std::string("FAKE-PC")}, {"NumberOfLogicalProcessors", int64_t{4}}}}, false});
         Install();
 #endif
     }
 };
 
-std::string errorText(const WMIResult& r) { return r.Err ? r.Err->String() : std::string("no error"); }
+std::string errorText(const WMIResult& r) { return r.ok() ? std::string("no error") : r.error().String(); }
 
 // One of the update agent's steps and its HRESULT, or the one text without a code.
 bool isUpdateAgentError(const std::string& text) {
@@ -80,9 +80,9 @@ TEST_F(WMIContract, OperatingSystemRowAgreesWithTheVersionCall) {
     const auto v = Version();
     ASSERT_TRUE(v.has_value());
     const WMIResult r = WMIQuery(kCim, kOSQuery, kOSProperties);
-    ASSERT_FALSE(r.Err) << errorText(r);
-    ASSERT_EQ(r.Rows.size(), 1u);
-    const WMIRow& row = r.Rows[0];
+    ASSERT_TRUE(r.ok()) << errorText(r);
+    ASSERT_EQ(r->Rows.size(), 1u);
+    const WMIRow& row = r->Rows[0];
     EXPECT_EQ(TextValue(row, "BuildNumber"), std::to_string(v->Build));
     EXPECT_EQ(TextValue(row, "Version"),
               std::to_string(v->Major) + "." + std::to_string(v->Minor) + "." + std::to_string(v->Build));
@@ -101,10 +101,10 @@ TEST_F(WMIContract, OperatingSystemRowAgreesWithTheVersionCall) {
 
 TEST_F(WMIContract, ProcessorRowsCountTheLogicalProcessors) {
     const WMIResult r = WMIQuery(kCim, kProcessorQuery, kProcessorProperties);
-    ASSERT_FALSE(r.Err) << errorText(r);
-    ASSERT_FALSE(r.Rows.empty());
+    ASSERT_TRUE(r.ok()) << errorText(r);
+    ASSERT_FALSE(r->Rows.empty());
     int64_t logical = 0;
-    for (const auto& row : r.Rows) {
+    for (const auto& row : r->Rows) {
         const auto name = TextValue(row, "Name");
         ASSERT_TRUE(name.has_value());
         EXPECT_FALSE(name->empty());
@@ -119,16 +119,16 @@ TEST_F(WMIContract, MissingNamespacesFailAtConnect) {
     for (const char* ns : {"root\\SecurityCenter2", "root\\SecurityCenter", "root\\VadreloNowhere"}) {
         const WMIResult r = WMIQuery(ns, "SELECT displayName FROM AntiVirusProduct", {"displayName"});
         EXPECT_EQ(errorText(r), "WMI ConnectServer: 0x8004100E") << ns;
-        EXPECT_EQ(r.Err ? r.Err->Code : 0u, 0x8004100Eu) << ns;
-        EXPECT_TRUE(r.Rows.empty()) << ns;
+        EXPECT_EQ(r.ok() ? 0u : r.error().Code, 0x8004100Eu) << ns;
+        EXPECT_TRUE(!r.ok() || r->Rows.empty()) << ns;
     }
 }
 
 TEST_F(WMIContract, AQueryMatchingMoreObjectsGivesTheFirst64) {
     const WMIResult r = WMIQuery(kCim, kServicesQuery, kServiceProperties);
-    ASSERT_FALSE(r.Err) << errorText(r);
-    ASSERT_EQ(r.Rows.size(), maxWMIRows);
-    for (const auto& row : r.Rows) EXPECT_EQ(TextValue(row, "Name").value_or("").rfind("VadreloWmi", 0), 0u);
+    ASSERT_TRUE(r.ok()) << errorText(r);
+    ASSERT_EQ(r->Rows.size(), MaxWMIRows);
+    for (const auto& row : r->Rows) EXPECT_EQ(TextValue(row, "Name").value_or("").rfind("VadreloWmi", 0), 0u);
 }
 
 TEST_F(WMIContract, QueriesOnSeveralThreadsAtOnce) {
@@ -143,30 +143,28 @@ TEST_F(WMIContract, QueriesOnSeveralThreadsAtOnce) {
                                         {kProcessorQuery, &kProcessorProperties},
                                         {kComputerQuery, &kComputerProperties},
                                         {kServicesQuery, &kServiceProperties}};
-    std::vector<WMIResult> results(queries.size());
+    std::vector<WMIResult> results(queries.size(), base::TextError("not asked"));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < queries.size(); ++i)
         threads.emplace_back([&, i] { results[i] = WMIQuery(kCim, queries[i].wql, *queries[i].properties); });
     for (auto& t : threads) t.join();
     for (size_t i = 0; i < queries.size(); ++i) {
         const WMIResult alone = WMIQuery(kCim, queries[i].wql, *queries[i].properties);
-        ASSERT_FALSE(alone.Err) << queries[i].wql << ": " << errorText(alone);
-        EXPECT_FALSE(results[i].Err) << queries[i].wql << ": " << errorText(results[i]);
-        EXPECT_FALSE(results[i].Rows.empty()) << queries[i].wql;
-        EXPECT_EQ(results[i].Rows, alone.Rows) << queries[i].wql << ": the rows differ from those asked alone";
+        ASSERT_TRUE(alone.ok()) << queries[i].wql << ": " << errorText(alone);
+        ASSERT_TRUE(results[i].ok()) << queries[i].wql << ": " << errorText(results[i]);
+        EXPECT_FALSE(results[i]->Rows.empty()) << queries[i].wql;
+        EXPECT_EQ(results[i]->Rows, alone->Rows) << queries[i].wql << ": the rows differ from those asked alone";
     }
 }
 
 TEST_F(WMIContract, UpdateTimesAreDatesOrTheFailedStep) {
-    const UpdateTimes t = WindowsUpdateTimes();
-    if (!t.Err) {
+    const base::Result<UpdateTimes> t = WindowsUpdateTimes();
+    if (t.ok()) {
         // Dates of the update agent, or 0 when it has none.
-        for (double d : {t.LastSearchSuccess, t.LastInstallationSuccess}) EXPECT_TRUE(d == 0 || d > 29221) << d;
+        for (double d : {t->LastSearchSuccess, t->LastInstallationSuccess}) EXPECT_TRUE(d == 0 || d > 29221) << d;
         return;
     }
-    EXPECT_TRUE(isUpdateAgentError(t.Err->String())) << t.Err->String();
-    EXPECT_EQ(t.LastSearchSuccess, 0);
-    EXPECT_EQ(t.LastInstallationSuccess, 0);
+    EXPECT_TRUE(isUpdateAgentError(t.error().String())) << t.error().String();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(VariantValue, Texts) {
     EXPECT_EQ(VariantValue(VarBSTR, 0, std::u16string_view(u"ab\0cd", 5)), WMIValue(std::string("ab")));
     EXPECT_EQ(VariantValue(VarBSTR, 0, u"\xD800x"), WMIValue(std::string("\xEF\xBF\xBDx")));  // lone surrogate
     const std::u16string longText(5000, u'a');
-    EXPECT_EQ(VariantValue(VarBSTR, 0, longText), WMIValue(std::string(maxWMITextUnits, 'a')));
+    EXPECT_EQ(VariantValue(VarBSTR, 0, longText), WMIValue(std::string(MaxWMITextUnits, 'a')));
 }
 
 // Next answers in turn, as a provider gives them; the loop reads at most as far as it needs.
@@ -65,30 +65,28 @@ TEST(ReadWMIRows, EndsOfTheRowLoop) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         size_t at = 0;
-        WMIResult r;
-        ReadWMIRows(r, [&]() -> WMINext {
+        const WMIResult r = ReadWMIRows([&]() -> WMINext {
             if (at >= c.answers.size()) return {WbemSFalse, std::nullopt};
             const uint32_t hr = c.answers[at++];
             if (hr == 0xFFFF) return {0, std::nullopt};
             if (hr != 0) return {hr, std::nullopt};
             return {0, WMIRow{{"n", int64_t(at)}}};
         });
-        EXPECT_EQ(r.Rows.size(), c.rows);
-        EXPECT_EQ(r.Err ? r.Err->String() : std::string(), c.err);
-        EXPECT_EQ(r.TimedOut, c.timedOut);
+        EXPECT_EQ(r.ok() ? r->Rows.size() : 0, c.rows);
+        EXPECT_EQ(r.ok() ? std::string() : r.error().String(), c.err);
+        EXPECT_EQ(r.ok() ? r->TimedOut : IsTimeOut(r.error()), c.timedOut);
     }
 }
 
 TEST(ReadWMIRows, StopsAt64Rows) {
     int calls = 0;
-    WMIResult r;
-    ReadWMIRows(r, [&]() -> WMINext {
+    const WMIResult r = ReadWMIRows([&]() -> WMINext {
         ++calls;
         return {0, WMIRow{}};
     });
-    EXPECT_EQ(r.Rows.size(), maxWMIRows);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->Rows.size(), MaxWMIRows);
     EXPECT_EQ(calls, 64);
-    EXPECT_FALSE(r.Err);
 }
 
 }  // namespace

@@ -86,46 +86,33 @@ double dateOf(IDispatch* object, const char* name) {
 }  // namespace
 
 WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties) {
-    WMIResult out;
     auto apartment = comInit();
-    if (!apartment.ok()) {
-        out.Err = apartment.error();
-        return out;
-    }
+    if (!apartment.ok()) return apartment.error();
     ComPtr<IWbemLocator> locator;
     HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
                                                                   iidWbemLocator,
                                                                   locator.ReceiveVoid());
-    if (FAILED(hr) || !locator) {
-        out.Err = COMError("WbemLocator", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !locator) return COMError("WbemLocator", static_cast<uint32_t>(hr));
     const Bstr space = MakeBstr(ns);
     ComPtr<IWbemServices> services;
     hr = locator.Get()->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
                                       services.Receive());
-    if (FAILED(hr) || !services) {
-        out.Err = COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !services) return COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
     setProxyBlanket(services.Get());
 
     const Bstr language = MakeBstr("WQL");
     const Bstr text = MakeBstr(query);
     ComPtr<IEnumWbemClassObject> rows;
     hr = services.Get()->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr, rows.Receive());
-    if (FAILED(hr) || !rows) {
-        out.Err = COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !rows) return COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
     setProxyBlanket(rows.Get());
 
     std::vector<std::wstring> names;
     for (const auto& p : properties) names.push_back(Wide(p));
-    ReadWMIRows(out, [&]() -> WMINext {
+    return ReadWMIRows([&]() -> WMINext {
         ComPtr<IWbemClassObject> object;
         ULONG got = 0;
-        const HRESULT next = rows.Get()->Next(static_cast<long>(wmiNextTimeoutMs), 1, object.Receive(), &got);
+        const HRESULT next = rows.Get()->Next(static_cast<long>(WMINextTimeoutMs), 1, object.Receive(), &got);
         WMINext n{static_cast<uint32_t>(next), std::nullopt};
         if (next != S_OK || got == 0 || !object) return n;
         WMIRow row;
@@ -137,49 +124,35 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         n.Row = std::move(row);
         return n;
     });
-    return out;
 }
 
-UpdateTimes WindowsUpdateTimes() {
-    UpdateTimes out;
+base::Result<UpdateTimes> WindowsUpdateTimes() {
     auto apartment = comInit();
-    if (!apartment.ok()) {
-        out.Err = apartment.error();
-        return out;
-    }
+    if (!apartment.ok()) return apartment.error();
     CLSID clsid;
     HRESULT hr = proc::CLSIDFromProgID.Get()(L"Microsoft.Update.AutoUpdate", &clsid);
-    if (FAILED(hr)) {
-        out.Err = COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr)) return COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
     ComPtr<IDispatch> autoUpdate;
     hr = proc::CoCreateInstance.Get()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
                                                           autoUpdate.ReceiveVoid());
-    if (FAILED(hr) || !autoUpdate) {
-        out.Err = COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
-        return out;
-    }
+    if (FAILED(hr) || !autoUpdate) return COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
     Variant results;
-    if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) {
-        out.Err = st.error();
-        return out;
-    }
-    if (results.Get().vt != VT_DISPATCH || results.Get().pdispVal == nullptr) {
-        out.Err = base::TextError("Results is not an object");
-        return out;
-    }
+    if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) return st.error();
+    if (results.Get().vt != VT_DISPATCH || results.Get().pdispVal == nullptr)
+        return base::TextError("Results is not an object");
+    UpdateTimes out;
     out.LastSearchSuccess = dateOf(results.Get().pdispVal, "LastSearchSuccessDate");
     out.LastInstallationSuccess = dateOf(results.Get().pdispVal, "LastInstallationSuccessDate");
     return out;
 }
 
-ProviderHealth SecurityCenterHealth(uint32_t provider) {
+base::Result<uint32_t> SecurityCenterHealth(uint32_t provider) {
     const auto f = proc::WscGetSecurityProviderHealth.Get();
-    if (f == nullptr) return {};
+    if (f == nullptr) return base::TextError("WscGetSecurityProviderHealth is missing");
     DWORD health = 0;
     const HRESULT hr = f(provider, &health);
-    return {static_cast<uint32_t>(health), hr == S_OK};
+    if (hr != S_OK) return COMError("WscGetSecurityProviderHealth", static_cast<uint32_t>(hr));
+    return static_cast<uint32_t>(health);
 }
 
 bool SecurityCenterAvailable() { return proc::WscGetSecurityProviderHealth.Found(); }

@@ -15,8 +15,8 @@ TEST(WMIApartment, ASingleThreadedApartmentIsUsedAndKept) {
     for (const bool updateAgent : {false, true}) {
         SCOPED_TRACE(updateAgent ? "update agent" : "WMI query");
         HRESULT again = E_FAIL, other = E_FAIL;
-        WMIResult rows;
-        UpdateTimes times;
+        WMIResult rows = base::TextError("not asked");
+        base::Result<UpdateTimes> times = base::TextError("not asked");
         std::thread([&] {
             ComApartment sta = EnterComApartment(COINIT_APARTMENTTHREADED);
             ASSERT_TRUE(sta.IsValid());
@@ -34,11 +34,11 @@ TEST(WMIApartment, ASingleThreadedApartmentIsUsedAndKept) {
         EXPECT_EQ(again, S_FALSE);
         if (updateAgent) {
             // Whatever the agent answers, it is not refused for the apartment.
-            EXPECT_TRUE(!times.Err || times.Err->Text.rfind("CoInitializeEx", 0) != 0) << times.Err->String();
+            EXPECT_TRUE(times.ok() || times.error().Text.rfind("CoInitializeEx", 0) != 0) << times.error().String();
         } else {
-            EXPECT_FALSE(rows.Err) << rows.Err->String();
-            ASSERT_EQ(rows.Rows.size(), 1u);
-            EXPECT_TRUE(TextValue(rows.Rows[0], "Version").has_value());
+            ASSERT_TRUE(rows.ok()) << rows.error().String();
+            ASSERT_EQ(rows->Rows.size(), 1u);
+            EXPECT_TRUE(TextValue(rows->Rows[0], "Version").has_value());
         }
     }
 }

@@ -168,15 +168,14 @@ TEST(FakeServices, ListOrError) {
     {
         fake::FakeMachineScope scope(m);
         auto got = Services();
-        EXPECT_FALSE(got.Err);
-        EXPECT_EQ(got.Items, m.services.services);
+        ASSERT_TRUE(got.ok());
+        EXPECT_EQ(*got, m.services.services);
     }
     m.services.error = callError("OpenSCManager", ErrorAccessDenied);
     fake::FakeMachineScope scope(m);
     auto got = Services();
-    ASSERT_TRUE(got.Err);
-    EXPECT_EQ(got.Err->Text, "OpenSCManager: Access is denied.");
-    EXPECT_TRUE(got.Items.empty());
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().Text, "OpenSCManager: Access is denied.");
 }
 
 }  // namespace

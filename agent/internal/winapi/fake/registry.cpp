@@ -318,7 +318,7 @@ void close(std::uintptr_t handle) { Installed().registry.Close(handle); }
 std::optional<RawValue> query(std::uintptr_t handle, std::string_view name) {
     const auto* n = Installed().registry.Lookup(handle);
     const Value* v = n != nullptr ? n->value(name) : nullptr;
-    if (v == nullptr || v->Data.size() > MaxValueBytes) return std::nullopt;
+    if (v == nullptr) return std::nullopt;
     return RawValue{v->Type, v->Data};
 }
 

@@ -28,6 +28,28 @@ TEST(FakeRegistry, ValuesAboveFourMiBReadAsAbsent) {
     EXPECT_FALSE(k.String("overText").has_value());
 }
 
+// Blanks are Unicode's: a no-break or ideographic space around a name is no part of it.
+TEST(FakeRegistry, TextIsTrimmedOfEveryBlank) {
+    struct Case {
+        const char* stored;
+        const char* want;
+    };
+    const Case cases[] = {
+        {" \t Plain \r\n", "Plain"},
+        {"\u00A0Name\u00A0", "Name"},
+        {"\u3000\u2003Inner\u00A0space\u3000", "Inner\u00A0space"},
+        {"\u00A0\u3000", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        FakeMachine m;
+        m.registry.SetString(HKeyLocalMachine, kKey, "v", c.stored);
+        FakeMachineScope scope(m);
+        EXPECT_EQ(OpenKey(HKeyLocalMachine, kKey, ViewNative).Text("v"), c.want);
+        EXPECT_EQ(ReadString(HKeyLocalMachine, kKey, ViewNative, "v"), c.want);
+    }
+}
+
 TEST(FakeRegistry, EnumeratedDataAbove64KiBIsNotCaptured) {
     FakeMachine m;
     m.registry.SetValue(HKeyLocalMachine, kKey, "small", RegBinary, std::vector<uint8_t>(MaxEnumDataBytes, 2));

@@ -6,13 +6,8 @@ namespace vadrelo::winapi {
 
 ServiceList Services() {
     const auto& sm = fake::Installed().services;
-    ServiceList out;
-    if (sm.error) {
-        out.Err = sm.error;
-    } else {
-        out.Items = sm.services;
-    }
-    return out;
+    if (sm.error) return *sm.error;
+    return sm.services;
 }
 
 }  // namespace vadrelo::winapi

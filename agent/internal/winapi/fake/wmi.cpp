@@ -25,38 +25,32 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         const auto& m = fake::Installed().management;
         const auto space = m.answers.find(base::ascii::Lower(ns));
         if (space == m.answers.end()) {
-            answer.result.Err = COMError("WMI ConnectServer", fake::wbemInvalidNamespace);
+            answer.result = COMError("WMI ConnectServer", fake::wbemInvalidNamespace);
         } else if (const auto it = space->second.find(std::string(query)); it == space->second.end()) {
-            answer.result.Err = COMError("WMI ExecQuery", fake::wbemInvalidQuery);
+            answer.result = COMError("WMI ExecQuery", fake::wbemInvalidQuery);
         } else {
             answer = it->second;
         }
     }
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
     if (answer.wait) answer.wait();
-    WMIResult out;
-    if (answer.result.Err) {
-        out.Err = std::move(answer.result.Err);
-        return out;
-    }
+    if (!answer.result.ok()) return answer.result.error();
     // The rows go through the same loop as the enumerator's on Windows.
+    const std::vector<WMIRow>& rows = answer.result->Rows;
     size_t next = 0;
-    ReadWMIRows(out, [&]() -> WMINext {
-        if (next >= answer.endAfter || next >= answer.result.Rows.size())
-            return {answer.endCode, std::nullopt};
+    return ReadWMIRows([&]() -> WMINext {
+        if (next >= answer.endAfter || next >= rows.size()) return {answer.endCode, std::nullopt};
         WMIRow wanted;
         for (const auto& p : properties)
-            if (const auto v = answer.result.Rows[next].find(p); v != answer.result.Rows[next].end())
-                wanted.emplace(p, v->second);
+            if (const auto v = rows[next].find(p); v != rows[next].end()) wanted.emplace(p, v->second);
         ++next;
         return {0, std::move(wanted)};
     });
-    return out;
 }
 
-UpdateTimes WindowsUpdateTimes() {
+base::Result<UpdateTimes> WindowsUpdateTimes() {
     const auto& m = fake::Installed().management;
-    const UpdateTimes t = m.updateTimes;
+    const base::Result<UpdateTimes> t = m.updateTimes;
     const auto delay = m.updateDelay;
     const auto wait = m.updateWait;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
@@ -64,8 +58,8 @@ UpdateTimes WindowsUpdateTimes() {
     return t;
 }
 
-ProviderHealth SecurityCenterHealth(uint32_t provider) {
-    ProviderHealth h;
+base::Result<uint32_t> SecurityCenterHealth(uint32_t provider) {
+    std::optional<uint32_t> h;
     std::function<void()> wait;
     {
         const auto& m = fake::Installed().management;
@@ -74,7 +68,8 @@ ProviderHealth SecurityCenterHealth(uint32_t provider) {
         wait = m.healthWait;
     }
     if (wait) wait();
-    return h;
+    if (!h) return COMError("WscGetSecurityProviderHealth", 0x80004005);  // E_FAIL
+    return *h;
 }
 
 bool SecurityCenterAvailable() { return fake::Installed().management.securityCenter; }

@@ -14,7 +14,7 @@
 namespace vadrelo::winapi::fake {
 
 struct WMIAnswer {
-    WMIResult result;
+    WMIResult result = WMIRows{};
     std::chrono::milliseconds delay{0};  // how long the query takes before it answers
     // Called after the delay, on the query's thread; a test blocks in it for a query that
     // hangs until the test lets it go. It must own what it uses: it may run after the test.
@@ -30,14 +30,17 @@ struct Management {
     // By lower-cased namespace and the query as asked; a namespace without any answer
     // fails as Windows does with WBEM_E_INVALID_NAMESPACE.
     std::map<std::string, std::map<std::string, WMIAnswer>> answers;
-    UpdateTimes updateTimes{0, 0, COMError("CLSIDFromProgID", 0x800401F3)};
+    base::Result<UpdateTimes> updateTimes = COMError("CLSIDFromProgID", 0x800401F3);
     std::chrono::milliseconds updateDelay{0};
     std::function<void()> updateWait;  // as WMIAnswer::wait
     bool securityCenter = false;  // wscapi.dll has the health function
-    std::map<uint32_t, ProviderHealth> health;
+    std::map<uint32_t, uint32_t> health;  // a provider without one does not answer S_OK
     std::function<void()> healthWait;  // as WMIAnswer::wait, before each health answer
 
     void Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay = {});
+    void Answer(std::string_view ns, std::string_view query, WMIRows rows, std::chrono::milliseconds delay = {}) {
+        Answer(ns, query, WMIResult(std::move(rows)), delay);
+    }
 };
 
 inline constexpr uint32_t wbemInvalidNamespace = 0x8004100E;

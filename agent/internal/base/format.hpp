@@ -1,4 +1,5 @@
-// A small printf-style formatter with the verbs the catalogue uses.
+// A small printf-style formatter with the verbs the message catalogue and the error entries
+// use.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace vadrelo::i18n {
+namespace vadrelo::base {
 
 // One formatting argument: a text or an integer.
 class Arg {
@@ -36,4 +37,4 @@ private:
 // ("%!d(string=x)", "%!s(MISSING)", "%!(EXTRA int=3)") instead of failing.
 std::string Format(std::string_view format, std::span<const Arg> args);
 
-}  // namespace vadrelo::i18n
+}  // namespace vadrelo::base

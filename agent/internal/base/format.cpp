@@ -1,6 +1,6 @@
-#include "i18n/format.hpp"
+#include "base/format.hpp"
 
-namespace vadrelo::i18n {
+namespace vadrelo::base {
 namespace {
 
 std::string typeName(const Arg& a) {
@@ -63,4 +63,4 @@ std::string Format(std::string_view format, std::span<const Arg> args) {
     return out;
 }
 
-}  // namespace vadrelo::i18n
+}  // namespace vadrelo::base
