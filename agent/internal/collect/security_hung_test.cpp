@@ -27,19 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testutil;
 
-environment windows(uint32_t major, uint32_t minor, uint32_t build) {
-    environment e;
-    e.version = winapi::OSVersion{major, minor, build, "", true};
-    e.versionKnown = true;
-    e.major = major;
-    e.minor = minor;
-    e.build = build;
-    e.windir = "C:\\Windows";
-    e.sysdir = "C:\\Windows\\System32";
-    e.systemDrive = "C:";
-    return e;
-}
-
 constexpr std::chrono::milliseconds kHung = 200ms;
 constexpr std::chrono::milliseconds kAnswers = 30s;
 

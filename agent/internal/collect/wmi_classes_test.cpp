@@ -60,19 +60,6 @@ private:
 
 std::string classOf(const std::string& query) { return query.substr(query.rfind(' ') + 1); }
 
-environment windows(uint32_t major, uint32_t minor, uint32_t build) {
-    environment e;
-    e.version = winapi::OSVersion{major, minor, build, "", true};
-    e.versionKnown = true;
-    e.major = major;
-    e.minor = minor;
-    e.build = build;
-    e.windir = "C:\\Windows";
-    e.sysdir = "C:\\Windows\\System32";
-    e.systemDrive = "C:";
-    return e;
-}
-
 struct answered {
     const char* ns;
     const char* query;
