@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/ascii.hpp"
+#include "base/unique_list.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::parse {
@@ -44,23 +45,19 @@ size_t extensionEnd(std::string_view lowered) {
     return best;
 }
 
-// Ordered list of distinct, trimmed, non-empty strings.
+// Distinct, trimmed, non-empty strings in the order first offered.
 class candidateList {
 public:
     void add(std::string_view s) {
         s = unicode::Trim(s);
-        if (s.empty()) return;
-        for (const auto& have : items_) {
-            if (have == s) return;
-        }
-        items_.emplace_back(s);
+        if (!s.empty()) items_.Add(std::string(s), std::string(s));
     }
     size_t size() const { return items_.size(); }
-    const std::string& operator[](size_t i) const { return items_[i]; }
-    std::vector<std::string> take() { return std::move(items_); }
+    const std::string& operator[](size_t i) const { return items_.Items()[i]; }
+    std::vector<std::string> take() { return items_.Take(); }
 
 private:
-    std::vector<std::string> items_;
+    base::UniqueList<std::string> items_;
 };
 
 }  // namespace
