@@ -49,6 +49,76 @@ std::string userAgent() {
     return "vadrelo-agent/" + std::string(build::kVersion) + " (" + std::string(build::kBuildFlavour) + ")";
 }
 
+// The client with the build's pinned authority; an error is the program's own fault.
+api::Result<api::Client> newClient(const app& a) {
+    api::Result<std::string> pinned = api::DecodePinnedCA(build::kPinnedCerts);
+    if (!pinned) return pinned.error();
+    api::Options o;
+    o.Server = a.opts.server;
+    o.PinnedCA = pinned.value();
+    o.BuildTime = builtAt();
+    o.UserAgent = userAgent();
+    return api::New(o);
+}
+
+// Opens the session and shows its code; nullopt once the failure is told.
+std::optional<api::Session> openSession(app& a, api::Client& client) {
+    a.p.Line(Color::Plain, t(a, "step.connect"));
+    api::Result<api::Session> session = client.CreateSession(build::kVersion, build::kBuildFlavour, a.lang,
+                                                             a.pre.OSFamily);
+    if (!session) {
+        if (!limited(a, session.error())) connectProblem(a, session.error());
+        return std::nullopt;
+    }
+    a.p.Print(Color::Plain, t(a, "session.code", ""));
+    a.p.Print(Color::Accent, session->Code);
+    a.p.Blank();
+    a.p.Blank();
+    a.p.Line(Color::Dim, t(a, "session.code.hint"));
+    a.p.Blank();
+    return std::move(session).value();
+}
+
+// Sends the document; false once the failure is told.
+bool upload(app& a, api::Client& client, const api::Session& session, const model::Diagnostics& doc) {
+    const std::string body = model::ToJSON(doc, false);
+    a.p.Line(Color::Plain, t(a, "step.send"));
+    api::Status up = client.UploadDiagnostics(session, body);
+    if (up.ok()) return true;
+    const api::Error& e = up.error();
+    if (limited(a, e)) return false;
+    if (e.kind == api::KindNetwork || e.kind == api::KindClock)
+        connectProblem(a, e);
+    else
+        problem(a, "err.upload", e.Text());
+    return false;
+}
+
+// Tells why no report came; true when it may still appear at the report address later.
+bool reportProblem(app& a, const api::Error& e) {
+    switch (e.kind) {
+    case api::KindTimeout: problem(a, "err.report.timeout"); return true;
+    case api::KindReportFailed: problem(a, "err.report.failed"); return false;
+    case api::KindNetwork:
+    case api::KindClock: connectProblem(a, e); return true;
+    default: problem(a, "err.report.failed", e.Text()); return false;
+    }
+}
+
+// Waits for the report and renders it: ExitOK, or ExitFailure once the failure is told.
+int awaitReport(app& a, api::Client& client, const api::Session& session) {
+    a.p.Print(Color::Plain, t(a, "step.wait") + " ");
+    api::Result<model::Report> report = client.PollReport(session, kReportLimit, [&a] { a.p.Print(Color::Dim, "."); });
+    a.p.Blank();
+    if (report) {
+        ui::RenderReport(a.p, &report.value(), a.lang, a.opts.debug);
+        showAddress(a, session);
+        return ExitOK;
+    }
+    if (reportProblem(a, report.error())) showAddress(a, session);
+    return ExitFailure;
+}
+
 }  // namespace
 
 int runOnline(app& a) {
@@ -57,82 +127,21 @@ int runOnline(app& a) {
         a.p.Line(Color::Bad, t(a, "err.server", ui::OneLine(a.opts.server, 200)));
         return ExitUsage;
     }
-    api::Result<std::string> pinned = api::DecodePinnedCA(build::kPinnedCerts);
-    if (!pinned) {
-        problem(a, "err.internal", pinned.error().Text());
-        return ExitFailure;
-    }
-    api::Options o;
-    o.Server = a.opts.server;
-    o.PinnedCA = pinned.value();
-    o.BuildTime = builtAt();
-    o.UserAgent = userAgent();
-    api::Result<api::Client> client = api::New(o);
+    api::Result<api::Client> client = newClient(a);
     if (!client) {
         problem(a, "err.internal", client.error().Text());
         return ExitFailure;
     }
-
     intro(a);
     if (a.opts.debug) a.p.Line(Color::Dim, server->text);
-    a.p.Line(Color::Plain, t(a, "step.connect"));
-    api::Result<api::Session> session =
-        client->CreateSession(build::kVersion, build::kBuildFlavour, a.lang, a.pre.OSFamily);
-    if (!session) {
-        if (!limited(a, session.error())) connectProblem(a, session.error());
-        return ExitFailure;
-    }
-    a.p.Print(Color::Plain, t(a, "session.code", ""));
-    a.p.Print(Color::Accent, session->Code);
-    a.p.Blank();
-    a.p.Blank();
-    a.p.Line(Color::Dim, t(a, "session.code.hint"));
-    a.p.Blank();
+    std::optional<api::Session> session = openSession(a, *client);
+    if (!session) return ExitFailure;
 
     model::Diagnostics doc = collect(a);
     const bool saved = a.opts.out.empty() || save(a, doc);
-    const std::string body = model::ToJSON(doc, false);
-
-    a.p.Line(Color::Plain, t(a, "step.send"));
-    if (api::Status up = client->UploadDiagnostics(session.value(), body); !up.ok()) {
-        const api::Error& e = up.error();
-        if (!limited(a, e)) {
-            if (e.kind == api::KindNetwork || e.kind == api::KindClock)
-                connectProblem(a, e);
-            else
-                problem(a, "err.upload", e.Text());
-        }
-        return ExitFailure;
-    }
-
-    a.p.Print(Color::Plain, t(a, "step.wait") + " ");
-    api::Result<model::Report> report =
-        client->PollReport(session.value(), kReportLimit, [&a] { a.p.Print(Color::Dim, "."); });
-    a.p.Blank();
-
-    if (report) {
-        ui::RenderReport(a.p, &report.value(), a.lang, a.opts.debug);
-        showAddress(a, session.value());
-        return saved ? ExitOK : ExitSaveFailed;
-    }
-    const api::Error& e = report.error();
-    switch (e.kind) {
-    case api::KindTimeout:
-        problem(a, "err.report.timeout");
-        showAddress(a, session.value());
-        return ExitFailure;
-    case api::KindReportFailed:
-        problem(a, "err.report.failed");
-        return ExitFailure;
-    case api::KindNetwork:
-    case api::KindClock:
-        connectProblem(a, e);
-        showAddress(a, session.value());
-        return ExitFailure;
-    default:
-        problem(a, "err.report.failed", e.Text());
-        return ExitFailure;
-    }
+    if (!upload(a, *client, *session, doc)) return ExitFailure;
+    const int result = awaitReport(a, *client, *session);
+    return result == ExitOK && !saved ? ExitSaveFailed : result;
 }
 
 }  // namespace vadrelo::main
