@@ -8,6 +8,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/scoped.hpp"
 
@@ -96,9 +99,60 @@ int onProgress(void* p, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t u
     return t->overrun ? 1 : 0;
 }
 
+using Easy = base::Scoped<EasyTraits>;
+using HeaderList = base::Scoped<ListTraits>;
+
+// The request's header lines; a line curl cannot take is left out.
+HeaderList headerList(const std::vector<std::pair<std::string, std::string>>& fields) {
+    HeaderList headers;
+    auto add = [&](const std::string& line) {
+        // The list grows in place: only the first line gives it a new head.
+        if (curl_slist* head = curl_slist_append(headers.Get(), line.c_str())) {
+            headers.Release();
+            headers.Reset(head);
+        }
+    };
+    for (const auto& [name, value] : fields) add(name + ": " + value);
+    add("Expect:");  // no 100-continue round trip for larger uploads
+    return headers;
+}
+
+void configureMethod(CURL* c, const Request& req) {
+    if (req.method == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    if (req.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+}
+
+// Limits and connection reuse.
+void configureConnection(CURL* c, const TransportLimits& limits) {
+    const auto connectLimit = limits.connect + limits.handshake + kConnectBackstop;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.request.count()));
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveS);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveS);
+    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
+    curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, kIdleCloseS);
+}
+
+void configureCallbacks(CURL* c, Transfer& t) {
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+}
+
 class CurlTransport : public Transport {
 public:
-    explicit CurlTransport(TransportOptions o, CURL* easy) : o_(std::move(o)), easy_(easy) {
+    CurlTransport(TransportOptions o, Easy easy) : o_(std::move(o)), easy_(std::move(easy)) {
         trust_.pinned = o_.pinned.get();
         trust_.now = o_.clock;
         trust_.rootsFile = o_.rootsFile;
@@ -119,59 +173,9 @@ public:
             ~Unset() { p = nullptr; }
         } unset{current_};
         char errbuf[CURL_ERROR_SIZE] = {0};
-
-        base::Scoped<ListTraits> headers;
-        auto add = [&](const std::string& line) {
-            curl_slist* next = curl_slist_append(headers.Get(), line.c_str());
-            if (next) {
-                headers.Release();
-                headers.Reset(next);
-            }
-        };
-        for (const auto& [name, value] : req.headers) add(name + ": " + value);
-        add("Expect:");  // no 100-continue round trip for larger uploads
-
-        curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-        curl_easy_setopt(c, CURLOPT_USERAGENT, o_.userAgent.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.Get());
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        const auto connectLimit = o_.limits.connect + o_.limits.handshake + kConnectBackstop;
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o_.limits.request.count()));
-        curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveS);
-        curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveS);
-        curl_easy_setopt(c, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
-        curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, kIdleCloseS);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-
-        // TLS 1.2 at least; the peer check is ours (pinned authority, then system roots).
-        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        // Fail closed: without the hook there would be no check at all.
-        if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext) != CURLE_OK ||
-            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK) {
+        const HeaderList headers = headerList(req.headers);
+        if (!configure(req, headers.Get(), errbuf, t))
             return MakeError(KindNetwork, req.method + " " + req.url + ": the TLS library offers no certificate check");
-        }
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-
-        if (req.method == "GET") {
-            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-        } else {
-            curl_easy_setopt(c, CURLOPT_POST, 1L);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-            if (req.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
-        }
 
         CURLcode rc = curl_easy_perform(c);
         if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.truncated)) {
@@ -185,6 +189,35 @@ public:
     }
 
 private:
+    // Every option of one exchange; false when the certificate check cannot be installed.
+    bool configure(const Request& req, curl_slist* headers, char* errbuf, Transfer& t) {
+        CURL* c = easy_.Get();
+        curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(c, CURLOPT_USERAGENT, o_.userAgent.c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        configureConnection(c, o_.limits);
+        configureCallbacks(c, t);
+        if (!configureTLS(c)) return false;
+        configureMethod(c, req);
+        return true;
+    }
+
+    // TLS 1.2 at least; the peer check is ours (pinned authority, then system roots).
+    bool configureTLS(CURL* c) {
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        // Fail closed: without the hook there would be no check at all.
+        if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext) != CURLE_OK ||
+            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK)
+            return false;
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        return true;
+    }
+
     // The certificate check's own kind survives; everything else is a network failure.
     Error failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
         if (t.outOfMemory) return MakeError(KindNetwork, "out of memory");
@@ -232,7 +265,7 @@ private:
 
     TransportOptions o_;
     TrustConfig trust_;
-    base::Scoped<EasyTraits> easy_;
+    Easy easy_;
     std::optional<Error> verifyError_;
     Transfer* current_ = nullptr;  // the exchange under way, for the TLS set-up hook
 };
@@ -241,9 +274,9 @@ private:
 
 Result<std::shared_ptr<Transport>> NewCurlTransport(TransportOptions options) {
     if (!globalInit()) return MakeError(KindProtocol, "the HTTP library cannot be initialised");
-    CURL* easy = curl_easy_init();
+    Easy easy(curl_easy_init());
     if (!easy) return MakeError(KindProtocol, "the HTTP library cannot be initialised");
-    return std::shared_ptr<Transport>(std::make_shared<CurlTransport>(std::move(options), easy));
+    return std::shared_ptr<Transport>(std::make_shared<CurlTransport>(std::move(options), std::move(easy)));
 }
 
 }  // namespace vadrelo::api
