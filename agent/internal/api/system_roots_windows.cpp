@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "api/system_roots_policy.hpp"
 #include "api/trust.hpp"
 #include "base/scoped.hpp"
 #include "winapi/wide.hpp"
@@ -43,24 +45,23 @@ FILETIME toFileTime(std::chrono::system_clock::time_point at) {
     return ft;
 }
 
-Error code(const char* what, DWORD err) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " (0x%08lX)", static_cast<unsigned long>(err));
-    return TrustError(std::string("x509: ") + what + buf);
-}
+// The chain with what it was built from, all held while it is checked.
+struct BuiltChain {
+    Cert leaf;
+    Store extra;  // the other certificates the server sent
+    Chain chain;
+};
 
-}  // namespace
-
-Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
-                             std::optional<std::chrono::system_clock::time_point> at, const std::string&) {
-    if (rawCerts.empty()) return TrustError("the server sent no certificate");
-    Cert leaf(CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(rawCerts[0].data()),
-                                           static_cast<DWORD>(rawCerts[0].size())));
-    if (!leaf) return code("the server certificate cannot be read", GetLastError());
-    Store extra(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
-    if (!extra) return code("cannot open a certificate store", GetLastError());
+Result<BuiltChain> buildChain(const std::vector<std::string>& rawCerts,
+                              std::optional<std::chrono::system_clock::time_point> at) {
+    BuiltChain b;
+    b.leaf.Reset(CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(rawCerts[0].data()),
+                                              static_cast<DWORD>(rawCerts[0].size())));
+    if (!b.leaf) return SystemTrustError("the server certificate cannot be read", GetLastError());
+    b.extra.Reset(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+    if (!b.extra) return SystemTrustError("cannot open a certificate store", GetLastError());
     for (size_t i = 1; i < rawCerts.size(); ++i)
-        CertAddEncodedCertificateToStore(extra.Get(), kEncoding, reinterpret_cast<const BYTE*>(rawCerts[i].data()),
+        CertAddEncodedCertificateToStore(b.extra.Get(), kEncoding, reinterpret_cast<const BYTE*>(rawCerts[i].data()),
                                          static_cast<DWORD>(rawCerts[i].size()), CERT_STORE_ADD_ALWAYS, nullptr);
 
     char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
@@ -72,22 +73,28 @@ Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::stri
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     FILETIME when{};
     if (at) when = toFileTime(*at);
-    Chain chain;
-    if (!CertGetCertificateChain(nullptr, leaf.Get(), at ? &when : nullptr, extra.Get(), &para, 0, nullptr,
-                                 chain.Receive()))
-        return code("cannot build the certificate chain", GetLastError());
+    if (!CertGetCertificateChain(nullptr, b.leaf.Get(), at ? &when : nullptr, b.extra.Get(), &para, 0, nullptr,
+                                 b.chain.Receive()))
+        return SystemTrustError("cannot build the certificate chain", GetLastError());
+    return b;
+}
 
-    // The chain's own trust status is checked first: the SSL policy alone is not enough, as
-    // some implementations pass a chain that does not reach a root at all.
+ChainTrust chainTrust(const CERT_CHAIN_CONTEXT& chain) {
     const DWORD ignored = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION |
                           CERT_TRUST_IS_NOT_TIME_NESTED;
-    // A wrong clock is told only for a chain whose dates are its one fault: the name is
-    // checked with the dates ignored, and an untrusted chain stays untrusted.
-    const DWORD trust = chain.Get()->TrustStatus.dwErrorStatus & ~ignored;
-    if (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT)) return UnknownAuthorityError();
-    const bool outOfTime = (trust & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
-    if (trust & ~static_cast<DWORD>(CERT_TRUST_IS_NOT_TIME_VALID)) return code("certificate chain not trusted", trust);
+    const DWORD noRoot = CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT;
+    const DWORD trust = chain.TrustStatus.dwErrorStatus & ~ignored;
+    ChainTrust t;
+    t.reachesRoot = (trust & noRoot) == 0;
+    t.outOfTime = (trust & CERT_TRUST_IS_NOT_TIME_VALID) != 0;
+    t.otherFault = (trust & ~(noRoot | static_cast<DWORD>(CERT_TRUST_IS_NOT_TIME_VALID))) != 0;
+    t.status = trust;
+    return t;
+}
 
+// The SSL policy's error code for the chain and host (0: passed); the name is checked with
+// the dates ignored when they are out, so that a wrong name is told as that.
+Result<DWORD> sslPolicy(PCCERT_CHAIN_CONTEXT chain, std::string_view host, bool ignoreDates) {
     std::wstring name = winapi::Wide(host);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
@@ -96,26 +103,37 @@ Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::stri
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.pvExtraPolicyPara = &ssl;
-    if (outOfTime) policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
+    if (ignoreDates) policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
-    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.Get(), &policy, &status))
-        return code("cannot check the certificate chain", GetLastError());
-    if (status.dwError == 0) {
-        if (outOfTime) return ClockError(at.value_or(std::chrono::system_clock::now()));
-        return {};
-    }
-    switch (static_cast<HRESULT>(status.dwError)) {
-    case CERT_E_EXPIRED:
-        return ClockError(at.value_or(std::chrono::system_clock::now()));
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status))
+        return SystemTrustError("cannot check the certificate chain", GetLastError());
+    return status.dwError;
+}
+
+PolicyFault policyFault(DWORD code) {
+    switch (static_cast<HRESULT>(code)) {
+    case S_OK: return PolicyFault::None;
+    case CERT_E_EXPIRED: return PolicyFault::Expired;
     case CERT_E_UNTRUSTEDROOT:
-    case CERT_E_CHAINING:
-        return UnknownAuthorityError();
-    case CERT_E_CN_NO_MATCH:
-        return TrustError("x509: certificate is not valid for " + std::string(host));
-    default:
-        return code("certificate verification failed", status.dwError);
+    case CERT_E_CHAINING: return PolicyFault::UnknownAuthority;
+    case CERT_E_CN_NO_MATCH: return PolicyFault::NameMismatch;
+    default: return PolicyFault::Other;
     }
+}
+
+}  // namespace
+
+Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
+                             std::optional<std::chrono::system_clock::time_point> at, const std::string&) {
+    if (rawCerts.empty()) return TrustError("the server sent no certificate");
+    Result<BuiltChain> built = buildChain(rawCerts, at);
+    if (!built) return built.error();
+    const ChainTrust trust = chainTrust(*built->chain.Get());
+    if (Status judged = JudgeChainTrust(trust); !judged.ok()) return judged;
+    Result<DWORD> code = sslPolicy(built->chain.Get(), host, trust.outOfTime);
+    if (!code) return code.error();
+    return JudgePolicy(trust, policyFault(*code), *code, host, at);
 }
 
 }  // namespace vadrelo::api
