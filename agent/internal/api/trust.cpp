@@ -51,6 +51,20 @@ std::optional<std::string> ipv4(std::string_view host) {
     return out;
 }
 
+// Whether the general names in [p, end) hold the iPAddress ip.
+bool namesHoldIP(unsigned char* p, const unsigned char* end, const std::string& ip) {
+    size_t len = 0;
+    while (p < end) {
+        const unsigned char tag = *p++;
+        if (mbedtls_asn1_get_len(&p, end, &len) != 0) return false;
+        if (tag == (MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7) && len == ip.size() &&
+            std::equal(p, p + len, reinterpret_cast<const unsigned char*>(ip.data())))
+            return true;
+        p += len;
+    }
+    return false;
+}
+
 // mbedTLS 2.28 matches only DNS names, so iPAddress entries of the subject alternative
 // names are compared here.
 bool hasIPAddress(const mbedtls_x509_crt& crt, const std::string& ip) {
@@ -72,18 +86,8 @@ bool hasIPAddress(const mbedtls_x509_crt& crt, const std::string& ip) {
         int critical = 0;
         if (p < next && *p == MBEDTLS_ASN1_BOOLEAN && mbedtls_asn1_get_bool(&p, next, &critical) != 0) return false;
         if (san && mbedtls_asn1_get_tag(&p, next, &len, MBEDTLS_ASN1_OCTET_STRING) == 0 &&
-            mbedtls_asn1_get_tag(&p, next, &len, seq) == 0) {
-            const unsigned char* names = p + len;
-            while (p < names) {
-                unsigned char tag = *p++;
-                if (mbedtls_asn1_get_len(&p, names, &len) != 0) return false;
-                if (tag == (MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7) && len == ip.size() &&
-                    std::equal(p, p + len, reinterpret_cast<const unsigned char*>(ip.data())))
-                    return true;
-                p += len;
-            }
-            return false;
-        }
+            mbedtls_asn1_get_tag(&p, next, &len, seq) == 0)
+            return namesHoldIP(p, p + len, ip);
         p = next;
     }
     return false;
