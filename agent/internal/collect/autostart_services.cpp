@@ -59,21 +59,26 @@ std::vector<std::string> serviceNames(Context& ctx, const winapi::Key& services,
     return names;
 }
 
-// The entry of one kept service. A svchost service is judged by its library.
+// The program to judge: the image, or the library a svchost service loads when it names one.
+std::string serviceProgram(const winapi::Key& key, const std::string& image) {
+    if (parse::unicode::Lower(image).find("svchost") == std::string::npos) return image;
+    std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
+    if (dll.empty()) dll = key.Text("ServiceDll");
+    return dll.empty() ? image : "\"" + dll + "\"";
+}
+
+// The entry of one kept service.
 void serviceEntry(const winapi::Key& key, const std::string& name, const knownServices& manager, entrySink& sink) {
     const std::string command = key.Text("ImagePath");
-    std::string program = command;
-    if (parse::unicode::Lower(command).find("svchost") != std::string::npos) {
-        std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
-        if (dll.empty()) dll = key.Text("ServiceDll");
-        if (!dll.empty()) program = "\"" + dll + "\"";
-    }
     const auto it = manager.find(parse::unicode::Lower(name));
-    std::string display = it != manager.end() ? displayName(it->second.display) : std::string();
-    model::AutostartEntry a{.Name = display.empty() ? name : std::move(display), .Command = command, .Enabled = true};
-    a.ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto";
-    if (it != manager.end()) a.ServiceRunning = it->second.running;
-    sink.add(std::move(a), program, name);
+    const known facts = it != manager.end() ? it->second : known{};
+    const std::string display = displayName(facts.display);
+    sink.add({.Name = display.empty() ? name : display,
+              .Command = command,
+              .Enabled = true,
+              .ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto",
+              .ServiceRunning = facts.running},
+             serviceProgram(key, command), name);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ private:
     std::deque<folder> queue_;
 };
 
+// What the task walk found, and what kept it from being whole.
 struct taskWalk {
     Entries out;
     std::optional<winapi::Error> rootError;
@@ -74,6 +75,14 @@ struct taskWalk {
     bool timedOut = false;
     bool capped = false;
 };
+
+// A task's entry: with its command and enabled flag when its definition could be read, by its
+// name only when not.
+void addTask(entrySink& sink, std::string name, const parse::Task* task, std::string_view child = {}) {
+    const std::string command = task ? task->CommandLine() : std::string();
+    const std::optional<bool> enabled = task ? std::optional<bool>(task->Enabled) : std::nullopt;
+    sink.add({.Name = std::move(name), .Command = command, .Enabled = enabled}, command, child);
+}
 
 // The entry of one file of a task folder, when it is a task; false once the cap stops the walk.
 bool taskEntry(const folder& f, const winapi::DirEntry& file, entrySink& sink, taskWalk& w) {
@@ -88,9 +97,7 @@ bool taskEntry(const folder& f, const winapi::DirEntry& file, entrySink& sink, t
     // A damaged definition is listed by its name only, as a damaged job file is; a file that
     // is no task at all is left out.
     if (!task && !parse::LooksLikeTaskXML(*data)) return true;
-    const std::string command = task ? task->CommandLine() : std::string();
-    const std::optional<bool> enabled = task ? std::optional<bool>(task->Enabled) : std::nullopt;
-    sink.add({.Name = file.Name, .Command = command, .Enabled = enabled}, command, file.Name);
+    addTask(sink, file.Name, task ? &*task : nullptr, file.Name);
     return true;
 }
 
@@ -126,9 +133,7 @@ std::optional<parse::Task> readJob(const std::string& path, const winapi::DirEnt
 // The entry of one job file, listed by its name also when its task cannot be read.
 void jobEntry(const std::string& dir, const winapi::DirEntry& file, entrySink& sink) {
     const std::optional<parse::Task> job = readJob(dir + "\\" + file.Name, file);
-    const std::string command = job ? job->CommandLine() : std::string();
-    const std::optional<bool> enabled = job ? std::optional<bool>(job->Enabled) : std::nullopt;
-    sink.add({.Name = file.Name.substr(0, file.Name.size() - 4), .Command = command, .Enabled = enabled}, command);
+    addTask(sink, file.Name.substr(0, file.Name.size() - 4), job ? &*job : nullptr);
 }
 
 }  // namespace
