@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collect/autostart_files.hpp"
+#include "collect/autostart_sink.hpp"
 #include "collect/collect.hpp"
 #include "collect/environment.hpp"
 #include "model/diagnostics.hpp"
@@ -20,8 +21,6 @@ namespace vadrelo::collect {
 ApplyFn collectAutostart(Context& ctx);
 // The same over a given environment (tests).
 ApplyFn collectAutostartOn(Context& ctx, const environment& e);
-
-using Entries = std::vector<model::AutostartEntry>;
 
 // One registry key of the Run family.
 struct runKey {
@@ -51,9 +50,8 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc);
 // where there is nothing to read.
 using approvals = std::map<std::string, bool>;
 std::optional<approvals> startupApproved(const environment& e, winapi::Root root, std::string_view approved);
-
-// The error entry of a source that a cap stopped, so that what is missing is not silent.
-inline constexpr const char* capMessage = "Položek je příliš mnoho, seznam není úplný.";
+// Enabled unless the flags (when there are any) say otherwise for this name.
+bool enabledIn(const std::optional<approvals>& flags, std::string_view name);
 
 // In double quotes when it holds a space, unless it already begins with one.
 std::string quote(std::string_view s);

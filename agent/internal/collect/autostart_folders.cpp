@@ -10,7 +10,6 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr size_t kMaxFolderEntries = 500;
 constexpr size_t kMaxShortcutBytes = 1024 * 1024;
 
 struct startupFolder {
@@ -41,49 +40,41 @@ std::string shortcutCommand(const std::string& path, const winapi::DirEntry& ent
     return command;
 }
 
+// The entry of one file of a Startup folder. A shortcut is judged by its target only:
+// without one the facts stay unknown, since the shortcut file itself always exists.
+void folderEntry(const std::string& dir, const winapi::DirEntry& file, const std::optional<approvals>& flags,
+                 entrySink& sink) {
+    const std::string path = dir + "\\" + file.Name;
+    const bool shortcut = parse::unicode::Lower(file.Name).ends_with(".lnk");
+    const std::string target = shortcut ? shortcutCommand(path, file) : std::string();
+    const std::string command = target.empty() ? quote(path) : target;
+    const bool judged = !shortcut || !target.empty();
+    sink.add({.Name = withoutExtension(file.Name), .Command = command, .Enabled = enabledIn(flags, file.Name)},
+             judged ? command : std::string());
+}
+
 }  // namespace
 
 Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
     Entries out;
-    bool capped = false;
     for (const startupFolder& row : kStartupFolders) {
-        if (capped) break;
         const std::string dir = shellFolder(row.root, row.value);
         if (dir.empty() || !isLocalPath(dir)) continue;
+        entrySink sink(out, fc, {"startup_folder", row.scope, dir, true}, MaxStartupEntries);
         const std::optional<approvals> flags = startupApproved(e, row.root, "StartupFolder");
-        const auto listed = winapi::ReadDir(dir, [&](const winapi::DirEntry& entry) {
-            if (entry.IsDir()) return true;
-            const std::string lowerName = parse::unicode::Lower(entry.Name);
-            if (lowerName == "desktop.ini") return true;
+        const auto listed = winapi::ReadDir(dir, [&](const winapi::DirEntry& file) {
+            if (file.IsDir() || parse::unicode::Lower(file.Name) == "desktop.ini") return true;
             // Checked before adding, so that the second folder cannot add one more.
-            if (out.size() >= kMaxFolderEntries) {
-                capped = true;
-                return false;
-            }
-            const std::string path = dir + "\\" + entry.Name;
-            model::AutostartEntry a;
-            a.Name = withoutExtension(entry.Name);
-            a.Command = quote(path);
-            // A shortcut is judged by its target only: without one the facts stay unknown,
-            // since the shortcut file itself always exists.
-            const bool shortcut = lowerName.ends_with(".lnk");
-            std::string target = shortcut ? shortcutCommand(path, entry) : std::string();
-            const bool judged = !shortcut || !target.empty();
-            if (!target.empty()) a.Command = std::move(target);
-            a.Source = "startup_folder";
-            a.Scope = row.scope;
-            a.Location = dir;
-            a.Enabled = true;
-            if (flags) {
-                if (auto it = flags->find(lowerName); it != flags->end()) a.Enabled = it->second;
-            }
-            if (judged) fc.describe(a, a.Command, true);
-            out.push_back(std::move(a));
+            if (!sink.room()) return false;
+            folderEntry(dir, file, flags, sink);
             return true;
         });
         if (!listed.ok()) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
+        if (sink.capped()) {
+            ctx.Fail("startup_folder", capMessage);
+            break;
+        }
     }
-    if (capped) ctx.Fail("startup_folder", capMessage);
     return out;
 }
 

@@ -1,4 +1,6 @@
 // Run and RunOnce keys with their StartupApproved flags, and Winlogon's shell values.
+#include <algorithm>
+
 #include "collect/autostart.hpp"
 #include "parse/command.hpp"
 #include "parse/unicode.hpp"
@@ -23,15 +25,23 @@ const char* const kApprovedPath = "Software\\Microsoft\\Windows\\CurrentVersion\
 const char* const kWinlogonPath = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
 constexpr size_t kBudgetEvery = 128;
-// Fair shares of the section's list, so that a flooded key cannot push the services and
-// tasks after it out of the document: per key, and for all Run keys together.
-constexpr size_t kMaxEntriesPerKey = 500;
-constexpr size_t kMaxRunEntries = 1000;
 
-void setEnabled(model::AutostartEntry& entry, const std::optional<approvals>& flags, std::string_view name) {
-    entry.Enabled = true;
-    if (!flags) return;
-    if (auto it = flags->find(parse::unicode::Lower(name)); it != flags->end()) entry.Enabled = it->second;
+// Reads one Run key into sink; false when the budget ran out inside it.
+bool readRunKey(Context& ctx, const environment& e, const runKey& rk, entrySink& sink) {
+    const Key key = OpenKey(rk.root, rk.path, rk.view);
+    if (!key) return true;
+    const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
+    const std::vector<Value> values = key.Values();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (ctx.ExpiredAtStep(i, kBudgetEvery)) return false;
+        if (!sink.room()) break;
+        const Value& v = values[i];
+        const std::string text(parse::unicode::Trim(v.Text()));
+        if (text.empty()) continue;
+        const std::string name = v.Name.empty() ? "(Default)" : v.Name;
+        sink.add({.Name = name, .Command = text, .Enabled = enabledIn(flags, v.Name)}, text);
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,6 +89,12 @@ std::optional<approvals> startupApproved(const environment& e, Root root, std::s
     return flags;
 }
 
+bool enabledIn(const std::optional<approvals>& flags, std::string_view name) {
+    if (!flags) return true;
+    const auto it = flags->find(parse::unicode::Lower(name));
+    return it == flags->end() || it->second;
+}
+
 std::string quote(std::string_view s) {
     if (s.find(' ') != std::string_view::npos && !s.starts_with('"')) return "\"" + std::string(s) + "\"";
     return std::string(s);
@@ -89,35 +105,12 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
     bool timedOut = false;
     bool capped[2] = {false, false};  // the sources a cap stopped: Run, RunOnce
     for (const runKey& rk : runKeys(e)) {
+        // Each key's share, within what is left of the share of all Run keys.
+        const size_t cap = std::min(out.size() + MaxRunKeyEntries, MaxRunEntries);
+        entrySink sink(out, fc, {rk.source, rk.scope, rk.location(), rk.view != View32}, cap);
+        timedOut = !readRunKey(ctx, e, rk, sink);
+        capped[rk.source == "registry_runonce"] |= sink.capped();
         if (timedOut) break;
-        if (const Key key = OpenKey(rk.root, rk.path, rk.view)) {
-            const std::optional<approvals> flags = startupApproved(e, rk.root, rk.approved);
-            const std::vector<Value> values = key.Values();
-            size_t fromKey = 0;
-            for (size_t i = 0; i < values.size(); ++i) {
-                if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
-                    timedOut = true;
-                    break;
-                }
-                if (fromKey >= kMaxEntriesPerKey || out.size() >= kMaxRunEntries) {
-                    capped[rk.source == "registry_runonce"] = true;
-                    break;
-                }
-                const Value& v = values[i];
-                std::string text(parse::unicode::Trim(v.Text()));
-                if (text.empty()) continue;
-                model::AutostartEntry entry;
-                entry.Name = v.Name.empty() ? "(Default)" : v.Name;
-                entry.Command = std::move(text);
-                entry.Source = rk.source;
-                entry.Scope = rk.scope;
-                entry.Location = rk.location();
-                setEnabled(entry, flags, v.Name);
-                fc.describe(entry, entry.Command, rk.view != View32);
-                out.push_back(std::move(entry));
-                ++fromKey;
-            }
-        }
     }
     if (capped[0]) ctx.Fail("registry_run", capMessage);
     if (capped[1]) ctx.Fail("registry_runonce", capMessage);
@@ -153,33 +146,23 @@ std::string payloadOf(std::string_view list, const environment& e, std::string_v
 
 Entries autostartWinlogon(const environment& e, fileChecker& fc) {
     Entries out;
-    const auto add = [&](std::string name, std::string command, std::string_view program, bool machine) {
-        model::AutostartEntry entry;
-        entry.Name = std::move(name);
-        entry.Command = std::move(command);
-        entry.Source = "winlogon";
-        entry.Scope = machine ? "machine" : "user";
-        entry.Location = std::string(machine ? "HKLM\\" : "HKCU\\") + kWinlogonPath;
-        entry.Enabled = true;
-        fc.describe(entry, program, true);
-        out.push_back(std::move(entry));
-    };
-
+    entrySink machineSink(out, fc, {"winlogon", "machine", std::string("HKLM\\") + kWinlogonPath, true}, NoCap);
     if (const Key machine = OpenKey(HKeyLocalMachine, kWinlogonPath, ViewNative)) {
         // The defaults (the Windows folder's explorer, the system folder's userinit) pass in
         // any spelling; anything else in the list is reported and judged by itself.
         const std::string shell = machine.Text("Shell");
         if (const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe"); !payload.empty())
-            add("Shell", shell, payload, true);
+            machineSink.add({.Name = "Shell", .Command = shell, .Enabled = true}, payload);
         const std::string userinit = machine.Text("Userinit");
         if (const std::string payload = payloadOf(userinit, e, e.sysdir, "userinit.exe"); !payload.empty())
-            add("Userinit", userinit, payload, true);
+            machineSink.add({.Name = "Userinit", .Command = userinit, .Enabled = true}, payload);
     }
+    entrySink userSink(out, fc, {"winlogon", "user", std::string("HKCU\\") + kWinlogonPath, true}, NoCap);
     if (const Key user = OpenKey(HKeyCurrentUser, kWinlogonPath, ViewNative)) {
         const std::string shell = user.Text("Shell");
         if (!shell.empty()) {
             const std::string payload = payloadOf(shell, e, e.windir, "explorer.exe");
-            add("Shell", shell, payload.empty() ? shell : payload, false);
+            userSink.add({.Name = "Shell", .Command = shell, .Enabled = true}, payload.empty() ? shell : payload);
         }
     }
     return out;

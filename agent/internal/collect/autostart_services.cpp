@@ -12,8 +12,6 @@ namespace {
 
 const char* const kServicesPath = "SYSTEM\\CurrentControlSet\\Services";
 constexpr size_t kBudgetEvery = 64;
-// The services' fair share of the section's list (see the Run keys' shares).
-constexpr size_t kMaxServiceEntries = 1000;
 constexpr uint64_t kStartAuto = 2;
 constexpr uint64_t kWin32OwnProcess = 0x10;
 constexpr uint64_t kWin32ShareProcess = 0x20;
@@ -27,7 +25,13 @@ struct known {
     std::optional<bool> running;
 };
 
-bool isTemplate(uint64_t type) { return (type & kUserService) != 0 && (type & kUserServiceInstance) == 0; }
+// Whether Windows starts the service by itself: automatic start, a Win32 service, no template.
+bool startsItself(const winapi::Key& key) {
+    const auto start = key.Int("Start");
+    const auto type = key.Int("Type");
+    if (!start || *start != kStartAuto || !type || (*type & (kWin32OwnProcess | kWin32ShareProcess)) == 0) return false;
+    return (*type & kUserService) == 0 || (*type & kUserServiceInstance) != 0;
+}
 
 // A display name that is a resource reference ("@file,-id") resolved; empty when it does not.
 std::string displayName(const std::string& display) {
@@ -35,6 +39,46 @@ std::string displayName(const std::string& display) {
     const std::optional<std::string> text = winapi::LoadIndirectString(display);
     if (!text || text->starts_with('@')) return {};
     return std::string(parse::unicode::Trim(*text));
+}
+
+using knownServices = std::map<std::string, known>;
+
+// The names to examine in the service manager's order, with what it knows of each; when it
+// cannot be asked, the Services key's subkeys, of which nothing is known.
+std::vector<std::string> serviceNames(Context& ctx, const winapi::Key& services, knownServices& manager) {
+    const winapi::ServiceList listed = winapi::Services();
+    if (!listed.ok()) {
+        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.error()));
+        return services.SubKeys();
+    }
+    std::vector<std::string> names;
+    for (const auto& s : *listed) {
+        names.push_back(s.Name);
+        manager[parse::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
+    }
+    return names;
+}
+
+// The program to judge: the image, or the library a svchost service loads when it names one.
+std::string serviceProgram(const winapi::Key& key, const std::string& image) {
+    if (parse::unicode::Lower(image).find("svchost") == std::string::npos) return image;
+    std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
+    if (dll.empty()) dll = key.Text("ServiceDll");
+    return dll.empty() ? image : "\"" + dll + "\"";
+}
+
+// The entry of one kept service.
+void serviceEntry(const winapi::Key& key, const std::string& name, const knownServices& manager, entrySink& sink) {
+    const std::string command = key.Text("ImagePath");
+    const auto it = manager.find(parse::unicode::Lower(name));
+    const known facts = it != manager.end() ? it->second : known{};
+    const std::string display = displayName(facts.display);
+    sink.add({.Name = display.empty() ? name : display,
+              .Command = command,
+              .Enabled = true,
+              .ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto",
+              .ServiceRunning = facts.running},
+             serviceProgram(key, command), name);
 }
 
 }  // namespace
@@ -46,56 +90,21 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         ctx.Fail("services", "Seznam služeb nelze přečíst: " + shortError(services.Error()));
         return out;
     }
-
-    std::vector<std::string> names;
-    std::map<std::string, known> manager;
-    const winapi::ServiceList listed = winapi::Services();
-    if (listed.ok()) {
-        for (const auto& s : *listed) {
-            names.push_back(s.Name);
-            manager[parse::unicode::Lower(s.Name)] = {s.DisplayName, s.Running};
-        }
-    } else {
-        ctx.Fail("services", "Stav služeb nelze zjistit: " + shortError(listed.error()));
-        names = services.SubKeys();
-    }
-
+    knownServices manager;
+    const std::vector<std::string> names = serviceNames(ctx, services, manager);
+    entrySink sink(out, fc, {"service", "machine", std::string("HKLM\\") + kServicesPath, true}, MaxServiceEntries);
     for (size_t i = 0; i < names.size(); ++i) {
         if (ctx.ExpiredAtStep(i, kBudgetEvery)) {
             ctx.Fail("services", "Časový limit vypršel, seznam služeb není úplný.");
             break;
         }
-        const std::string& name = names[i];
-        const winapi::Key key = services.OpenSubKey(name, winapi::ViewNative);
-        if (!key) continue;
-        const auto start = key.Int("Start");
-        const auto type = key.Int("Type");
-        if (!start || *start != kStartAuto || !type || (*type & (kWin32OwnProcess | kWin32ShareProcess)) == 0) continue;
-        if (isTemplate(*type)) continue;
-        if (out.size() >= kMaxServiceEntries) {
+        const winapi::Key key = services.OpenSubKey(names[i], winapi::ViewNative);
+        if (!key || !startsItself(key)) continue;
+        if (!sink.room()) {
             ctx.Fail("services", capMessage);
             break;
         }
-
-        model::AutostartEntry a;
-        a.Command = key.Text("ImagePath");
-        a.ServiceStart = key.Int("DelayedAutostart") == std::optional<uint64_t>(1) ? "auto_delayed" : "auto";
-        std::string program = a.Command;
-        if (parse::unicode::Lower(a.Command).find("svchost") != std::string::npos) {
-            std::string dll = key.OpenSubKey("Parameters", winapi::ViewNative).Text("ServiceDll");
-            if (dll.empty()) dll = key.Text("ServiceDll");
-            if (!dll.empty()) program = "\"" + dll + "\"";
-        }
-        const auto it = manager.find(parse::unicode::Lower(name));
-        a.Name = it != manager.end() ? displayName(it->second.display) : std::string();
-        if (a.Name.empty()) a.Name = name;
-        if (it != manager.end()) a.ServiceRunning = it->second.running;
-        a.Source = "service";
-        a.Scope = "machine";
-        a.Location = std::string("HKLM\\") + kServicesPath + "\\" + name;
-        a.Enabled = true;
-        fc.describe(a, program, true);
-        out.push_back(std::move(a));
+        serviceEntry(key, names[i], manager, sink);
     }
     return out;
 }

@@ -444,7 +444,8 @@ TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
          [](winapi::fake::FakeMachine& mm, environment&) {
              mm.registry.SetString(HKeyCurrentUser, kShellFolders, "Startup", kStartupDir);
              mm.registry.SetString(HKeyLocalMachine, kShellFolders, "Common Startup", "C:\\ProgramData\\Startup");
-             for (int i = 0; i < 499; ++i) mm.files.AddFile(std::string(kStartupDir) + "\\u" + std::to_string(i) + ".exe");
+             for (int i = 0; i < 499; ++i)
+                 mm.files.AddFile(std::string(kStartupDir) + "\\u" + std::to_string(i) + ".exe");
              for (int i = 0; i < 5; ++i) mm.files.AddFile("C:\\ProgramData\\Startup\\m" + std::to_string(i) + ".exe");
          },
          autostartFolders, 500, "autostart.startup_folder"},
@@ -463,6 +464,15 @@ TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
                                   parse::testutil::jobFile(u"C:\\j.exe", u"", 0));
          },
          autostartTasks, 300, "autostart.scheduled_tasks"},
+        {"services",
+         [](winapi::fake::FakeMachine& mm, environment&) {
+             for (int i = 0; i < 1001; ++i) {
+                 const std::string name = "S" + std::to_string(i);
+                 addService(mm.registry, name, 2, 0x10, "C:\\s.exe");
+                 mm.services.services.push_back({name, name, true});
+             }
+         },
+         autostartServices, 1000, "autostart.services"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
