@@ -133,9 +133,7 @@ void applyAnswers(Context& ctx, const environment& e, const securityQueries& q, 
         const auto c = q.center->Until(deadline);
         s.SecurityCenter = c.ok ? c.value : model::SecurityCenter{"unknown", "unknown", "unknown"};
     }
-    if (q.defender) {
-        if (const auto d = q.defender->Until(deadline); d.ok()) applyDefenderWMI(s.Defender, d->Rows, false);
-    }
+    if (q.defender) applyDefenderWMI(s.Defender, q.defender->Until(deadline));
     if (q.updateTimes) applyUpdateTimes(ctx, e, q.updateTimes->Until(deadline), s.WindowsUpdate);
     applyAntivirus(ctx, e, antivirusUntil(q.antivirus, deadline, e.major < 6), s.Antivirus);
     addDefender(e, s);
