@@ -20,10 +20,16 @@ const std::vector<std::string> kDefenderProperties = {"RealTimeProtectionEnabled
                                                      "AntivirusSignatureAge", "AMRunningMode"};
 constexpr uint32_t kFirstDefenderAntivirusBuild = 19041;
 
+// The rows the products are listed from, and whether they have the old namespace's form.
+struct antivirusRows {
+    winapi::WMIResult result = base::Error{};
+    bool legacy = false;
+};
+
 // The antivirus products, and on Vista the retry in the old namespace.
 struct antivirusAnswer {
-    winapi::WMIResult result = base::Error{};
-    std::optional<Waiter<winapi::WMIResult>> legacy;
+    antivirusRows rows;
+    std::optional<Waiter<winapi::WMIResult>> retry;
 };
 
 // Vista before SP1 has only the old namespace. Its query starts as soon as the new one has
@@ -35,31 +41,25 @@ Waiter<antivirusAnswer> antivirusLater(const environment& e, const securityBudge
     return later(
         budgets.antivirus,
         [xp, vista, limit = budgets.antivirus, start = budgets.start] {
-            if (xp) return antivirusAnswer{winapi::WMIQuery(kLegacyNamespace, kLegacyQuery, kLegacyProperties), {}};
-            antivirusAnswer a{winapi::WMIQuery(kCenterNamespace, kCenterQuery, kCenterProperties), {}};
+            if (xp)
+                return antivirusAnswer{{winapi::WMIQuery(kLegacyNamespace, kLegacyQuery, kLegacyProperties), true}, {}};
+            antivirusAnswer a{{winapi::WMIQuery(kCenterNamespace, kCenterQuery, kCenterProperties), false}, {}};
             // A query that timed out reached the namespace; only a failed one may lack it.
-            if (vista && !a.result.ok() && !winapi::IsTimeOut(a.result.error()))
-                a.legacy = wmiLater(limit, kLegacyNamespace, kLegacyQuery, kLegacyProperties, start);
+            if (vista && !a.rows.result.ok() && !winapi::IsTimeOut(a.rows.result.error()))
+                a.retry = wmiLater(limit, kLegacyNamespace, kLegacyQuery, kLegacyProperties, start);
             return a;
         },
         budgets.start);
 }
 
-// The rows the products are listed from, and whether they have the old namespace's form.
-struct antivirusRows {
-    winapi::WMIResult result;
-    bool legacy = false;
-};
-
 // The old namespace's rows when its retry answered in time, else the first query's answer.
-antivirusRows antivirusUntil(const Waiter<antivirusAnswer>& antivirus, std::chrono::steady_clock::time_point deadline,
-                             bool xp) {
+antivirusRows antivirusUntil(const Waiter<antivirusAnswer>& antivirus, std::chrono::steady_clock::time_point deadline) {
     auto answer = antivirus.Until(deadline);
-    if (!answer.ok) return {LateError(), xp};
-    if (answer.value.legacy) {
-        if (auto retry = answer.value.legacy->Until(deadline); retry.ok()) return {std::move(retry), true};
+    if (!answer.ok) return {LateError(), false};
+    if (answer.value.retry) {
+        if (auto retry = answer.value.retry->Until(deadline); retry.ok()) return {std::move(retry), true};
     }
-    return {std::move(answer.value.result), xp};
+    return std::move(answer.value.rows);
 }
 
 // The slow queries, started before the registry is read.
@@ -135,7 +135,7 @@ void applyAnswers(Context& ctx, const environment& e, const securityQueries& q, 
     }
     if (q.defender) applyDefenderWMI(s.Defender, q.defender->Until(deadline));
     if (q.updateTimes) applyUpdateTimes(ctx, e, q.updateTimes->Until(deadline), s.WindowsUpdate);
-    applyAntivirus(ctx, e, antivirusUntil(q.antivirus, deadline, e.major < 6), s.Antivirus);
+    applyAntivirus(ctx, e, antivirusUntil(q.antivirus, deadline), s.Antivirus);
     addDefender(e, s);
 }
 
