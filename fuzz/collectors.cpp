@@ -156,7 +156,9 @@ void checkSecurityRows(Input& in, uint8_t flags) {
         textsUTF8("antivirusList", av);
     }
     vadrelo::model::Defender d;
-    collect::applyDefenderWMI(d, rows, flags & 2);
+    const winapi::WMIResult answer = flags & 2 ? winapi::WMIResult(winapi::COMError("WMI query", 0x80041017))
+                                               : winapi::WMIRows{rows, false};
+    collect::applyDefenderWMI(d, answer);
     textsUTF8("applyDefenderWMI", d);
     if (d.SignatureAgeDays && (*d.SignatureAgeDays < 0 || *d.SignatureAgeDays > 36500))
         fail("applyDefenderWMI: a signature age out of range");

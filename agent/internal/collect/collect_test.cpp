@@ -336,6 +336,51 @@ TEST(Timed, NoTaskCanBeStarted) {
     EXPECT_FALSE(ran);
 }
 
+// A task whose answer is a Result answers one Result: its own value or error when it ended
+// in time, LateError when it did not, threw, or never started.
+TEST(Timed, LaterOverAResultAnswersOneResult) {
+    using answer = base::Result<int>;
+    auto release = std::make_shared<latch>();
+    struct testCase {
+        const char* name;
+        std::function<answer()> fn;
+        base::ThreadStarter start;
+        std::optional<int> value;
+        uint32_t code;
+    };
+    const testCase cases[] = {
+        {"value", [] { return answer(7); }, base::StartDetached, 7, 0},
+        {"own error",
+         [] {
+             base::Error gone = base::TextError("gone");
+             gone.Code = 5;
+             return answer(gone);
+         },
+         base::StartDetached, std::nullopt, 5},
+        {"late",
+         [release] {
+             release->wait();
+             return answer(1);
+         },
+         base::StartDetached, std::nullopt, ErrorLate},
+        {"thrown", []() -> answer { throw std::runtime_error("x"); }, base::StartDetached, std::nullopt, ErrorLate},
+        {"no task", [] { return answer(1); }, noThread, std::nullopt, ErrorLate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto w = later(30ms, c.fn, c.start);
+        const answer got = w();
+        ASSERT_EQ(got.ok(), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(*got, *c.value);
+        } else {
+            EXPECT_EQ(got.error().Code, c.code) << got.error().Text;
+            EXPECT_EQ(IsLate(got.error()), c.code == ErrorLate);
+        }
+    }
+    release->open();
+}
+
 TEST(Run, SectionsWithoutTasksFailAndTheRunGoesOn) {
     recorder rec;
     std::vector<Section> table = {

@@ -37,7 +37,8 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
 std::optional<model::SecurityCenter> securityCenter();
 model::Firewall firewallState(const environment& e);
 model::Defender defenderRegistry(const environment& e);
-void applyDefenderWMI(model::Defender& defender, const std::vector<winapi::WMIRow>& rows, bool failed);
+// What Defender's own provider tells, when its query answered.
+void applyDefenderWMI(model::Defender& defender, const winapi::WMIResult& answer);
 std::optional<bool> uacEnabled(const environment& e);
 std::optional<bool> remoteDesktopEnabled();
 std::optional<bool> proxyEnabled();

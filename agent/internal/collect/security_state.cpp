@@ -66,6 +66,72 @@ std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
     return static_cast<int>(age / 86400);
 }
 
+// Real-time protection as the policies, the settings and the service tell it: the first value
+// that turns it off wins; a disabled service turns it off; the settings' key alone means on.
+std::optional<bool> realtimeFromRegistry() {
+    const char* const off[][2] = {
+        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
+        {"SOFTWARE\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
+        {"SOFTWARE\\Microsoft\\Windows Defender", "PassiveMode"},
+        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
+        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
+    };
+    for (const auto& [path, name] : off)
+        if (machineInt(path, name) == std::optional<uint64_t>(1)) return false;
+    if (serviceDisabledIn("WinDefend")) return false;
+    if (machineKeyExists("SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection")) return true;
+    return std::nullopt;
+}
+
+// The age of the signatures from the first update time the key holds as a FILETIME.
+std::optional<int> signatureAgeIn(const winapi::Key& sig) {
+    for (const char* name : {"SignaturesLastUpdated", "AVSignatureApplied", "ASSignatureApplied"}) {
+        const auto raw = sig.Raw(name);
+        if (!raw || raw->Type != winapi::RegBinary) continue;
+        if (const auto age = signatureAge(raw->Data)) return age;
+    }
+    return std::nullopt;
+}
+
+// A Security Center provider's health as the document names it.
+std::string health(uint32_t provider) {
+    const auto h = winapi::SecurityCenterHealth(provider);
+    if (!h.ok()) return "unknown";
+    switch (*h) {
+    case 0: return "good";
+    case 1: return "not_monitored";
+    case 2: return "poor";
+    case 3: return "snoozed";
+    default: return "unknown";
+    }
+}
+
+// The folder the TCP/IP settings name for the hosts file when it is a local one, else the
+// system's own.
+std::string hostsFolder(const environment& e) {
+    std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
+        winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", ViewNative)
+            .Text("DataBasePath")));
+    if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
+    return dir;
+}
+
+// The entries of a hosts file, none when it is larger than limit, or why it could not be read.
+base::Result<std::optional<int>> countEntries(const std::string& path, size_t limit) {
+    winapi::File f;
+    if (auto opened = f.Open(path); !opened.ok()) return opened.error();
+    parse::HostsCounter counter;
+    std::vector<char> buffer(kHostsPiece);
+    for (size_t total = 0;;) {
+        auto got = f.Read(buffer);
+        if (!got.ok()) return got.error();
+        if (*got == 0) return std::optional<int>(counter.Finish());
+        if (total + *got > limit) return std::optional<int>();
+        total += *got;
+        counter.Feed(std::string_view(buffer.data(), *got));
+    }
+}
+
 }  // namespace
 
 std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& rows, bool legacy) {
@@ -98,17 +164,6 @@ std::vector<model::Antivirus> antivirusList(const std::vector<winapi::WMIRow>& r
 
 std::optional<model::SecurityCenter> securityCenter() {
     if (!winapi::SecurityCenterAvailable()) return std::nullopt;
-    const auto health = [](uint32_t provider) -> std::string {
-        const auto h = winapi::SecurityCenterHealth(provider);
-        if (!h.ok()) return "unknown";
-        switch (*h) {
-            case 0: return "good";
-            case 1: return "not_monitored";
-            case 2: return "poor";
-            case 3: return "snoozed";
-            default: return "unknown";
-        }
-    };
     return model::SecurityCenter{health(winapi::ProviderAntivirus), health(winapi::ProviderFirewall),
                                  health(winapi::ProviderAutoUpdate)};
 }
@@ -137,46 +192,18 @@ model::Defender defenderRegistry(const environment&) {
     model::Defender d;
     d.Present = machineKeyExists("SYSTEM\\CurrentControlSet\\Services\\WinDefend");
     if (!d.Present) return d;
-
-    const char* const off[][2] = {
-        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
-        {"SOFTWARE\\Microsoft\\Windows Defender", "DisableAntiSpyware"},
-        {"SOFTWARE\\Microsoft\\Windows Defender", "PassiveMode"},
-        {"SOFTWARE\\Policies\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
-        {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "DisableRealtimeMonitoring"},
-    };
-    bool decided = false;
-    for (const auto& [path, name] : off) {
-        if (machineInt(path, name) == std::optional<uint64_t>(1)) {
-            d.RealtimeEnabled = false;
-            decided = true;
-            break;
-        }
-    }
-    if (!decided && serviceDisabledIn("WinDefend")) {
-        d.RealtimeEnabled = false;
-    } else if (!decided && machineKeyExists("SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection")) {
-        d.RealtimeEnabled = true;
-    }
-
+    d.RealtimeEnabled = realtimeFromRegistry();
     const winapi::Key sig =
         winapi::OpenKey(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates", ViewNative);
     d.SignatureVersion = sig.Text("AVSignatureVersion");
     if (d.SignatureVersion.empty()) d.SignatureVersion = sig.Text("ASSignatureVersion");
-    for (const char* name : {"SignaturesLastUpdated", "AVSignatureApplied", "ASSignatureApplied"}) {
-        const auto raw = sig.Raw(name);
-        if (!raw || raw->Type != winapi::RegBinary) continue;
-        if (const auto age = signatureAge(raw->Data)) {
-            d.SignatureAgeDays = *age;
-            break;
-        }
-    }
+    d.SignatureAgeDays = signatureAgeIn(sig);
     return d;
 }
 
-void applyDefenderWMI(model::Defender& defender, const std::vector<winapi::WMIRow>& rows, bool failed) {
-    if (failed || rows.empty()) return;
-    const winapi::WMIRow& row = rows.front();
+void applyDefenderWMI(model::Defender& defender, const winapi::WMIResult& answer) {
+    if (!answer.ok() || answer->Rows.empty()) return;
+    const winapi::WMIRow& row = answer->Rows.front();
     defender.Present = true;
     if (const auto rt = winapi::BoolValue(row, "RealTimeProtectionEnabled")) defender.RealtimeEnabled = *rt;
     if (const auto mode = winapi::TextValue(row, "AMRunningMode")) {
@@ -222,45 +249,17 @@ std::optional<bool> proxyEnabled() {
 std::optional<int> hostsEntries(Context& ctx, const environment& e) { return hostsEntries(ctx, e, kHostsLimit); }
 
 std::optional<int> hostsEntries(Context& ctx, const environment& e, size_t limit) {
-    std::string dir = withoutTrailingBackslashes(winapi::ExpandEnv(
-        winapi::OpenKey(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", ViewNative)
-            .Text("DataBasePath")));
-    if (dir.empty() || dir.find('%') != std::string::npos || !isLocalPath(dir)) dir = e.sysdir + "\\drivers\\etc";
-    std::optional<base::Error> failed;
-    bool tooLarge = false;
-    parse::HostsCounter counter;
-    winapi::WithNativeFS([&] {
-        winapi::File f;
-        if (auto opened = f.Open(dir + "\\hosts"); !opened.ok()) {
-            failed = opened.error();
-            return;
-        }
-        std::vector<char> buffer(kHostsPiece);
-        for (size_t total = 0;;) {
-            auto got = f.Read(buffer);
-            if (!got.ok()) {
-                failed = got.error();
-                return;
-            }
-            if (*got == 0) return;
-            if (total + *got > limit) {
-                tooLarge = true;
-                return;
-            }
-            total += *got;
-            counter.Feed(std::string_view(buffer.data(), *got));
-        }
-    });
-    if (failed) {
-        if (failed->Code == winapi::ErrorFileNotFound || failed->Code == winapi::ErrorPathNotFound) return 0;
+    const std::string path = hostsFolder(e) + "\\hosts";
+    base::Result<std::optional<int>> counted = base::Error{};
+    winapi::WithNativeFS([&] { counted = countEntries(path, limit); });
+    if (!counted.ok()) {
+        const base::Error& failed = counted.error();
+        if (failed.Code == winapi::ErrorFileNotFound || failed.Code == winapi::ErrorPathNotFound) return 0;
         ctx.Fail("hosts", "Soubor hosts nelze přečíst: " + shortError(failed));
         return std::nullopt;
     }
-    if (tooLarge) {
-        ctx.Fail("hosts", "Soubor hosts je příliš velký, jeho záznamy nelze spočítat.");
-        return std::nullopt;
-    }
-    return counter.Finish();
+    if (!*counted) ctx.Fail("hosts", "Soubor hosts je příliš velký, jeho záznamy nelze spočítat.");
+    return *counted;
 }
 
 }  // namespace vadrelo::collect

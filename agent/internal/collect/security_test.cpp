@@ -16,6 +16,9 @@ using winapi::HKeyLocalMachine;
 using winapi::WMIRow;
 using namespace testutil;
 
+// A Defender query that answered these rows.
+winapi::WMIResult answered(std::vector<WMIRow> rows) { return winapi::WMIRows{std::move(rows), false}; }
+
 WMIRow product(const std::string& name, int64_t state) { return {{"displayName", name}, {"productState", state}}; }
 
 // After `rows` rows the provider's Next waits out its limit.
@@ -207,16 +210,17 @@ TEST_F(SecurityTest, DefenderSignatures) {
     EXPECT_EQ(d.SignatureAgeDays, 3);
 
     model::Defender w = d;
-    applyDefenderWMI(w, {{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string(" 1.405.2.0 ")},
-                          {"AntivirusSignatureAge", int64_t{0}}, {"AMRunningMode", std::string("Passive mode")}}},
-                     false);
+    applyDefenderWMI(w, answered({{{"RealTimeProtectionEnabled", true},
+                                   {"AntivirusSignatureVersion", std::string(" 1.405.2.0 ")},
+                                   {"AntivirusSignatureAge", int64_t{0}},
+                                   {"AMRunningMode", std::string("Passive mode")}}}));
     EXPECT_EQ(w.RealtimeEnabled, false);  // passive
     EXPECT_EQ(w.SignatureVersion, "1.405.2.0");
     EXPECT_EQ(w.SignatureAgeDays, 0);
     model::Defender kept = d;
-    applyDefenderWMI(kept, {{{"AntivirusSignatureAge", int64_t{36500}}}}, false);
+    applyDefenderWMI(kept, answered({{{"AntivirusSignatureAge", int64_t{36500}}}}));
     EXPECT_EQ(kept.SignatureAgeDays, 3);
-    applyDefenderWMI(kept, {{{"RealTimeProtectionEnabled", false}}}, true);  // a failed query changes nothing
+    applyDefenderWMI(kept, winapi::COMError("WMI ExecQuery", 0x80041017));  // a failed query changes nothing
     EXPECT_NE(kept.RealtimeEnabled, std::optional<bool>(false));
 }
 
@@ -259,7 +263,7 @@ TEST(DefenderWMI, RunningModes) {
     };
     for (const auto& c : cases) {
         model::Defender d;
-        applyDefenderWMI(d, {{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string(c.mode)}}}, false);
+        applyDefenderWMI(d, answered({{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string(c.mode)}}}));
         EXPECT_TRUE(d.Present);
         EXPECT_EQ(d.RealtimeEnabled, c.want) << c.mode;
     }

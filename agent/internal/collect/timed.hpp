@@ -69,22 +69,53 @@ Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start 
     return {std::move(**out), true};
 }
 
+// The error of a task whose answer is a Result and that did not answer in time (or failed
+// unexpectedly, or could not be started): ERROR_TIMEOUT, which no HRESULT equals.
+inline constexpr uint32_t ErrorLate = 1460;
+inline base::Error LateError() {
+    base::Error e = base::TextError("no answer in time");
+    e.Code = ErrorLate;
+    return e;
+}
+inline bool IsLate(const base::Error& e) { return e.Code == ErrorLate; }
+
+namespace detail {
+
+// What a waiter answers: the value and whether it came in time, or for a task whose answer
+// is a Result one Result, a late answer being LateError.
+template <class T>
+struct answerOf {
+    using Type = Timed<T>;
+    static Type Late() { return {}; }
+    static Type Of(const T& v) { return {v, true}; }
+};
+template <class T>
+struct answerOf<base::Result<T>> {
+    using Type = base::Result<T>;
+    static Type Late() { return LateError(); }
+    static Type Of(const Type& v) { return v; }
+};
+
+}  // namespace detail
+
 // The answer of a task started by later. Calling it waits for the answer (also when called
 // again); Until stops waiting at a deadline of the caller's and then answers not ok.
 template <class T>
 class Waiter {
 public:
+    using Answer = typename detail::answerOf<T>::Type;
+
     Waiter(std::shared_ptr<std::optional<T>> out, detail::Ending ended)
         : out_(std::move(out)), ended_(std::move(ended)) {}
 
-    Timed<T> operator()() const { return answer(ended_()); }
-    Timed<T> Until(std::chrono::steady_clock::time_point deadline) const { return answer(ended_.Until(deadline)); }
+    Answer operator()() const { return answer(ended_()); }
+    Answer Until(std::chrono::steady_clock::time_point deadline) const { return answer(ended_.Until(deadline)); }
 
 private:
     // out_ is written by the task only, and read only once the task has ended in time.
-    Timed<T> answer(bool ended) const {
-        if (!ended || !*out_) return {};
-        return {**out_, true};
+    Answer answer(bool ended) const {
+        if (!ended || !*out_) return detail::answerOf<T>::Late();
+        return detail::answerOf<T>::Of(**out_);
     }
 
     std::shared_ptr<std::optional<T>> out_;

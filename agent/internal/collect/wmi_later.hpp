@@ -1,5 +1,6 @@
 // A WMI query started in a task of its own with its own budget; the section picks the
-// answer up later. A late answer lands in state the waiter no longer reads.
+// answer up later as one WMIResult, LateError when it did not come in time. A late answer
+// lands in state the waiter no longer reads.
 #pragma once
 
 #include <chrono>

@@ -64,6 +64,51 @@ std::optional<WMIValue> convert(const VARIANT& v) {
     return VariantValue(v.vt, payload, text);
 }
 
+// The namespace's services, with the blanket that lets its calls impersonate this caller.
+base::Result<ComPtr<IWbemServices>> connect(std::string_view ns) {
+    ComPtr<IWbemLocator> locator;
+    HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER, iidWbemLocator,
+                                              locator.ReceiveVoid());
+    if (FAILED(hr) || !locator) return COMError("WbemLocator", static_cast<uint32_t>(hr));
+    const Bstr space = MakeBstr(ns);
+    ComPtr<IWbemServices> services;
+    hr = locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
+                                services.Receive());
+    if (FAILED(hr) || !services) return COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
+    setProxyBlanket(services.Get());
+    return services;
+}
+
+// The rows of a WQL query, read forward only as they come.
+base::Result<ComPtr<IEnumWbemClassObject>> execQuery(IWbemServices* services, std::string_view query) {
+    const Bstr language = MakeBstr("WQL");
+    const Bstr text = MakeBstr(query);
+    ComPtr<IEnumWbemClassObject> rows;
+    const HRESULT hr = services->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr,
+                                           rows.Receive());
+    if (FAILED(hr) || !rows) return COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
+    setProxyBlanket(rows.Get());
+    return rows;
+}
+
+// One object from the enumerator, with the wanted properties it has in a form the row keeps.
+WMINext nextRow(IEnumWbemClassObject* rows, const std::vector<std::wstring>& names,
+                const std::vector<std::string>& properties) {
+    ComPtr<IWbemClassObject> object;
+    ULONG got = 0;
+    const HRESULT next = rows->Next(static_cast<long>(WMINextTimeoutMs), 1, object.Receive(), &got);
+    WMINext n{static_cast<uint32_t>(next), std::nullopt};
+    if (next != S_OK || got == 0 || !object) return n;
+    WMIRow row;
+    for (size_t i = 0; i < names.size(); ++i) {
+        Variant v;
+        if (FAILED(object->Get(names[i].c_str(), 0, v.Receive(), nullptr, nullptr))) continue;
+        if (auto value = convert(v.Get())) row.emplace(properties[i], std::move(*value));
+    }
+    n.Row = std::move(row);
+    return n;
+}
+
 // A property read through IDispatch.
 base::Status<> dispatchGet(IDispatch* object, const char* name, Variant& out) {
     std::wstring wide = Wide(name);
@@ -88,42 +133,13 @@ double dateOf(IDispatch* object, const char* name) {
 WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vector<std::string>& properties) {
     auto apartment = comInit();
     if (!apartment.ok()) return apartment.error();
-    ComPtr<IWbemLocator> locator;
-    HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER,
-                                                                  iidWbemLocator,
-                                                                  locator.ReceiveVoid());
-    if (FAILED(hr) || !locator) return COMError("WbemLocator", static_cast<uint32_t>(hr));
-    const Bstr space = MakeBstr(ns);
-    ComPtr<IWbemServices> services;
-    hr = locator.Get()->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
-                                      services.Receive());
-    if (FAILED(hr) || !services) return COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
-    setProxyBlanket(services.Get());
-
-    const Bstr language = MakeBstr("WQL");
-    const Bstr text = MakeBstr(query);
-    ComPtr<IEnumWbemClassObject> rows;
-    hr = services.Get()->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr, rows.Receive());
-    if (FAILED(hr) || !rows) return COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
-    setProxyBlanket(rows.Get());
-
+    auto services = connect(ns);
+    if (!services.ok()) return services.error();
+    auto rows = execQuery(services->Get(), query);
+    if (!rows.ok()) return rows.error();
     std::vector<std::wstring> names;
     for (const auto& p : properties) names.push_back(Wide(p));
-    return ReadWMIRows([&]() -> WMINext {
-        ComPtr<IWbemClassObject> object;
-        ULONG got = 0;
-        const HRESULT next = rows.Get()->Next(static_cast<long>(WMINextTimeoutMs), 1, object.Receive(), &got);
-        WMINext n{static_cast<uint32_t>(next), std::nullopt};
-        if (next != S_OK || got == 0 || !object) return n;
-        WMIRow row;
-        for (size_t i = 0; i < names.size(); ++i) {
-            Variant v;
-            if (FAILED(object.Get()->Get(names[i].c_str(), 0, v.Receive(), nullptr, nullptr))) continue;
-            if (auto value = convert(v.Get())) row.emplace(properties[i], std::move(*value));
-        }
-        n.Row = std::move(row);
-        return n;
-    });
+    return ReadWMIRows([&] { return nextRow(rows->Get(), names, properties); });
 }
 
 base::Result<UpdateTimes> WindowsUpdateTimes() {
