@@ -7,7 +7,9 @@
 // the two out of the import table.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
+
 #include <wincrypt.h>
 #include <shellapi.h>
 

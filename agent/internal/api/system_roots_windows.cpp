@@ -1,6 +1,7 @@
 // The Windows chain engine as the system step, so that roots Windows fetches on demand
 // (automatic root update) count as well.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <cfgmgr32.h>
 #include <oaidl.h>
 #include <setupapi.h>

@@ -4,6 +4,7 @@
 //   TAB friendly name TAB driver key
 // The status result is the CONFIGRET of CM_Get_DevNode_Status (0 on success).
 #include <windows.h>
+
 #include <cfgmgr32.h>
 #include <setupapi.h>
 
