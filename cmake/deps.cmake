@@ -55,7 +55,7 @@ endfunction()
 
 if(WIN32)
   set(d ${VADRELO_DEPS_DIR})
-  vadrelo_imported(vadrelo::zlib LIBS /usr/i686-w64-mingw32/lib/libz.a)
+  vadrelo_imported(vadrelo::zlib INCLUDE ${d}/include LIBS ${d}/lib/libz.a)
   vadrelo_imported(vadrelo::mbedtls INCLUDE ${d}/include
     LIBS ${d}/lib/libmbedtls.a ${d}/lib/libmbedx509.a ${d}/lib/libmbedcrypto.a LINK advapi32)
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
