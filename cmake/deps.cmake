@@ -60,7 +60,7 @@ if(WIN32)
     LIBS ${d}/lib/libmbedtls.a ${d}/lib/libmbedx509.a ${d}/lib/libmbedcrypto.a LINK advapi32)
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
     LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls ws2_32 crypt32 advapi32)
-  vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include DEFINES PUGIXML_NO_STL PUGIXML_NO_XPATH
+  vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include DEFINES PUGIXML_NO_STL PUGIXML_NO_XPATH PUGIXML_NO_EXCEPTIONS
     LIBS ${d}/lib/libpugixml.a)
   vadrelo_imported(vadrelo::gtest INCLUDE ${d}/include LIBS ${d}/lib/libgtest.a LINK Threads::Threads)
   vadrelo_imported(vadrelo::gtest_main LIBS ${d}/lib/libgtest_main.a LINK vadrelo::gtest)
