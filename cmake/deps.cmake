@@ -55,12 +55,12 @@ endfunction()
 
 if(WIN32)
   set(d ${VADRELO_DEPS_DIR})
-  vadrelo_imported(vadrelo::zlib LIBS /usr/i686-w64-mingw32/lib/libz.a)
+  vadrelo_imported(vadrelo::zlib INCLUDE ${d}/include LIBS ${d}/lib/libz.a)
   vadrelo_imported(vadrelo::mbedtls INCLUDE ${d}/include
     LIBS ${d}/lib/libmbedtls.a ${d}/lib/libmbedx509.a ${d}/lib/libmbedcrypto.a LINK advapi32)
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
-    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls vadrelo::zlib ws2_32 crypt32 advapi32)
-  vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include DEFINES PUGIXML_NO_STL PUGIXML_NO_XPATH
+    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls ws2_32 crypt32 advapi32)
+  vadrelo_imported(vadrelo::pugixml INCLUDE ${d}/include DEFINES PUGIXML_NO_STL PUGIXML_NO_XPATH PUGIXML_NO_EXCEPTIONS
     LIBS ${d}/lib/libpugixml.a)
   vadrelo_imported(vadrelo::gtest INCLUDE ${d}/include LIBS ${d}/lib/libgtest.a LINK Threads::Threads)
   vadrelo_imported(vadrelo::gtest_main LIBS ${d}/lib/libgtest_main.a LINK vadrelo::gtest)
@@ -81,7 +81,7 @@ else()
   vadrelo_imported(vadrelo::mbedtls INCLUDE ${MBEDTLS_INCLUDE} LIBS ${MBEDTLS_LIB} ${MBEDX509_LIB} ${MBEDCRYPTO_LIB})
   set(d ${VADRELO_DEPS_DIR})
   vadrelo_imported(vadrelo::curl INCLUDE ${d}/include DEFINES CURL_STATICLIB
-    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls ZLIB::ZLIB Threads::Threads)
+    LIBS ${d}/lib/libcurl.a LINK vadrelo::mbedtls Threads::Threads)
   find_package(pugixml 1.13 CONFIG QUIET)
   if(NOT TARGET pugixml::pugixml)
     message(FATAL_ERROR "pugixml 1.13 not found: install the Debian package libpugixml-dev (scripts/bootstrap does).")

@@ -1,7 +1,8 @@
 /* mbedTLS 2.28 configuration of the Windows build: what the service client needs and nothing
  * more. A TLS 1.2 client with ECDHE and RSA key exchanges, AES-GCM and ChaCha20-Poly1305,
  * SHA-256/384, X.509 parsing and verification, base64, entropy and CTR-DRBG. No server code,
- * no DTLS, no renegotiation, no legacy ciphers or hashes. scripts/bootstrap installs it as
+ * no DTLS, no renegotiation, no legacy ciphers or hashes, no table of error texts (api/certs.cpp
+ * names the codes a damaged certificate gives, curl shows the number). scripts/bootstrap installs it as
  * mbedtls/config.h, so the library, curl and the agent all compile against the same layout. */
 #ifndef MBEDTLS_CONFIG_H
 #define MBEDTLS_CONFIG_H
@@ -53,7 +54,6 @@
 #define MBEDTLS_ECDSA_C
 #define MBEDTLS_ECP_C
 #define MBEDTLS_ENTROPY_C
-#define MBEDTLS_ERROR_C
 #define MBEDTLS_GCM_C
 #define MBEDTLS_MD_C
 #define MBEDTLS_OID_C

@@ -31,7 +31,8 @@ private:
     mbedtls_x509_crt crt_;
 };
 
-// Text of an mbedTLS error code.
+// Text of an mbedTLS error code: a short text for what certificates and their DER give, then
+// the number ("invalid certificate format: unexpected tag (mbedTLS -0x21E2)").
 std::string MbedError(int code);
 
 }  // namespace vadrelo::api
