@@ -52,36 +52,30 @@ void tpmFromDevices(model::Diagnostics& doc, bool vistaOrLater) {
 void platformPostProcess(model::Diagnostics& doc) { tpmFromDevices(doc, env().atLeast(6, 0)); }
 
 privacy::Scrubber platformScrubber(Duration limit, const DebugFn& debug) {
-    // Every input that asks the system runs in a task of its own, all at once, so that one
-    // that blocks (a name form from an unreachable domain controller) costs at most limit and
-    // takes no other input with it.
+    // Only the display name may have to come from another machine (a domain controller that
+    // does not answer), so it alone runs in a task, with limit. The other inputs are local
+    // (the computer name, the profile folders on this machine's drives, the registry), read
+    // here as the environment was, while that task runs: every task is a thread, and a thread
+    // that only waits costs as much memory as one that works.
     const std::string profile = env().profile;
-    auto computer = later(limit, [] { return winapi::ComputerName(); });
-    auto profileShort = later(limit, [profile] { return profile.empty() ? std::string() : winapi::ShortPath(profile); });
-    auto bases = later(limit, [] {
-        std::vector<std::string> out;
-        std::string dir = winapi::ReadString(winapi::HKeyLocalMachine,
-                                             "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-                                             winapi::ViewNative, "ProfilesDirectory");
-        if (!dir.empty()) addWithShortForm(out, winapi::ExpandEnv(dir));
-        return out;
-    });
     auto displayName = later(limit, [] { return winapi::UserDisplayName(); });
 
-    auto take = [&](auto& waiter, const char* what) {
-        auto got = waiter();
-        if (!got.ok && debug) debug(std::string("scrubber: ") + what + " did not arrive in time; going on without it");
-        return std::move(got.value);
-    };
-
     privacy::Config cfg;
-    cfg.ComputerName = take(computer, "the computer name");
-    if (!profile.empty()) cfg.ProfileDirs.push_back(profile);
-    if (std::string s = take(profileShort, "the short profile path"); !s.empty()) cfg.ProfileDirs.push_back(s);
-    cfg.ProfileBases = take(bases, "the profiles folder");
+    cfg.ComputerName = winapi::ComputerName();
+    if (!profile.empty()) {
+        cfg.ProfileDirs.push_back(profile);
+        if (std::string s = winapi::ShortPath(profile); !s.empty()) cfg.ProfileDirs.push_back(s);
+    }
+    const std::string dir = winapi::ReadString(winapi::HKeyLocalMachine,
+                                               "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                                               winapi::ViewNative, "ProfilesDirectory");
+    if (!dir.empty()) addWithShortForm(cfg.ProfileBases, winapi::ExpandEnv(dir));
     cfg.UserNames.push_back(profile.empty() ? std::string() : parse::BaseName(profile));
     cfg.UserNames.push_back(winapi::Getenv("USERNAME"));
-    cfg.UserNames.push_back(take(displayName, "the user's display name"));
+
+    auto name = displayName();
+    if (!name.ok && debug) debug("scrubber: the user's display name did not arrive in time; going on without it");
+    cfg.UserNames.push_back(std::move(name.value));
     return privacy::New(std::move(cfg));
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "winapi/fake/install.hpp"
 
@@ -110,6 +114,37 @@ TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
 
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "scrubber: the user's display name did not arrive in time; going on without it"}));
+    model::Diagnostics doc;
+    doc.Errors.push_back({"autostart.run", "Položka na PC-NOVAK"});
+    scrubber.Apply(&doc);
+    EXPECT_EQ(doc.Errors[0].Message.find("PC-NOVAK"), std::string::npos) << doc.Errors[0].Message;
+}
+
+// The local inputs do not wait for the display name: the profiles folder (and its short
+// form) arrives although the name never does.
+TEST(PlatformScrubber, LocalInputsArriveWhileTheDisplayNameHangs) {
+    // Never opened, as in the test above: the abandoned task stays blocked, away from the machine.
+    struct gate {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    auto never = std::make_shared<gate>();
+    winapi::fake::FakeMachine m;
+    m.system.computerName = "PC-NOVAK";
+    m.system.userDisplayNameWait = [never] {
+        std::unique_lock lock(never->mu);
+        never->cv.wait(lock, [&] { return never->open; });
+    };
+    m.registry.SetString(winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                         "ProfilesDirectory", "D:\\Profily");
+    m.files.SetShortPath("D:\\Profily", "D:\\PROFIL~1");
+    winapi::fake::FakeMachineScope scope(m);
+
+    const privacy::Scrubber scrubber = platformScrubber(std::chrono::milliseconds(200));
+    const std::vector<std::string>& bases = scrubber.bases();
+    for (const char* want : {"D:\\Profily", "D:\\PROFIL~1"})
+        EXPECT_NE(std::find(bases.begin(), bases.end(), want), bases.end()) << want << " is not among the bases";
     model::Diagnostics doc;
     doc.Errors.push_back({"autostart.run", "Položka na PC-NOVAK"});
     scrubber.Apply(&doc);
