@@ -75,17 +75,17 @@ private:
 
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flags are packed as little-endian words");
 
-    // Flags [base, base + kBlock) as bits of mask_; bits past the text stay clear.
+    // Flags [base, base + kBlock) as bits of mask_; bits past the text stay clear. Only the
+    // bytes are tested here: the callers check the word boundary before a candidate.
     void fill(std::size_t base) {
         const std::size_t n = text_.size();
-        // The byte before the block, the block and the byte after it.
-        unsigned char buf[kBlock + 2];
-        buf[0] = base == 0 ? ' ' : static_cast<unsigned char>(text_[base - 1]);
-        if (n - base >= kBlock + 1) {
-            std::memcpy(buf + 1, text_.data() + base, kBlock + 1);
-        } else {
-            std::memset(buf + 1, ' ', kBlock + 1);
-            std::memcpy(buf + 1, text_.data() + base, n - base);
+        // The block and the byte after it; near the end a copy padded with spaces.
+        unsigned char pad[kBlock + 1];
+        const unsigned char* buf = reinterpret_cast<const unsigned char*>(text_.data()) + base;
+        if (n - base < kBlock + 1) {
+            std::memset(pad, ' ', kBlock + 1);
+            std::memcpy(pad, buf, n - base);
+            buf = pad;
         }
         unsigned char flag[kBlock];
         const auto [l0, l1, l2, l3] = names_.leadLetters;
@@ -93,24 +93,23 @@ private:
         const auto [s0, s1, s2, s3] = names_.secondLetters;
         const auto [t0, t1] = names_.secondOthers;
         const std::uint8_t all = names_.secondAll ? 1 : 0;
-        // Byte arithmetic and no short-circuits, so that every step has a vector form. A
-        // byte from 0x80 up, or-ed with 0x20, is never within 26 of 'a'.
+        // Byte arithmetic and no short-circuits, so that every step has a vector form.
         for (std::size_t j = 0; j < kBlock; ++j) {
-            const std::uint8_t p = buf[j], c = buf[j + 1], x = buf[j + 2];
+            const std::uint8_t c = buf[j], x = buf[j + 1];
             const std::uint8_t lc = c | 0x20, lx = x | 0x20;
             const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) | all;
             const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
-            const std::uint8_t letter = std::uint8_t((p | 0x20) - 'a') < 26;
-            const std::uint8_t digit = std::uint8_t(p - '0') < 10;
-            flag[j] = (isLead | (c == o0) | (c == o1)) & ~(letter | digit) & 1;
+            flag[j] = isLead | (c == o0) | (c == o1);
         }
-        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
-        std::uint64_t mask = 0;
+        std::uint64_t words[kBlock / 8], any = 0;
         for (std::size_t k = 0; k < kBlock / 8; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, flag + 8 * k, 8);
-            mask |= ((w * 0x0102040810204080ull) >> 56) << (8 * k);
+            std::memcpy(&words[k], flag + 8 * k, 8);
+            any |= words[k];
         }
+        std::uint64_t mask = 0;
+        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+        if (any != 0)
+            for (std::size_t k = 0; k < kBlock / 8; ++k) mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
         if (n - base < kBlock) mask &= (std::uint64_t(1) << (n - base)) - 1;
         mask_ = mask;
         base_ = base;
@@ -253,8 +252,9 @@ bool replaceToken(std::string_view text, const FoldPattern& token, std::string_v
 OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out, Edits* edits) {
     const std::size_t n = text.size();
     // Per token: whether it matched and how much its replacements changed the length.
-    std::array<bool, NameSet::kOnePassMax> matched{};
-    std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth{};
+    static_assert(NameSet::kOnePassMax <= 32, "one bit per token");
+    std::uint32_t matched = 0;
+    std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth;  // zeroed on the first replacement
     bool replaced = false;
     Splice splice(text, out, edits);
     Candidates candidates(text, names);
@@ -277,8 +277,9 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
         }
         const std::string_view repl = names.tokens[hit].replacement;
         splice.replace(i, end, repl);
+        if (!replaced) growth.fill(0);
         replaced = true;
-        matched[hit] = true;
+        matched |= std::uint32_t(1) << hit;
         growth[hit] += std::ptrdiff_t(repl.size()) - std::ptrdiff_t(end - i);
         i = end;
     }
@@ -286,7 +287,7 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
     // Replay the text's length through the passes one token after the other.
     std::ptrdiff_t len = std::ptrdiff_t(n);
     for (std::size_t k = 0; k < names.tokens.size(); ++k) {
-        if (matched[k] && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) {
+        if ((matched >> k & 1) != 0 && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) {
             if (edits != nullptr) edits->clear();  // the passes will tell their own
             return OnePass::NeedsPasses;
         }
