@@ -191,7 +191,8 @@ bool shortForm(const std::array<bool, 256>& set, std::array<unsigned char, 4>& l
     }
     if (l.empty() || l.size() > 4 || o.size() > 2) return false;
     for (std::size_t k = 0; k < 4; ++k) letters[k] = l[std::min(k, l.size() - 1)];
-    o.resize(2, o.empty() ? l[0] : o[0]);
+    // A NUL pads: no cleaned text holds one, and in any other it costs one check.
+    o.resize(2, o.empty() ? 0 : o[0]);
     others = {o[0], o[1]};
     return true;
 }
