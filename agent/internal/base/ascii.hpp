@@ -25,16 +25,29 @@ constexpr char ToUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' +
 // most texts of a document are nothing else, and the finishing steps ask this of each.
 inline std::size_t PrintablePrefix(std::string_view s) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        // High bit of a byte: set, or set by the borrow of a byte below 0x20, or of one equal to 0x7F.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+    // High bit of a byte: set, or set by the borrow of a byte below 0x20, or of one equal to
+    // 0x7F. A borrow only runs upwards, so the lowest flag is exact.
+    auto flags = [](std::uint64_t w) {
         const std::uint64_t low = (w - 0x20 * kOnes) & ~w;
         const std::uint64_t del = w ^ (0x7F * kOnes);
-        if (((w | low | ((del - kOnes) & ~del)) & kHighs) != 0) break;
+        return (w | low | ((del - kOnes) & ~del)) & kHighs;
+    };
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    std::uint64_t w;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&w, s.data() + i, 8);
+        if (const std::uint64_t f = flags(w); f != 0) return i + std::size_t(__builtin_ctzll(f)) / 8;
     }
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
+    if (i == n) return n;
+    if (n >= 8) {
+        // The last eight bytes, of which those before i are known to be printable.
+        std::memcpy(&w, s.data() + n - 8, 8);
+        const std::uint64_t f = flags(w) >> (8 * (i - (n - 8)));
+        return f == 0 ? n : i + std::size_t(__builtin_ctzll(f)) / 8;
+    }
+    while (i < n && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
     return i;
 }
 

@@ -79,5 +79,21 @@ TEST(ASCIITest, PrintablePrefixStopsAtTheFirstOtherByte) {
     EXPECT_EQ(PrintablePrefix(" ~ ~ ~ ~ ~"), 10u);
 }
 
+// Texts of every length up to three words, with a second such byte behind the first (whose
+// borrow must not move the answer), and the tail read as one overlapping word.
+TEST(ASCIITest, PrintablePrefixOfEveryLength) {
+    for (std::size_t len = 1; len <= 24; ++len) {
+        EXPECT_EQ(PrintablePrefix(std::string(len, '~')), len) << "length " << len;
+        for (int b : {0x00, 0x1F, 0x7F, 0x80, 0xFF}) {
+            for (std::size_t at = 0; at < len; ++at) {
+                std::string s(len, ' ');
+                s[at] = static_cast<char>(b);
+                if (at + 1 < len) s[len - 1] = '\0';
+                EXPECT_EQ(PrintablePrefix(s), at) << "length " << len << ", byte " << b << " at " << at;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vadrelo::base::ascii

@@ -51,7 +51,8 @@ std::size_t nextWordLead(std::string_view text, std::size_t i, const std::array<
 
 // Candidate positions for a match of any name, in increasing order. A set with a short
 // form of its lead bytes is tested a block at a time with plain comparisons, which the
-// compiler turns into vector code; others byte by byte.
+// compiler turns into vector code; others byte by byte. The last block of a text is padded
+// with spaces, so no text is left to the byte loop.
 class Candidates {
 public:
     Candidates(std::string_view text, const NameSet& names) : text_(text), names_(names) {}
@@ -59,18 +60,14 @@ public:
     // The first candidate at or after i, or text.size().
     std::size_t next(std::size_t i) {
         const std::size_t n = text_.size();
-        if (!names_.shortLead || i == 0) {
-            if (i == 0 && n > 0 && names_.lead[static_cast<unsigned char>(text_[0])]) return 0;
-            if (!names_.shortLead) return nextWordLead(text_, i, names_.lead);
-            i = 1;
-        }
-        while (i + kBlock <= n) {
+        if (!names_.shortLead) return nextWordLead(text_, i, names_.lead);
+        while (i < n) {
             if (i < base_ || i >= base_ + kBlock) fill(i);
             const std::uint64_t rest = mask_ >> (i - base_);
             if (rest != 0) return i + std::size_t(__builtin_ctzll(rest));
             i = base_ + kBlock;
         }
-        return nextWordLead(text_, i, names_.lead);
+        return n;
     }
 
 private:
@@ -78,29 +75,42 @@ private:
 
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flags are packed as little-endian words");
 
-    // Flags [base, base + kBlock) as bits of mask_; base > 0 and base + kBlock <= size.
+    // Flags [base, base + kBlock) as bits of mask_; bits past the text stay clear. Only the
+    // bytes are tested here: the callers check the word boundary before a candidate.
     void fill(std::size_t base) {
+        const std::size_t n = text_.size();
+        // The block and the byte after it; near the end a copy padded with spaces.
+        unsigned char pad[kBlock + 1];
+        const unsigned char* buf = reinterpret_cast<const unsigned char*>(text_.data()) + base;
+        if (n - base < kBlock + 1) {
+            std::memset(pad, ' ', kBlock + 1);
+            std::memcpy(pad, buf, n - base);
+            buf = pad;
+        }
         unsigned char flag[kBlock];
-        const auto* d = reinterpret_cast<const unsigned char*>(text_.data()) + base;
         const auto [l0, l1, l2, l3] = names_.leadLetters;
         const auto [o0, o1] = names_.leadOthers;
-        // Byte arithmetic and no short-circuits, so that every step has a vector form. A
-        // byte from 0x80 up, or-ed with 0x20, is never within 26 of 'a'.
+        const auto [s0, s1, s2, s3] = names_.secondLetters;
+        const auto [t0, t1] = names_.secondOthers;
+        const std::uint8_t all = names_.secondAll ? 1 : 0;
+        // Byte arithmetic and no short-circuits, so that every step has a vector form.
         for (std::size_t j = 0; j < kBlock; ++j) {
-            const std::uint8_t c = d[j], p = d[std::ptrdiff_t(j) - 1];
-            const std::uint8_t lc = c | 0x20;
-            const std::uint8_t isLead = (lc == l0) | (lc == l1) | (lc == l2) | (lc == l3) | (c == o0) | (c == o1);
-            const std::uint8_t letter = std::uint8_t((p | 0x20) - 'a') < 26;
-            const std::uint8_t digit = std::uint8_t(p - '0') < 10;
-            flag[j] = isLead & ~(letter | digit) & 1;
+            const std::uint8_t c = buf[j], x = buf[j + 1];
+            const std::uint8_t lc = c | 0x20, lx = x | 0x20;
+            const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) | all;
+            const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
+            flag[j] = isLead | (c == o0) | (c == o1);
         }
-        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
-        std::uint64_t mask = 0;
+        std::uint64_t words[kBlock / 8], any = 0;
         for (std::size_t k = 0; k < kBlock / 8; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, flag + 8 * k, 8);
-            mask |= ((w * 0x0102040810204080ull) >> 56) << (8 * k);
+            std::memcpy(&words[k], flag + 8 * k, 8);
+            any |= words[k];
         }
+        std::uint64_t mask = 0;
+        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+        if (any != 0)
+            for (std::size_t k = 0; k < kBlock / 8; ++k) mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
+        if (n - base < kBlock) mask &= (std::uint64_t(1) << (n - base)) - 1;
         mask_ = mask;
         base_ = base;
     }
@@ -160,24 +170,51 @@ bool canOverlap(const FoldPattern& a, const FoldPattern& b, bool bInside) {
 
 }  // namespace
 
-void NameSet::finish() {
-    std::vector<unsigned char> letters, others;
+namespace {
+
+// A set of bytes as at most four ASCII letters (either case, stored lower case) and two
+// other bytes; false when it does not fit.
+bool shortForm(const std::array<bool, 256>& set, std::array<unsigned char, 4>& letters,
+               std::array<unsigned char, 2>& others) {
+    std::vector<unsigned char> l, o;
     for (int b = 0; b < 256; ++b) {
-        if (!lead[std::size_t(b)]) continue;
+        if (!set[std::size_t(b)]) continue;
         const auto c = static_cast<unsigned char>(b);
         if (c < 0x80 && base::ascii::IsAlpha(static_cast<char>(c))) {
-            if (!lead[c ^ 0x20]) others.push_back(c);  // one case only: not a letter pair
-            else if ((c | 0x20) == c) letters.push_back(c);
+            if (!set[c ^ 0x20])
+                o.push_back(c);  // one case only: not a letter pair
+            else if ((c | 0x20) == c)
+                l.push_back(c);
         } else {
-            others.push_back(c);
+            o.push_back(c);
         }
     }
-    shortLead = !letters.empty() && letters.size() <= 4 && others.size() <= 2;
-    if (shortLead) {
-        for (std::size_t k = 0; k < 4; ++k) leadLetters[k] = letters[std::min(k, letters.size() - 1)];
-        others.resize(2, others.empty() ? letters[0] : others[0]);
-        leadOthers = {others[0], others[1]};
+    if (l.empty() || l.size() > 4 || o.size() > 2) return false;
+    for (std::size_t k = 0; k < 4; ++k) letters[k] = l[std::min(k, l.size() - 1)];
+    // A NUL pads: no cleaned text holds one, and in any other it costs one check.
+    o.resize(2, o.empty() ? 0 : o[0]);
+    others = {o[0], o[1]};
+    return true;
+}
+
+}  // namespace
+
+void NameSet::finish() {
+    shortLead = shortForm(lead, leadLetters, leadOthers);
+    // The bytes that may follow a lead letter. Only an ASCII lead byte is checked against
+    // the second one (see mayMatchAt), and a lead of another kind passes on its own.
+    std::array<bool, 256> second{};
+    bool known = true;
+    for (const NameToken& t : tokens) {
+        const FoldPattern& p = t.pattern;
+        bool asciiLead = false;
+        for (std::size_t b = 0; b < 0x80; ++b) asciiLead = asciiLead || p.lead[b];
+        if (!asciiLead) continue;
+        known = known && p.hasSecond;
+        for (std::size_t b = 0; b < 256; ++b) second[b] = second[b] || p.lead2[b];
     }
+    // Too many to test cheaply: then every byte passes.
+    secondAll = !known || !shortForm(second, secondLetters, secondOthers);
     onePass = independent && tokens.size() <= kOnePassMax;
     for (std::size_t i = 0; onePass && i < tokens.size(); ++i)
         for (std::size_t j = 0; onePass && j < tokens.size(); ++j)
@@ -216,8 +253,9 @@ bool replaceToken(std::string_view text, const FoldPattern& token, std::string_v
 OnePass replaceNames(std::string_view text, const NameSet& names, std::string& out, Edits* edits) {
     const std::size_t n = text.size();
     // Per token: whether it matched and how much its replacements changed the length.
-    std::array<bool, NameSet::kOnePassMax> matched{};
-    std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth{};
+    static_assert(NameSet::kOnePassMax <= 32, "one bit per token");
+    std::uint32_t matched = 0;
+    std::array<std::ptrdiff_t, NameSet::kOnePassMax> growth;  // zeroed on the first replacement
     bool replaced = false;
     Splice splice(text, out, edits);
     Candidates candidates(text, names);
@@ -240,8 +278,9 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
         }
         const std::string_view repl = names.tokens[hit].replacement;
         splice.replace(i, end, repl);
+        if (!replaced) growth.fill(0);
         replaced = true;
-        matched[hit] = true;
+        matched |= std::uint32_t(1) << hit;
         growth[hit] += std::ptrdiff_t(repl.size()) - std::ptrdiff_t(end - i);
         i = end;
     }
@@ -249,7 +288,7 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
     // Replay the text's length through the passes one token after the other.
     std::ptrdiff_t len = std::ptrdiff_t(n);
     for (std::size_t k = 0; k < names.tokens.size(); ++k) {
-        if (matched[k] && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) {
+        if ((matched >> k & 1) != 0 && std::ptrdiff_t(names.tokens[k].pattern.text.size()) > len) {
             if (edits != nullptr) edits->clear();  // the passes will tell their own
             return OnePass::NeedsPasses;
         }

@@ -27,6 +27,11 @@ struct NameSet {
     bool shortLead = false;
     std::array<unsigned char, 4> leadLetters{};  // lower case; repeats fill unused slots
     std::array<unsigned char, 2> leadOthers{};
+    // In the same form, the bytes that may follow an ASCII lead letter in a match; secondAll
+    // when any byte may.
+    bool secondAll = true;
+    std::array<unsigned char, 4> secondLetters{};
+    std::array<unsigned char, 2> secondOthers{};
     // Every token starts and ends with a word character and none can match inside a
     // replacement: then a name absent from the input cannot appear through the replacement
     // of another, and absent names need no pass of their own.

@@ -42,9 +42,17 @@ std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view 
 
 // Characters no file name can hold, and ";" that separates the paths of a list: a profile
 // name ends at any of them.
-bool endsProfileName(unsigned char c) {
-    return c < 0x20 || c == 0x7F || std::string_view("\\/;\"<>|:*?").find(char(c)) != std::string_view::npos;
+constexpr std::array<bool, 256> byteSet(std::string_view chars) {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[std::size_t(b)] = true;
+    t[0x7F] = true;
+    for (char c : chars) t[static_cast<unsigned char>(c)] = true;
+    return t;
 }
+
+constexpr std::array<bool, 256> kEndsProfileName = byteSet("\\/;\"<>|:*?");
+
+bool endsProfileName(unsigned char c) { return kEndsProfileName[c]; }
 
 bool asciiLetterAt(std::string_view text, std::size_t i) {
     return base::ascii::IsAlpha(text[i]);
@@ -79,6 +87,8 @@ bool personalProfile(std::string_view name) {
     return !isSpecialProfile(name);
 }
 
+constexpr std::array<bool, 256> kDirBoundary = byteSet(" \\/\"',;)]}<>|:*.!?");
+
 // What may follow a profile folder in a path, a list or prose: white space, a control
 // character, or punctuation that ends a path. Taking a longer folder for the profile
 // (".old" behind it) only replaces a little too much; missing the end keeps the name.
@@ -89,7 +99,7 @@ bool dirBoundary(std::string_view text, std::size_t end) {
         const char32_t r = parse::unicode::Decode(text, end).value;
         return (r >= 0x80 && r <= 0x9F) || parse::unicode::IsSpace(r);
     }
-    return c <= 0x20 || c == 0x7F || std::string_view("\\/\"',;)]}<>|:*.!?").find(char(c)) != std::string_view::npos;
+    return kDirBoundary[c];
 }
 
 // The first position at or after `from` that is followed by `c`, or npos.

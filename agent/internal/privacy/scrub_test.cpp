@@ -167,6 +167,14 @@ TEST(ScrubberTest, NameCases) {
         {{"Štěpán"}, "", "ŠTĚPÁN štěpán", "%USERNAME% %USERNAME%"},
         // Characters whose lower-case form is plain ASCII (Kelvin sign, dotted capital I).
         {{"karel", "ivan"}, "", "\u212Aarel \u0130van", "%USERNAME% %USERNAME%"},
+        // The same in second place, a second letter beyond ASCII, and more second letters
+        // than the quick test of the byte after a lead letter holds.
+        {{"Skarlet"}, "", "S\u212AARLET s\u212Aarlet", "%USERNAME% %USERNAME%"},
+        {{"Jérôme"}, "", "JÉRÔME jérôme Jerome", "%USERNAME% %USERNAME% Jerome"},
+        {{"Jana", "Jiri", "Jolana", "Jura", "Jef"},
+         "",
+         "JANA jiri Jolana jura JEF Jan",
+         "%USERNAME% %USERNAME% %USERNAME% %USERNAME% %USERNAME% Jan"},
         {{"Jana"}, "", "Jana\xff Jana\xffx", "%USERNAME%\xff %USERNAME%\xffx"},
         {{"Eva Li"}, "", "Eva Li, Eva", "%USERNAME%, Eva"},
         {{}, "Lenovo", "Lenovo", "Lenovo"},

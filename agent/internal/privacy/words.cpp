@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
@@ -45,8 +46,15 @@ bool contains(const std::string_view (&list)[N], std::string_view s) {
 bool isGenericWord(std::string_view lowered) { return contains(kGenericWords, lowered); }
 
 bool isSpecialProfile(std::string_view name) {
+    // Most names are personal: a plain first letter that starts no special name decides
+    // (trimming would leave it first).
+    auto plainOther = [](std::string_view s) {
+        const auto b = static_cast<unsigned char>(s[0]), first = static_cast<unsigned char>(b | 0x20);
+        return b < 0x80 && (base::ascii::IsAlpha(char(b)) || base::ascii::IsDigit(char(b))) && first != 'p' &&
+               first != 'd' && first != 'a' && first != 'l' && first != 'n';
+    };
+    if (name.empty() || plainOther(name)) return false;
     name = parse::unicode::Trim(name);
-    // Most names are personal: a plain first letter that starts no special name decides.
     if (name.empty()) return false;
     const auto first = static_cast<unsigned char>(name[0]) | 0x20;
     if (static_cast<unsigned char>(name[0]) < 0x80 && first != 'p' && first != 'd' && first != 'a' && first != 'l' &&
