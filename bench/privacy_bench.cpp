@@ -72,7 +72,7 @@ BENCHMARK(BM_PathsOnly);
 std::vector<std::string> sidTexts() {
     std::vector<std::string> out;
     for (const auto& t : texts())
-        if (t.find(privacy::kSidPrefix) != std::string::npos) out.push_back(t);
+        if (t.find(privacy::SidPrefix) != std::string::npos) out.push_back(t);
     return out;
 }
 

@@ -9,14 +9,14 @@ namespace {
 // Plain words of the two kinds of text a document holds: English ones (hardware, drivers,
 // publishers) and Czech ones (localised names, messages).
 constexpr std::string_view kEnglishWords[] = {
-    "driver",  "version",     "Microsoft", "Windows",    "Corporation", "Realtek", "Audio",   "Intel(R)",
-    "USB",     "Root",        "Hub",       "PCI",        "Express",     "Controller", "program", "setup",
-    "update",  "cache",       "Device",    "Bluetooth",  "Adapter",     "Network",  "Service", "Host",
-    "Storage", "Display",     "Generic",   "Monitor",    "Keyboard",    "HID",      "Port",    "Bus",
+    "driver",  "version", "Microsoft", "Windows",   "Corporation", "Realtek",    "Audio",   "Intel(R)",
+    "USB",     "Root",    "Hub",       "PCI",       "Express",     "Controller", "program", "setup",
+    "update",  "cache",   "Device",    "Bluetooth", "Adapter",     "Network",    "Service", "Host",
+    "Storage", "Display", "Generic",   "Monitor",   "Keyboard",    "HID",        "Port",    "Bus",
 };
 constexpr std::string_view kCzechWords[] = {
-    "ovladač", "zařízení", "aktualizace", "služba",  "spuštění", "soubor",  "Nástroj", "pro",
-    "správu",  "disků",    "řadič",       "síťový",  "adaptér",  "zvukové", "připojení", "tiskárna",
+    "ovladač", "zařízení", "aktualizace", "služba", "spuštění", "soubor",  "Nástroj",   "pro",
+    "správu",  "disků",    "řadič",       "síťový", "adaptér",  "zvukové", "připojení", "tiskárna",
 };
 constexpr std::string_view kPaths[] = {
     "C:\\Users\\jnovak\\AppData\\Local\\Programs\\app\\app.exe",

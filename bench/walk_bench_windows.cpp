@@ -60,7 +60,8 @@ findExFn findEx() {
 }
 HANDLE findBasicLarge(const wchar_t* pattern, WIN32_FIND_DATAW* fd) {
     static const findExFn fn = findEx();
-    return fn(pattern, 1 /* FindExInfoBasic */, fd, 0 /* FindExSearchNameMatch */, nullptr, 2 /* FIND_FIRST_EX_LARGE_FETCH */);
+    return fn(pattern, 1 /* FindExInfoBasic */, fd, 0 /* FindExSearchNameMatch */, nullptr,
+              2 /* FIND_FIRST_EX_LARGE_FETCH */);
 }
 
 template <class F>

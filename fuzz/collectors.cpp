@@ -53,9 +53,9 @@ bool isoDate(std::string_view s) {
 
 // "YYYY-MM-DDTHH:MM:SSZ" of a valid date.
 bool rfc3339(std::string_view s) {
-    return s.size() == 20 && isoDate(s.substr(0, 10)) && s[10] == 'T' && s[13] == ':' && s[16] == ':' &&
-           s[19] == 'Z' && digits(s.substr(11, 2)) && digits(s.substr(14, 2)) && digits(s.substr(17, 2)) &&
-           s.substr(11, 2) < "24" && s.substr(14, 2) < "60" && s.substr(17, 2) < "60";
+    return s.size() == 20 && isoDate(s.substr(0, 10)) && s[10] == 'T' && s[13] == ':' && s[16] == ':' && s[19] == 'Z' &&
+           digits(s.substr(11, 2)) && digits(s.substr(14, 2)) && digits(s.substr(17, 2)) && s.substr(11, 2) < "24" &&
+           s.substr(14, 2) < "60" && s.substr(17, 2) < "60";
 }
 
 template <class Record>
@@ -137,10 +137,10 @@ std::vector<winapi::WMIRow> rowsFrom(Input& in) {
             const uint8_t spec = in.byte();
             const char* name = names[spec % 8];
             switch (spec / 8 % 4) {
-                case 0: row[name] = static_cast<int64_t>(in.number(8)); break;
-                case 1: row[name] = (in.byte() & 1) != 0; break;
-                case 2: row[name] = utf16Text(in.piece()); break;
-                default: row[name] = asDouble(in.number(8)); break;
+            case 0: row[name] = static_cast<int64_t>(in.number(8)); break;
+            case 1: row[name] = (in.byte() & 1) != 0; break;
+            case 2: row[name] = utf16Text(in.piece()); break;
+            default: row[name] = asDouble(in.number(8)); break;
             }
         }
     }

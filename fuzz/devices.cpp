@@ -7,8 +7,8 @@
 
 #include "check.hpp"
 #include "input.hpp"
-#include "parse/devices.hpp"
 #include "parse/dates.hpp"
+#include "parse/devices.hpp"
 #include "privacy/devices.hpp"
 #include "winapi/devices.hpp"
 

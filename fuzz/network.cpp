@@ -22,9 +22,9 @@
 namespace {
 
 namespace api = vadrelo::api;
+using std::chrono::milliseconds;
 using vadrelo::fuzz::expectUTF8;
 using vadrelo::fuzz::fail;
-using std::chrono::milliseconds;
 
 // A piece of up to 64 KiB: certificates do not fit in Input::piece's 255 bytes.
 std::string_view blob(vadrelo::fuzz::Input& in) {

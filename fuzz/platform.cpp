@@ -71,13 +71,14 @@ void checkCompanyName(Input& in) {
     const uint32_t textLen = in.byte();
     const uint8_t which = in.byte();
     std::vector<std::string> asked;
-    const std::string name = winapi::verimpl::CompanyName([&](const std::string& sub) -> std::optional<winapi::verimpl::Block> {
-        asked.push_back(sub);
-        if (sub == "\\VarFileInfo\\Translation") return winapi::verimpl::Block{translation, translationLen};
-        // The string table of one of the pairs asked, chosen by the input.
-        if (asked.size() - 1 == which % 16u) return winapi::verimpl::Block{text, textLen};
-        return std::nullopt;
-    });
+    const std::string name = winapi::verimpl::CompanyName(
+        [&](const std::string& sub) -> std::optional<winapi::verimpl::Block> {
+            asked.push_back(sub);
+            if (sub == "\\VarFileInfo\\Translation") return winapi::verimpl::Block{translation, translationLen};
+            // The string table of one of the pairs asked, chosen by the input.
+            if (asked.size() - 1 == which % 16u) return winapi::verimpl::Block{text, textLen};
+            return std::nullopt;
+        });
     expectUTF8("CompanyName", name);
     if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) fail("CompanyName: not trimmed", name);
     if (asked.size() > 1 + 8 + 4) fail("CompanyName: more string tables asked than pairs");
@@ -150,11 +151,11 @@ void checkWMIValues(Input& in) {
         }
         if (const auto* n = std::get_if<int64_t>(&*v)) {
             // Each width keeps its own range.
-            const bool fits = vt == winapi::VarUI1 ? *n >= 0 && *n <= 0xFF
-                              : vt == winapi::VarUI2 ? *n >= 0 && *n <= 0xFFFF
-                              : vt == winapi::VarI2 ? *n >= -32768 && *n <= 32767
+            const bool fits = vt == winapi::VarUI1                              ? *n >= 0 && *n <= 0xFF
+                              : vt == winapi::VarUI2                            ? *n >= 0 && *n <= 0xFFFF
+                              : vt == winapi::VarI2                             ? *n >= -32768 && *n <= 32767
                               : (vt == winapi::VarUI4 || vt == winapi::VarUInt) ? *n >= 0 && *n <= 0xFFFFFFFFll
-                              : *n >= INT32_MIN && *n <= INT32_MAX;
+                                                                                : *n >= INT32_MIN && *n <= INT32_MAX;
             if (!fits) fail("VariantValue: an integer outside its type's range");
         }
         row.emplace("p" + std::to_string(i), *v);

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fake::FakeRegistry unicode;
     const auto wideImported = fake::ImportReg(unicode, wide);
-    if (!wideImported.ok()) vadrelo::fuzz::fail("the UTF-16 form of a loading ASCII file fails", wideImported.error().Text);
+    if (!wideImported.ok())
+        vadrelo::fuzz::fail("the UTF-16 form of a loading ASCII file fails", wideImported.error().Text);
     if (!sameRegistry(plain, unicode)) vadrelo::fuzz::fail("ASCII and UTF-16 forms give different keys");
     return 0;
 }

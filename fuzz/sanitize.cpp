@@ -67,10 +67,14 @@ void expectDeclared(const T& value, const model::Field& field) {
         if (!model::cleanAndWithin(value, field.Max())) fail("text not clean or too long", where(field, value));
         if (field.nonEmpty && value.empty()) fail("empty text in a non-empty field", field.Key);
         if (value.empty()) return;
-        if (!field.values.empty() && !model::InEnum(value, field.values)) fail("text outside its value set", where(field, value));
-        if (!field.pattern.empty() && !matches(field.pattern, value)) fail("text not matching its pattern", where(field, value));
-        if (field.format == model::Format::DateTime && !model::ValidDateTime(value)) fail("invalid date-time", where(field, value));
-        if (field.format == model::Format::Date && !model::ValidISODate(value)) fail("invalid date", where(field, value));
+        if (!field.values.empty() && !model::InEnum(value, field.values))
+            fail("text outside its value set", where(field, value));
+        if (!field.pattern.empty() && !matches(field.pattern, value))
+            fail("text not matching its pattern", where(field, value));
+        if (field.format == model::Format::DateTime && !model::ValidDateTime(value))
+            fail("invalid date-time", where(field, value));
+        if (field.format == model::Format::Date && !model::ValidISODate(value))
+            fail("invalid date", where(field, value));
     } else if constexpr (std::is_same_v<T, bool>) {
     } else if constexpr (std::is_integral_v<T>) {
         if (field.nonNegative && value < 0) fail("negative number in a non-negative field", field.Key);

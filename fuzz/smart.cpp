@@ -19,14 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto s = ParseATAAttributes(in, ssd);
         if (s.has_value() == attrs.empty()) vadrelo::fuzz::fail("smart: success is at least one attribute");
         if (!s) continue;
-        if (s->TemperatureC && (*s->TemperatureC < 1 || *s->TemperatureC > 119)) vadrelo::fuzz::fail("smart: temperature");
+        if (s->TemperatureC && (*s->TemperatureC < 1 || *s->TemperatureC > 119))
+            vadrelo::fuzz::fail("smart: temperature");
         if (s->PowerOnHours && *s->PowerOnHours > 876000) vadrelo::fuzz::fail("smart: hours");
         if (s->WearPercentUsed && (!ssd || *s->WearPercentUsed < 0 || *s->WearPercentUsed > 99))
             vadrelo::fuzz::fail("smart: wear");
     }
     if (const auto h = ParseNVMeHealth(in)) {
         if (size < 144) vadrelo::fuzz::fail("nvme: short page accepted");
-        if (h->TemperatureC && (*h->TemperatureC < -49 || *h->TemperatureC > 149)) vadrelo::fuzz::fail("nvme: temperature");
+        if (h->TemperatureC && (*h->TemperatureC < -49 || *h->TemperatureC > 149))
+            vadrelo::fuzz::fail("nvme: temperature");
         if (h->PowerOnHours && *h->PowerOnHours > 876000) vadrelo::fuzz::fail("nvme: hours");
     }
     return 0;

@@ -28,8 +28,10 @@ struct Preset {
     bool wow64;
     const char* arch;
 };
-constexpr Preset kPresets[] = {
-    {5, 1, 2600, false, "x86"}, {6, 1, 7601, true, "amd64"}, {10, 0, 19045, true, "amd64"}, {10, 0, 22631, true, "arm64"}};
+constexpr Preset kPresets[] = {{5, 1, 2600, false, "x86"},
+                               {6, 1, 7601, true, "amd64"},
+                               {10, 0, 19045, true, "amd64"},
+                               {10, 0, 22631, true, "arm64"}};
 
 }  // namespace
 
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vadrelo::model::Sanitize(doc, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
     const std::string json = vadrelo::model::ToJSON(doc, false);
-    if (nlohmann::json::parse(json, nullptr, false).is_discarded()) vadrelo::fuzz::fail("system: JSON does not parse", json);
+    if (nlohmann::json::parse(json, nullptr, false).is_discarded())
+        vadrelo::fuzz::fail("system: JSON does not parse", json);
     return 0;
 }

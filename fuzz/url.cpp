@@ -16,7 +16,8 @@ namespace {
 void expectOpenable(std::string_view url, bool httpsOnly) {
     if (url.empty()) return;
     const bool https = url.starts_with("https://");
-    if (!https && (httpsOnly || !url.starts_with("http://"))) vadrelo::fuzz::fail("report address of another scheme", url);
+    if (!https && (httpsOnly || !url.starts_with("http://")))
+        vadrelo::fuzz::fail("report address of another scheme", url);
     for (unsigned char c : url)
         if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '`')
             vadrelo::fuzz::fail("report address with an unsafe byte", url);

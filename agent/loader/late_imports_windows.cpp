@@ -1,17 +1,17 @@
 // ws2_32 (curl's sockets) and crypt32 (the machine's certificate store) are KnownDLLs only on
 // releases after XP, so a static import of them could bind a same-named DLL from the program's
 // folder. shell32 is bound the same way for another reason: loading it costs start-up time and
-// memory, and the program needs it only for quoted command lines and a few later calls. Their import slots are defined here instead: the import libraries' entries are then
-// never linked, and each slot starts at a stub that loads the DLL by full path from the system
-// directory on first use and puts the real procedure in its place. The import check keeps
+// memory, and the program needs it only for quoted command lines and a few later calls. Their import slots are defined
+// here instead: the import libraries' entries are then never linked, and each slot starts at a stub that loads the DLL
+// by full path from the system directory on first use and puts the real procedure in its place. The import check keeps
 // the two out of the import table.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <windows.h>
 
-#include <wincrypt.h>
 #include <shellapi.h>
+#include <wincrypt.h>
 
 #include <cstddef>
 #include <type_traits>
@@ -49,8 +49,10 @@ struct Late<Entry, R(WINAPI*)(A...)> {
         }();
         // Without the system's copy the call fails as documented for it, and no other folder is tried.
         if (real == nullptr) {
-            if constexpr (std::is_void_v<R>) return;
-            else return static_cast<R>(Entry::failure);
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return static_cast<R>(Entry::failure);
         }
         InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&Entry::slot()), reinterpret_cast<void*>(real));
         return real(args...);
@@ -60,19 +62,19 @@ struct Late<Entry, R(WINAPI*)(A...)> {
 }  // namespace
 
 // LATE(library, procedure, argument bytes, result when the system's copy is missing; 0 for void)
-#define LATE(lib, fn, bytes, fails)                                                                       \
-    extern "C" decltype(&::fn) vadreloLate_##fn __asm__("__imp__" #fn "@" #bytes);                       \
-    namespace {                                                                                          \
-    struct Entry_##fn {                                                                                  \
-        static constexpr const wchar_t* library = lib;                                                   \
-        static constexpr const char* name = #fn;                                                         \
-        static constexpr auto failure = fails;                                                           \
-        static auto& slot() { return vadreloLate_##fn; }                                                 \
-    };                                                                                                   \
-    static_assert(ArgBytes<decltype(&::fn)>::value == bytes, #fn " takes other arguments");              \
-    }                                                                                                    \
-    extern "C" {                                                                                         \
-    decltype(&::fn) vadreloLate_##fn = &Late<Entry_##fn, decltype(&::fn)>::First;                       \
+#define LATE(lib, fn, bytes, fails)                                                         \
+    extern "C" decltype(&::fn) vadreloLate_##fn __asm__("__imp__" #fn "@" #bytes);          \
+    namespace {                                                                             \
+    struct Entry_##fn {                                                                     \
+        static constexpr const wchar_t* library = lib;                                      \
+        static constexpr const char* name = #fn;                                            \
+        static constexpr auto failure = fails;                                              \
+        static auto& slot() { return vadreloLate_##fn; }                                    \
+    };                                                                                      \
+    static_assert(ArgBytes<decltype(&::fn)>::value == bytes, #fn " takes other arguments"); \
+    }                                                                                       \
+    extern "C" {                                                                            \
+    decltype(&::fn) vadreloLate_##fn = &Late<Entry_##fn, decltype(&::fn)>::First;           \
     }
 
 #define WS2 L"ws2_32.dll"

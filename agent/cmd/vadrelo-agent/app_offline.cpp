@@ -14,7 +14,6 @@ namespace {
 
 using ui::Color;
 
-
 }  // namespace
 
 void intro(app& a) {
@@ -29,8 +28,8 @@ void intro(app& a) {
 
 std::string partName(const app& a, const std::string& section) {
     static const std::map<std::string, std::string> keys = {
-        {"system", "part.system"},       {"devices", "part.devices"},         {"disks", "part.disks"},
-        {"autostart", "part.autostart"}, {"applications", "part.apps"},       {"security", "part.security"},
+        {"system", "part.system"},       {"devices", "part.devices"},   {"disks", "part.disks"},
+        {"autostart", "part.autostart"}, {"applications", "part.apps"}, {"security", "part.security"},
     };
     auto it = keys.find(section);
     return it == keys.end() ? section : t(a, it->second);

@@ -94,7 +94,8 @@ TEST_F(Offline, FailedWriteToStandardOutputIsExitCode3) {
     EXPECT_EQ(runWith(preflight(), {"-offline"}, runOffline), 3);
     auto r = machine_.console.Record();
     std::string joined = r.err;  // wrapped to the width; joined again it is the whole text
-    for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n", at)) joined.replace(at, 2, " ");
+    for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n", at))
+        joined.replace(at, 2, " ");
     EXPECT_NE(joined.find("Soubor se nepodařilo uložit: write standard output: There is not enough space on the disk."),
               std::string::npos)
         << r.err;

@@ -2,10 +2,10 @@
 #include <optional>
 
 #include "api/new.hpp"
-#include "exit_code.hpp"
 #include "app.hpp"
 #include "app_offline.hpp"
 #include "build_settings.hpp"
+#include "exit_code.hpp"
 #include "model/json.hpp"
 #include "ui/report.hpp"
 #include "ui/text.hpp"

@@ -28,7 +28,7 @@ class Service {
 public:
     explicit Service(std::vector<std::string> switches) {
         std::vector<std::string> args = {VADRELO_PYTHON, (kRoot / "service" / "server.py").string(), "--port", "0",
-                                          "--quiet"};
+                                         "--quiet"};
         args.insert(args.end(), switches.begin(), switches.end());
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -139,7 +139,9 @@ TEST_F(Online, FullRunOpensTheReportInTheBrowser) {
                              "\r\n\r\nKód si poznamenejte pro případ, že budete potřebovat poradit.\r\n\r\n"))
         << out;
     EXPECT_TRUE(has(out, "Výsledky kontroly jsou uložené v souboru C:\\Out\\r.json\r\n")) << out;
-    EXPECT_TRUE(has(out, "Odesílám výsledky ke zpracování…\r\nPíšeme pro vás zprávu. Obvykle to trvá do jedné minuty… .")) << out;
+    EXPECT_TRUE(
+        has(out, "Odesílám výsledky ke zpracování…\r\nPíšeme pro vás zprávu. Obvykle to trvá do jedné minuty… ."))
+        << out;
     EXPECT_TRUE(has(out, "  ZPRÁVA O VAŠEM POČÍTAČI\r\n")) << out;
     ASSERT_EQ(machine_.browser.Opened().size(), 1u);
     const std::string url = machine_.browser.Opened()[0];
@@ -184,24 +186,50 @@ TEST_F(Online, Failures) {
         std::string want;     // the whole text, wrapping and colours left out
         bool address;
     } cases[] = {
-        {"machine limit", {"--rate-limit", "machine_limit"}, {}, 1, "\r\n\r\n{0E}Tento počítač",
-         "Tento počítač jste dnes už zkontrolovali několikrát. Další kontrolu zkuste prosím zítra.", false},
-        {"rate limited with details", {"--rate-limit", "too_many", "--rate-limit-on", "diagnostics"}, {"-debug"}, 1,
+        {"machine limit",
+         {"--rate-limit", "machine_limit"},
+         {},
+         1,
+         "\r\n\r\n{0E}Tento počítač",
+         "Tento počítač jste dnes už zkontrolovali několikrát. Další kontrolu zkuste prosím zítra.",
+         false},
+        {"rate limited with details",
+         {"--rate-limit", "too_many", "--rate-limit-on", "diagnostics"},
+         {"-debug"},
+         1,
          "{0E}Z vašeho připojení",
          "Z vašeho připojení k internetu proběhlo v krátké době hodně kontrol. Zkuste to prosím později znovu. "
          "Podrobnost pro technika: HTTP 429 (too_many): ",
          false},
-        {"upload refused", {"--redirect", "diagnostics"}, {}, 1, "{0C}Výsledky se",
+        {"upload refused",
+         {"--redirect", "diagnostics"},
+         {},
+         1,
+         "{0C}Výsledky se",
          "Výsledky se nepodařilo odeslat. Zkuste to prosím za chvíli znovu. "
          "Podrobnost pro technika: HTTP 302 (moved): the resource has moved",
          false},
-        {"report failed", {"--report-failed"}, {}, 1, "{0C}Zprávu se",
-         "Zprávu se tentokrát nepodařilo připravit. Zkuste to prosím později znovu.", false},
-        {"session unreadable", {"--oversized", "sessions"}, {}, 1, "{0C}Nepodařilo se",
+        {"report failed",
+         {"--report-failed"},
+         {},
+         1,
+         "{0C}Zprávu se",
+         "Zprávu se tentokrát nepodařilo připravit. Zkuste to prosím později znovu.",
+         false},
+        {"session unreadable",
+         {"--oversized", "sessions"},
+         {},
+         1,
+         "{0C}Nepodařilo se",
          "Nepodařilo se spojit se službou. Zkontrolujte prosím připojení k internetu a zkuste to znovu. "
          "Podrobnost pro technika: the answer of the server is too large",
          false},
-        {"unsafe report address", {"--unsafe-report-url", "space"}, {"-no-browser"}, 0, "  {0F}ZPRÁVA", "Co doporučujeme",
+        {"unsafe report address",
+         {"--unsafe-report-url", "space"},
+         {"-no-browser"},
+         0,
+         "  {0F}ZPRÁVA",
+         "Co doporučujeme",
          false},
     };
     for (const auto& c : cases) {

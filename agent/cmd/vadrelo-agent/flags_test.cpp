@@ -16,7 +16,8 @@ TEST(ParseFlags, Accepts) {
         {{"-server", "https://x.example"}, {"https://x.example", "", "", false, false, false, false}},
         {{"-server=https://a=b"}, {"https://a=b", "", "", false, false, false, false}},
         {{"--lang", "sk", "--offline"}, {defaultServer(), "sk", "", true, false, false, false}},
-        {{"-out", "-debug"}, {defaultServer(), "", "-debug", false, false, false, false}},  // a value may start with "-"
+        {{"-out", "-debug"},
+         {defaultServer(), "", "-debug", false, false, false, false}},  // a value may start with "-"
         {{"-out="}, {defaultServer(), "", "", false, false, false, false}},
         {{"-debug", "-no-browser"}, {defaultServer(), "", "", false, true, false, true}},
         {{"-debug=true", "-offline=false"}, {defaultServer(), "", "", false, false, false, true}},

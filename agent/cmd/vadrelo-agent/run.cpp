@@ -2,12 +2,12 @@
 
 #include <exception>
 
+#include "base/ascii.hpp"
 #include "exit_code.hpp"
 #include "i18n/i18n.hpp"
+#include "parse/unicode.hpp"
 #include "ui/text.hpp"
 #include "ui/utf8.hpp"
-#include "base/ascii.hpp"
-#include "parse/unicode.hpp"
 #include "version.hpp"
 #include "winapi/console.hpp"
 

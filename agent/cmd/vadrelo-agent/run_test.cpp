@@ -102,7 +102,9 @@ TEST(Run, CommandLineMistakes) {
         {{"-lang", "en"}, "cs", 2, "Neznámý jazyk „en“. Použijte cs nebo sk.\r\n"},
         {{"-lang", "en"}, "sk", 2, "Neznámy jazyk „en“. Použite cs alebo sk.\r\n"},
         {{"-lang", " \n x\ty "}, "cs", 2, "Neznámý jazyk „x y“. Použijte cs nebo sk.\r\n"},
-        {{"-lang", std::string(60, 'q')}, "cs", 2,
+        {{"-lang", std::string(60, 'q')},
+         "cs",
+         2,
          "Neznámý jazyk „" + std::string(39, 'q') + "…“. Použijte cs nebo sk.\r\n"},
     };
     for (const auto& c : cases) {
@@ -145,8 +147,8 @@ TEST(Run, SimplePunctuationBeforeWindows10) {
     struct Case {
         std::string family;
         bool simple;
-    } cases[] = {{"11", false}, {"10", false}, {"8.1", true}, {"7", true}, {"xp", true},
-                 {"server", true}, {"unknown", true}, {"", true}};
+    } cases[] = {{"11", false}, {"10", false},    {"8.1", true},     {"7", true},
+                 {"xp", true},  {"server", true}, {"unknown", true}, {"", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
         ConsoleMachine sc;
@@ -195,7 +197,8 @@ TEST(Run, FailureHandlerReportsAndExitsOne) {
         EXPECT_EQ(runWith(preflight("11", "sk"), {}, c.guided), 1);
         EXPECT_EQ(sc.Record().out,
                   "\r\nProgram narazil na nečakanú chybu. Skúste ho, prosím, spustiť znova.\r\n"
-                  "Podrobnosť pre technika: " + c.detail + "\r\n");
+                  "Podrobnosť pre technika: " +
+                      c.detail + "\r\n");
     }
 }
 

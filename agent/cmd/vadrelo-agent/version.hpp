@@ -14,7 +14,7 @@ std::chrono::system_clock::time_point builtAt();
 
 namespace detail {
 struct BuildSettings {
-  std::string_view Version, Flavour, Toolchain, BuildTime;
+    std::string_view Version, Flavour, Toolchain, BuildTime;
 };
 std::string versionLine(const BuildSettings& settings);
 std::chrono::system_clock::time_point builtAt(std::string_view buildTime);

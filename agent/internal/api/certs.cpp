@@ -97,8 +97,7 @@ base::Status<> CertList::AddConcatenatedDER(std::string_view bytes) {
         unsigned char* start = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
         unsigned char* p = start;
         size_t len = 0;
-        int rc = mbedtls_asn1_get_tag(&p, start + bytes.size(), &len,
-                                      MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
+        int rc = mbedtls_asn1_get_tag(&p, start + bytes.size(), &len, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
         if (rc != 0) return base::TextError(MbedError(rc));
         size_t total = static_cast<size_t>(p - start) + len;
         if (auto added = AddDER(bytes.substr(0, total)); !added.ok()) return added;

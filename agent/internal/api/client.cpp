@@ -89,14 +89,14 @@ Result<Reply> Client::call(std::string_view method, std::string_view path, std::
         if (!token.empty()) req.headers.emplace_back("Authorization", "Bearer " + std::string(token));
         req.body = std::string(body);
 
-        Result<Reply> ex = http_->Do(req, kMaxBody + 1);
+        Result<Reply> ex = http_->Do(req, MaxBody + 1);
         if (!ex) {
             last = ex.error();
             // A wrong clock does not mend itself within the retry waits.
             if (last.kind == KindClock) return last;
             continue;
         }
-        if (ex->body.size() > kMaxBody) return MakeError(KindProtocol, "the answer of the server is too large");
+        if (ex->body.size() > MaxBody) return MakeError(KindProtocol, "the answer of the server is too large");
         if (retryStatus(ex->status)) {
             last = httpError(ex->status, ex->body);
             continue;
@@ -204,7 +204,7 @@ bool validSessionCode(std::string_view code) {
 }
 
 bool validToken(std::string_view token) {
-    if (token.empty() || token.size() > kMaxTokenLength) return false;
+    if (token.empty() || token.size() > MaxTokenLength) return false;
     return std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
 }
 

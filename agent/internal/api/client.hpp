@@ -15,7 +15,7 @@
 
 namespace vadrelo::api {
 
-inline constexpr std::size_t kMaxBody = 4194304;  // largest accepted answer body
+inline constexpr std::size_t MaxBody = 4194304;  // largest accepted answer body
 
 struct Session {
     std::string Code;
@@ -41,8 +41,8 @@ public:
                                      const std::function<void()>& progress);
 
     // At most three attempts; transport errors and 502/503/504 are retried after 2 s and 4 s.
-    Result<Reply> call(std::string_view method, std::string_view path, std::string_view token,
-                       std::string_view body, bool compressed);
+    Result<Reply> call(std::string_view method, std::string_view path, std::string_view token, std::string_view body,
+                       bool compressed);
     Result<std::string> endpoint(std::string_view path) const;
 
     const URL& base() const { return base_; }
@@ -60,7 +60,7 @@ bool validSessionCode(std::string_view code);
 
 // The token goes verbatim into a header line: only visible ASCII, so that it cannot
 // end the line or add one, and not longer than a header a server would take.
-inline constexpr std::size_t kMaxTokenLength = 4096;
+inline constexpr std::size_t MaxTokenLength = 4096;
 bool validToken(std::string_view token);
 
 // KindHTTP with the server's error code and message when the body carries them, else

@@ -86,7 +86,9 @@ TEST(Call, TransportErrors) {
         {"clock not retried", {"x509: the clock is wrong"}, KindClock, 1},
         // The kind decides, not the wording.
         {"validity wording without the kind is retried",
-         {"x509: certificate has expired or is not yet valid", "x", "connect: refused"}, KindNetwork, 3},
+         {"x509: certificate has expired or is not yet valid", "x", "connect: refused"},
+         KindNetwork,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +104,7 @@ TEST(Call, TransportErrors) {
 
 TEST(Call, OversizedBodyIsProtocolErrorWithoutRetry) {
     Fixture f;
-    f.http->answer(200, std::string(kMaxBody + 10, 'x'));
+    f.http->answer(200, std::string(MaxBody + 10, 'x'));
     auto r = f.client.call("GET", "/x", "", "", false);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, KindProtocol);
@@ -110,7 +112,7 @@ TEST(Call, OversizedBodyIsProtocolErrorWithoutRetry) {
     EXPECT_EQ(f.http->requests.size(), 1u);
 
     Fixture g;
-    g.http->answer(200, std::string(kMaxBody, 'x'));
+    g.http->answer(200, std::string(MaxBody, 'x'));
     EXPECT_TRUE(g.client.call("GET", "/x", "", "", false).ok());
 }
 
@@ -151,10 +153,14 @@ TEST(CreateSession, PollIntervalIsClamped) {
         const char* field;
         milliseconds want;
     } cases[] = {
-        {R"(,"poll_interval_ms":100)", 500ms},     {R"(,"poll_interval_ms":60000)", 30000ms},
-        {"", 2000ms},                              {R"(,"poll_interval_ms":0)", 2000ms},
-        {R"(,"poll_interval_ms":-7)", 2000ms},     {R"(,"poll_interval_ms":1500)", 1500ms},
-        {R"(,"poll_interval_ms":null)", 2000ms},   {R"(,"poll_interval_ms":9223372036854775807)", 30000ms},
+        {R"(,"poll_interval_ms":100)", 500ms},
+        {R"(,"poll_interval_ms":60000)", 30000ms},
+        {"", 2000ms},
+        {R"(,"poll_interval_ms":0)", 2000ms},
+        {R"(,"poll_interval_ms":-7)", 2000ms},
+        {R"(,"poll_interval_ms":1500)", 1500ms},
+        {R"(,"poll_interval_ms":null)", 2000ms},
+        {R"(,"poll_interval_ms":9223372036854775807)", 30000ms},
         {R"(,"poll_interval_ms":-9223372036854775808)", 2000ms},
     };
     for (const auto& c : cases) {
@@ -233,9 +239,16 @@ TEST(ValidSessionCode, Table) {
         std::string code;
         bool want;
     } cases[] = {
-        {"Ab-12-xY", true}, {"a", true},      {std::string(32, 'a'), true}, {std::string(33, 'a'), false},
-        {"", false},        {"A_B", false},   {"A B", false},               {"Ä", false},
-        {"a/b", false},     {"a.b", false},
+        {"Ab-12-xY", true},
+        {"a", true},
+        {std::string(32, 'a'), true},
+        {std::string(33, 'a'), false},
+        {"", false},
+        {"A_B", false},
+        {"A B", false},
+        {"Ä", false},
+        {"a/b", false},
+        {"a.b", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -249,8 +262,8 @@ TEST(ValidToken, Table) {
         bool want;
     } cases[] = {
         {"eyJhbGciOi.J9-_~!", true},
-        {std::string(kMaxTokenLength, 'a'), true},
-        {std::string(kMaxTokenLength + 1, 'a'), false},
+        {std::string(MaxTokenLength, 'a'), true},
+        {std::string(MaxTokenLength + 1, 'a'), false},
         {"", false},
         {"a\rb", false},
         {"a\nb", false},
@@ -387,13 +400,16 @@ TEST(PollReport, Outcomes) {
 // the session answer alike.
 TEST(PollReport, InvalidTextIsDecodedLeniently) {
     Fixture f;
-    f.http->answer(200, "{\"status\":\"ready\",\"report\":{\"overall\":\"green\",\"headline\":\"Disk \xFF OK\","
-                        "\"summary\":\"a\\ud800b\"}}");
+    f.http->answer(200,
+                   "{\"status\":\"ready\",\"report\":{\"overall\":\"green\",\"headline\":\"Disk \xFF OK\","
+                   "\"summary\":\"a\\ud800b\"}}");
     auto r = f.client.PollReport(f.session(), 0ms, nullptr);
     ASSERT_TRUE(r.ok()) << r.error().Text();
     EXPECT_EQ(r->Overall, "green");
     EXPECT_EQ(r->Headline, "Disk \xEF\xBF\xBD OK");
-    EXPECT_EQ(r->Summary, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(r->Summary,
+              "a\xEF\xBF\xBD"
+              "b");
 
     Fixture g;
     g.http->answer(200, "{\"session_code\":\"AB-12\",\"token\":\"tok\",\"report_url\":\"https://r.example/\xC3\"}");

@@ -53,7 +53,7 @@ struct Transfer {
     bool truncated = false;
     Phases phases;
     const char* overrun = nullptr;  // the time-out text of the phase that ran past its limit
-    bool outOfMemory = false;  // a callback could not allocate and stopped the transfer
+    bool outOfMemory = false;       // a callback could not allocate and stopped the transfer
 };
 
 // The callbacks run inside curl and mbedTLS, which are C: an exception must not leave them.
@@ -221,7 +221,8 @@ private:
     // The certificate check's own kind survives; everything else is a network failure.
     Error failure(CURLcode rc, const char* errbuf, const Transfer& t) const {
         if (t.outOfMemory) return MakeError(KindNetwork, "out of memory");
-        if (verifyError_) return MakeError(verifyError_->kind, "tls: failed to verify certificate: " + verifyError_->message);
+        if (verifyError_)
+            return MakeError(verifyError_->kind, "tls: failed to verify certificate: " + verifyError_->message);
         if (t.overrun) return MakeError(KindNetwork, t.overrun);
         if (rc == CURLE_OPERATION_TIMEDOUT)
             return MakeError(KindNetwork, std::string("timeout: ") + (*errbuf ? errbuf : "request timed out"));

@@ -13,7 +13,7 @@ namespace vadrelo::api {
 
 struct Options {
     std::string Server;
-    std::string PinnedCA;  // DER certificates, concatenated
+    std::string PinnedCA;                               // DER certificates, concatenated
     std::chrono::system_clock::time_point BuildTime{};  // zero: no lower bound for the clock
     std::string UserAgent;
     std::string RootsFile;  // outside Windows: the PEM bundle standing in for the system roots

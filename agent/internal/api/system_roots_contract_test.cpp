@@ -102,7 +102,13 @@ TEST(SystemRoots, ClockErrorOnlyForAChainTrustedAtTheRightTime) {
     } cases[] = {
         {"pinned, expired", 2200, "contract.test", {der(kLeaf)}, true, KindClock, "expired or is not yet valid"},
         {"pinned, not yet valid", 1999, "contract.test", {der(kLeaf)}, true, KindClock, "expired or is not yet valid"},
-        {"pinned, expired, other name", 2200, "other.test", {der(kLeaf)}, true, KindNetwork, "not valid for other.test"},
+        {"pinned, expired, other name",
+         2200,
+         "other.test",
+         {der(kLeaf)},
+         true,
+         KindNetwork,
+         "not valid for other.test"},
         {"not pinned, expired", 2200, "contract.test", {der(kLeaf)}, false, KindNetwork, "unknown authority"},
     };
     for (const auto& c : cases) {

@@ -111,7 +111,8 @@ Error describe(uint32_t flags, std::string_view host, system_clock::time_point a
 }  // namespace
 
 Error ClockError(system_clock::time_point at) {
-    return MakeError(KindClock, "x509: certificate has expired or is not yet valid: current time " + parse::FormatRFC3339(at));
+    return MakeError(KindClock,
+                     "x509: certificate has expired or is not yet valid: current time " + parse::FormatRFC3339(at));
 }
 
 Error TrustError(std::string text) { return MakeError(KindNetwork, std::move(text)); }

@@ -27,18 +27,16 @@ WallClock ClockNotBefore(WallClock now, std::chrono::system_clock::time_point bu
 
 // A failure is KindClock when the chain would be trusted at another time, else KindNetwork;
 // a chain that does not end at a trusted root is never KindClock.
-Status verifyChain(const std::vector<std::string>& rawCerts, std::string_view host,
-                                       const TrustConfig& config);
+Status verifyChain(const std::vector<std::string>& rawCerts, std::string_view host, const TrustConfig& config);
 
 // One verification with mbedTLS against the given roots (chain: leaf first, then the
 // intermediates); shared by the pinned step and the roots-file stand-in.
 Status VerifyWithRoots(const CertList& chain, const CertList& roots, std::string_view host,
-                                           std::optional<std::chrono::system_clock::time_point> at);
+                       std::optional<std::chrono::system_clock::time_point> at);
 
 // The system step: the Windows chain engine, or the roots file elsewhere.
 Status VerifyWithSystemRoots(const std::vector<std::string>& rawCerts, std::string_view host,
-                                                 std::optional<std::chrono::system_clock::time_point> at,
-                                                 const std::string& rootsFile);
+                             std::optional<std::chrono::system_clock::time_point> at, const std::string& rootsFile);
 
 // A certificate outside its validity at the given time (KindClock).
 Error ClockError(std::chrono::system_clock::time_point at);

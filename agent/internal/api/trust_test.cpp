@@ -41,20 +41,19 @@ public:
     explicit Pki(fs::path dir) : dir_(std::move(dir)) {}
 
     void makeCA(const std::string& name) {
-        run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 -subj '/CN=" +
-            name + "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign" +
-            " -keyout " + p(name + ".key") + " -out " + p(name + ".pem"));
+        run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 -subj '/CN=" + name +
+            "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign" + " -keyout " +
+            p(name + ".key") + " -out " + p(name + ".pem"));
         run("openssl x509 -in " + p(name + ".pem") + " -outform DER -out " + p(name + ".der"));
     }
 
     // A server certificate for host (san: "DNS:name" or "IP:address") signed by ca, valid
     // for two days from now.
-    void makeServer(const std::string& name, const std::string& ca, const std::string& host,
-                    const std::string& san) {
-        std::ofstream(dir_ / (name + ".ext")) << "subjectAltName=" << san
-                                              << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
-        run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + host +
-            "' -keyout " + p(name + ".key") + " -out " + p(name + ".csr"));
+    void makeServer(const std::string& name, const std::string& ca, const std::string& host, const std::string& san) {
+        std::ofstream(dir_ / (name + ".ext"))
+            << "subjectAltName=" << san << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
+        run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + host + "' -keyout " +
+            p(name + ".key") + " -out " + p(name + ".csr"));
         run("openssl x509 -req -in " + p(name + ".csr") + " -CA " + p(ca + ".pem") + " -CAkey " + p(ca + ".key") +
             " -CAcreateserial -days 2 -extfile " + p(name + ".ext") + " -out " + p(name + ".pem"));
     }
@@ -98,11 +97,15 @@ bool accepting(int port) {
 class Service {
 public:
     Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) : port_(freePort()) {
-        std::vector<std::string> args = {VADRELO_PYTHON,   (kRoot / "service" / "server.py").string(),
-                                          "--port",    std::to_string(port_),
-                                          "--quiet",   "--tls-cert",
-                                          pki.p(cert + ".pem"), "--tls-key",
-                                          pki.p(cert + ".key")};
+        std::vector<std::string> args = {VADRELO_PYTHON,
+                                         (kRoot / "service" / "server.py").string(),
+                                         "--port",
+                                         std::to_string(port_),
+                                         "--quiet",
+                                         "--tls-cert",
+                                         pki.p(cert + ".pem"),
+                                         "--tls-key",
+                                         pki.p(cert + ".key")};
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -286,7 +289,7 @@ protected:
         req.url = url + "/api/v1/sessions";
         req.headers = {{"Content-Type", "application/json"}};
         req.body = R"({"agent":{"build":"b","version":"v"},"locale":"cs","os_family":"10"})";
-        return http.value()->Do(req, kMaxBody + 1);
+        return http.value()->Do(req, MaxBody + 1);
     }
 };
 

@@ -86,8 +86,7 @@ Result<URL> ParseServer(std::string_view text) {
     std::string_view auth = authority(raw, out.scheme);
     if ((out.scheme != "http" && out.scheme != "https") || out.host.empty() || auth.empty())
         return MakeError(KindProtocol, "the server address must start with http:// or https://");
-    if (hasUserInfo(u.Get(), auth))
-        return MakeError(KindProtocol, "the server address must not contain a user name");
+    if (hasUserInfo(u.Get(), auth)) return MakeError(KindProtocol, "the server address must not contain a user name");
     out.port = part(u.Get(), CURLUPART_PORT);
 
     std::string path = part(u.Get(), CURLUPART_PATH);
@@ -107,10 +106,14 @@ std::string SafeReportURL(std::string_view url, std::string_view serverScheme) {
     for (unsigned char c : raw) {
         if (c <= 0x20 || c == 0x7F) return {};
         switch (c) {
-        case '"': case '<': case '>': case '\\': case '^': case '`': case '|':
-            return {};
-        default:
-            break;
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '|': return {};
+        default: break;
         }
     }
     UrlHandle u(curl_url());

@@ -85,7 +85,9 @@ TEST(SafeReportURL, Table) {
         {"/relative/path", "https", ""},
         {"", "https", ""},
         {"https://r.example/" + std::string(1990, 'a'), "https", ""},
-        {"https://e\x88" "ample.org/", "https", ""},
+        {"https://e\x88"
+         "ample.org/",
+         "https", ""},
         {"https://\xC3\xA9xample.org/", "https", ""},
         {"https://r.example/zpr\xC3\xA1va?k=\xFF", "https", "https://r.example/zpr%C3%A1va?k=%FF"},
     };

@@ -9,9 +9,7 @@ std::string typeName(const Arg& a) {
     return "string";
 }
 
-std::string valueText(const Arg& a) {
-    return a.isInt() ? std::to_string(a.integer()) : std::string(a.text());
-}
+std::string valueText(const Arg& a) { return a.isInt() ? std::to_string(a.integer()) : std::string(a.text()); }
 
 // Writes one argument for a verb, or the marker of a verb that does not fit it.
 void appendArg(std::string& out, char verb, const Arg& a) {

@@ -36,7 +36,7 @@ TEST_F(ScopedTest, ClosesEachHandleOnceWhateverPathItTakes) {
         c = std::move(c);  // self-move keeps the handle
         EXPECT_EQ(c.Get(), 3);
         ScopedInt d(4);
-        d.Reset(5);  // closes 4
+        d.Reset(5);        // closes 4
         *d.Receive() = 6;  // closes 5
         ScopedInt e(7);
         EXPECT_EQ(e.Release(), 7);  // never closed
@@ -45,7 +45,10 @@ TEST_F(ScopedTest, ClosesEachHandleOnceWhateverPathItTakes) {
 }
 
 TEST_F(ScopedTest, EmptyHandleIsNeverClosed) {
-    { ScopedInt a, b(-1); a.Reset(); }
+    {
+        ScopedInt a, b(-1);
+        a.Reset();
+    }
     EXPECT_TRUE(closed.empty());
 }
 

@@ -13,8 +13,9 @@ void throwOutOfAThread() {
 }
 
 TEST(TerminateDeathTest, NamesTheExceptionAndItsText) {
-    EXPECT_DEATH(throwOutOfAThread(),
-                 "terminate called after throwing an instance of '.*runtime_error'\\s+what\\(\\): +the disk walk broke");
+    EXPECT_DEATH(
+        throwOutOfAThread(),
+        "terminate called after throwing an instance of '.*runtime_error'\\s+what\\(\\): +the disk walk broke");
 }
 
 TEST(TerminateDeathTest, WithoutAnExceptionSaysSo) {

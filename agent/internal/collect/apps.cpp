@@ -1,6 +1,5 @@
 #include "collect/apps.hpp"
 
-
 #include "base/ascii.hpp"
 #include "base/unique_list.hpp"
 #include "collect/local_paths.hpp"

@@ -98,7 +98,8 @@ TEST_F(AppsTest, StorePackagesWithinTheirCaps) {
     const auto pkg = [&](int i) {
         const std::string full = "Contoso.App" + std::to_string(i) + "_1.0.0.0_x64__abc";
         m.registry.SetString(HKeyCurrentUser, kPackages + full, "DisplayName", "App " + std::to_string(i));
-        m.registry.SetString(HKeyCurrentUser, kPackages + full, "PackageRootFolder", "C:\\Program Files\\WindowsApps\\" + full);
+        m.registry.SetString(HKeyCurrentUser, kPackages + full, "PackageRootFolder",
+                             "C:\\Program Files\\WindowsApps\\" + full);
     };
     for (int i = 0; i < 301; ++i) pkg(i);
     {
@@ -106,14 +107,16 @@ TEST_F(AppsTest, StorePackagesWithinTheirCaps) {
         EXPECT_EQ(storeApps(ctx, e).size(), 300u);
     }
     // The list as a whole stays within 5000 with the Store apps after the desktop ones.
-    for (int i = 0; i < 4998; ++i) app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "Desk " + std::to_string(i));
+    for (int i = 0; i < 4998; ++i)
+        app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "Desk " + std::to_string(i));
     winapi::fake::FakeMachineScope scope(m);
     const auto apps = run(ctx, e);
     ASSERT_EQ(apps.size(), 5000u);
     EXPECT_EQ(apps.back().Kind, "store");
     Context spent("applications", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(storeApps(spent, e).empty());
-    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
 }
 
 TEST_F(AppsTest, WhichEntriesAreListed) {
@@ -179,17 +182,20 @@ TEST_F(AppsTest, ErrorsOfTheSection) {
     {
         winapi::fake::FakeMachineScope scope(m);
         EXPECT_TRUE(run(ctx, e).empty());
-        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"applications: Seznam nainstalovaných programů nelze přečíst."});
+        EXPECT_EQ(testutil::entries(ctx),
+                  std::vector<std::string>{"applications: Seznam nainstalovaných programů nelze přečíst."});
     }
     app(HKeyLocalMachine, kUninstall, "A", "A");
     winapi::fake::FakeMachineScope scope(m);
     Context spent("applications", Clock::now() - std::chrono::seconds(1));
     EXPECT_TRUE(run(spent, e).empty());
-    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"applications: Časový limit vypršel, seznam programů není úplný."});
 }
 
 TEST_F(AppsTest, AtMost5000) {
-    for (int i = 0; i < 5010; ++i) app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "App " + std::to_string(i));
+    for (int i = 0; i < 5010; ++i)
+        app(HKeyLocalMachine, kUninstall, "K" + std::to_string(i), "App " + std::to_string(i));
     winapi::fake::FakeMachineScope scope(m);
     EXPECT_EQ(run(ctx, e).size(), 5000u);
 }
@@ -234,9 +240,9 @@ TEST_F(AppsTest, StoreApps) {
 }
 
 TEST(VersionLess, IsAStrictWeakOrder) {
-    const std::vector<std::string> versions = {"",    "0",      "1",          "1.0",     "1..2",   "1.2",     "1.9.0.0",
-                                               "1.10", "1.10.0.0", "-1",        "a.b",     "2",      "10",
-                                               "99999999999", "1.2.3.4.5", " 3 ", "1.02"};
+    const std::vector<std::string> versions = {"",        "0",           "1",         "1.0", "1..2", "1.2",
+                                               "1.9.0.0", "1.10",        "1.10.0.0",  "-1",  "a.b",  "2",
+                                               "10",      "99999999999", "1.2.3.4.5", " 3 ", "1.02"};
     for (const auto& a : versions) {
         EXPECT_FALSE(versionLess(a, a)) << a;
         for (const auto& b : versions) {

@@ -32,7 +32,11 @@ struct CheckerTest : ::testing::Test {
 
 TEST_F(CheckerTest, Inspect) {
     winapi::fake::FakeMachineScope scope(m);
-    struct Case { const char* command; std::string publisher; std::optional<bool> exists; };
+    struct Case {
+        const char* command;
+        std::string publisher;
+        std::optional<bool> exists;
+    };
     const Case cases[] = {
         {"C:\\Program Files\\App\\app.exe --tray", "App s.r.o.", true},
         {"\"C:\\Program Files\\App\\app.exe\" --tray", "App s.r.o.", true},
@@ -75,7 +79,7 @@ TEST_F(CheckerTest, LookupsAreCachedPerView) {
     EXPECT_FALSE(fc.lookup("C:\\Late\\late.exe", true).exists);
     m.files.AddFile("C:\\Late\\late.exe");
     EXPECT_FALSE(fc.lookup("c:\\late\\LATE.exe", true).exists);  // the first answer stands
-    EXPECT_TRUE(fc.lookup("C:\\Late\\late.exe", false).exists);   // the other view is its own
+    EXPECT_TRUE(fc.lookup("C:\\Late\\late.exe", false).exists);  // the other view is its own
 }
 
 TEST_F(CheckerTest, NativeViewSeesTheRealSystem32) {

@@ -71,7 +71,7 @@ Entries autostartFolders(Context& ctx, const environment& e, fileChecker& fc) {
         });
         if (!listed.ok()) ctx.Fail("startup_folder", "Složku Po spuštění nelze přečíst: " + shortError(listed));
         if (sink.capped()) {
-            ctx.Fail("startup_folder", capMessage);
+            ctx.Fail("startup_folder", CapMessage);
             break;
         }
     }

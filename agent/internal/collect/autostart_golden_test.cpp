@@ -10,13 +10,15 @@ using testutil::GoldenCase;
 class AutostartGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(AutostartGoldenTest, List) {
-    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "autostart"),
-                           testutil::goldenBranch(GetParam(), "autostart", std::chrono::seconds(40), collectAutostartOn,
-                                                  {"autostart"}));
+    testutil::ExpectGolden(
+        testutil::goldenPath(GetParam(), "autostart"),
+        testutil::goldenBranch(GetParam(), "autostart", std::chrono::seconds(40), collectAutostartOn, {"autostart"}));
 }
 
 // The service manager refuses the list: services come from the registry, by key name.
-void noServiceManager(winapi::fake::FakeMachine& m) { m.services.error = winapi::SystemError(winapi::ErrorAccessDenied); }
+void noServiceManager(winapi::fake::FakeMachine& m) {
+    m.services.error = winapi::SystemError(winapi::ErrorAccessDenied);
+}
 
 INSTANTIATE_TEST_SUITE_P(Machines, AutostartGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);
 INSTANTIATE_TEST_SUITE_P(Variants, AutostartGoldenTest,

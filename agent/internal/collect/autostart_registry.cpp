@@ -112,8 +112,8 @@ Entries autostartRegistry(Context& ctx, const environment& e, fileChecker& fc) {
         capped[rk.source == "registry_runonce"] |= sink.capped();
         if (timedOut) break;
     }
-    if (capped[0]) ctx.Fail("registry_run", capMessage);
-    if (capped[1]) ctx.Fail("registry_runonce", capMessage);
+    if (capped[0]) ctx.Fail("registry_run", CapMessage);
+    if (capped[1]) ctx.Fail("registry_runonce", CapMessage);
     if (timedOut) ctx.Fail("registry_run", "Časový limit vypršel, seznam položek klíčů Run není úplný.");
     return out;
 }

@@ -101,7 +101,7 @@ Entries autostartServices(Context& ctx, const environment&, fileChecker& fc) {
         const winapi::Key key = services.OpenSubKey(names[i], winapi::ViewNative);
         if (!key || !startsItself(key)) continue;
         if (!sink.room()) {
-            ctx.Fail("services", capMessage);
+            ctx.Fail("services", CapMessage);
             break;
         }
         serviceEntry(key, names[i], manager, sink);

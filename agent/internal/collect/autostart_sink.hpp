@@ -26,7 +26,7 @@ inline constexpr size_t MaxTaskEntries = 300;  // task definitions, or the job f
 inline constexpr size_t NoCap = std::numeric_limits<size_t>::max();
 
 // The error entry of a source that a cap stopped, so that what is missing is not silent.
-inline constexpr const char* capMessage = "Položek je příliš mnoho, seznam není úplný.";
+inline constexpr const char* CapMessage = "Položek je příliš mnoho, seznam není úplný.";
 
 // What every entry of one place shares.
 struct entryPlace {

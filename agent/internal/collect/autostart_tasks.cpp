@@ -149,7 +149,7 @@ Entries autostartTasks(Context& ctx, const environment& e, fileChecker& fc) {
         ctx.Fail("scheduled_tasks", "Některé naplánované úlohy nelze bez práv správce přečíst.");
     }
     if (w.timedOut) ctx.Fail("scheduled_tasks", "Časový limit vypršel, seznam naplánovaných úloh není úplný.");
-    if (w.capped) ctx.Fail("scheduled_tasks", capMessage);
+    if (w.capped) ctx.Fail("scheduled_tasks", CapMessage);
     return std::move(w.out);
 }
 
@@ -165,7 +165,7 @@ Entries autostartJobs(Context& ctx, const environment& e, fileChecker& fc) {
         return true;
     });
     if (!listed.ok()) ctx.Fail("scheduled_tasks", "Naplánované úlohy nelze přečíst: " + shortError(listed));
-    if (sink.capped()) ctx.Fail("scheduled_tasks", capMessage);
+    if (sink.capped()) ctx.Fail("scheduled_tasks", CapMessage);
     return out;
 }
 

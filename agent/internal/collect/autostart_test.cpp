@@ -6,9 +6,9 @@
 #include <functional>
 #include <map>
 
+#include "collect/system_fixture_test.hpp"
 #include "parse/lnk_writer_test.hpp"
 #include "parse/tasks_writer_test.hpp"
-#include "collect/system_fixture_test.hpp"
 #include "winapi/fake/install.hpp"
 #include "winapi/volume.hpp"
 
@@ -22,7 +22,7 @@ const char* const kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char* const kApprovedRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char* const kStartupDir = "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
-const char* const services = "SYSTEM\\CurrentControlSet\\Services";
+const char* const kServices = "SYSTEM\\CurrentControlSet\\Services";
 
 struct AutostartTest : ::testing::Test {
     AutostartTest() {
@@ -64,7 +64,13 @@ TEST_F(AutostartTest, RunKeysBothViewsWithApprovals) {
         e.minor = major == 6 ? 1 : 0;
         fileChecker fc(e);
         const Entries got = autostartRegistry(ctx, e, fc);
-        struct Want { const char* name; const char* location; const char* source; const char* scope; bool enabled; };
+        struct Want {
+            const char* name;
+            const char* location;
+            const char* source;
+            const char* scope;
+            bool enabled;
+        };
         const Want want[] = {
             {"Tray", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "machine", true},
             {"(Default)", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "machine", true},
@@ -72,8 +78,8 @@ TEST_F(AutostartTest, RunKeysBothViewsWithApprovals) {
              "machine", true},
             {"OneDrive", "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "user", major == 6},
             {"Once", "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "registry_runonce", "user", true},
-            {"Tray", "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run",
-             "machine", true},
+            {"Tray", "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", "registry_run", "machine",
+             true},
         };
         ASSERT_EQ(got.size(), std::size(want));
         for (size_t i = 0; i < got.size(); ++i) {
@@ -109,11 +115,18 @@ TEST_F(AutostartTest, Winlogon) {
     const char* wl = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
     // Each reported value as "root:name=command|facts", facts being the judged program's
     // file_exists (1, 0 or -) and publisher.
-    struct Case { const char* shell; const char* userinit; const char* userShell; std::vector<std::string> want; };
+    struct Case {
+        const char* shell;
+        const char* userinit;
+        const char* userShell;
+        std::vector<std::string> want;
+    };
     const Case cases[] = {
         {"Explorer.exe", "C:\\Windows\\system32\\userinit.exe,", nullptr, {}},
         {"explorer.exe", " userinit.exe , ", "explorer.exe", {"HKCU:Shell=explorer.exe|1Microsoft Corporation"}},
-        {"explorer.exe evil.exe", "C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,", nullptr,
+        {"explorer.exe evil.exe",
+         "C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,",
+         nullptr,
          {"HKLM:Shell=explorer.exe evil.exe|1Microsoft Corporation",
           "HKLM:Userinit=C:\\Windows\\system32\\userinit.exe,C:\\evil.exe,|0"}},
         {"", "", "", {}},
@@ -122,12 +135,18 @@ TEST_F(AutostartTest, Winlogon) {
         {"\"%windir%\\EXPLORER.EXE\"", "C:\\WINDOWS\\System32\\USERINIT.EXE", nullptr, {}},
         {"\\Windows\\explorer.exe", "userinit.exe,,", nullptr, {}},
         // Every program of the list counts: the first that is not the Windows one is judged.
-        {"C:\\Windows\\explorer.exe,C:\\evil\\shell.exe", "userinit.exe,C:\\evil\\evil.exe", nullptr,
+        {"C:\\Windows\\explorer.exe,C:\\evil\\shell.exe",
+         "userinit.exe,C:\\evil\\evil.exe",
+         nullptr,
          {"HKLM:Shell=C:\\Windows\\explorer.exe,C:\\evil\\shell.exe|0",
           "HKLM:Userinit=userinit.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
-        {"C:\\Windows\\system32\\explorer.exe", "C:\\Windows\\userinit.exe,", nullptr,
+        {"C:\\Windows\\system32\\explorer.exe",
+         "C:\\Windows\\userinit.exe,",
+         nullptr,
          {"HKLM:Shell=C:\\Windows\\system32\\explorer.exe|0", "HKLM:Userinit=C:\\Windows\\userinit.exe,|0"}},
-        {"explorer.exe", "userinit.exe", "C:\\Windows\\explorer.exe,C:\\evil\\evil.exe",
+        {"explorer.exe",
+         "userinit.exe",
+         "C:\\Windows\\explorer.exe,C:\\evil\\evil.exe",
          {"HKCU:Shell=C:\\Windows\\explorer.exe,C:\\evil\\evil.exe|1Evil Ltd"}},
     };
     for (const auto& c : cases) {
@@ -200,7 +219,12 @@ TEST_F(AutostartTest, StartupFolders) {
     fileChecker fc(e);
     Entries got = autostartFolders(ctx, e, fc);
     std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
-    struct Want { const char* name; std::string command; bool enabled; std::optional<bool> exists; };
+    struct Want {
+        const char* name;
+        std::string command;
+        bool enabled;
+        std::optional<bool> exists;
+    };
     const Want want[] = {
         {".hidden", "\"" + dir + "\\.hidden\"", true, true},
         {"App", "\"C:\\Program Files\\App\\app.exe\" --autostart", true, true},
@@ -240,7 +264,7 @@ TEST_F(AutostartTest, StartupFolderThatCannotBeListed) {
 
 void addService(winapi::fake::FakeRegistry& r, const std::string& name, std::optional<uint32_t> start, uint32_t type,
                 const std::string& image) {
-    const std::string key = std::string(services) + "\\" + name;
+    const std::string key = std::string(kServices) + "\\" + name;
     if (start) r.SetDWORD(HKeyLocalMachine, key, "Start", *start);
     r.SetDWORD(HKeyLocalMachine, key, "Type", type);
     r.SetString(HKeyLocalMachine, key, "ImagePath", image, winapi::RegExpandSZ);
@@ -252,24 +276,26 @@ TEST_F(AutostartTest, Services) {
         mm.drives = m.drives;
         auto& r = mm.registry;
         addService(r, "AppSvc", 2, 0x10, "\"C:\\Program Files\\App\\svc.exe\" -service");
-        r.SetDWORD(HKeyLocalMachine, std::string(services) + "\\AppSvc", "DelayedAutostart", 1);
+        r.SetDWORD(HKeyLocalMachine, std::string(kServices) + "\\AppSvc", "DelayedAutostart", 1);
         addService(r, "TextStart", std::nullopt, 0x10, "C:\\t.exe");
-        r.SetString(HKeyLocalMachine, std::string(services) + "\\TextStart", "Start", "2");
+        r.SetString(HKeyLocalMachine, std::string(kServices) + "\\TextStart", "Start", "2");
         addService(r, "Manual", 3, 0x10, "C:\\m.exe");
         addService(r, "Driver", 2, 0x1, "system32\\drivers\\d.sys");
         addService(r, "NoStart", std::nullopt, 0x20, "C:\\n.exe");
         addService(r, "Shared", 2, 0x20, "%SystemRoot%\\system32\\svchost.exe -k netsvcs");
-        r.SetString(HKeyLocalMachine, std::string(services) + "\\Shared", "ServiceDll", "%SystemRoot%\\System32\\shared.dll",
-                    winapi::RegExpandSZ);
+        r.SetString(HKeyLocalMachine, std::string(kServices) + "\\Shared", "ServiceDll",
+                    "%SystemRoot%\\System32\\shared.dll", winapi::RegExpandSZ);
         addService(r, "Param", 2, 0x20, "C:\\Windows\\System32\\svchost.exe -k x");
-        r.SetString(HKeyLocalMachine, std::string(services) + "\\Param\\Parameters", "ServiceDll", "C:\\Gone\\p.dll");
-        r.SetString(HKeyLocalMachine, std::string(services) + "\\Param", "ServiceDll", "C:\\Windows\\System32\\shared.dll");
+        r.SetString(HKeyLocalMachine, std::string(kServices) + "\\Param\\Parameters", "ServiceDll", "C:\\Gone\\p.dll");
+        r.SetString(HKeyLocalMachine, std::string(kServices) + "\\Param", "ServiceDll",
+                    "C:\\Windows\\System32\\shared.dll");
         mm.environment["SystemRoot"] = "C:\\Windows";
         mm.files.AddFile("C:\\Windows\\System32\\shared.dll");
         mm.files.SetCompany("C:\\Windows\\System32\\shared.dll", "Microsoft Corporation");
-        mm.services.services = {{"AppSvc", "App Service", true}, {"TextStart", "", false},   {"Manual", "Manual", false},
-                               {"Driver", "Driver", true},      {"NoStart", "No", false},   {"Shared", "Shared Svc", true},
-                               {"Param", "Param Svc", false},   {"Unknown", "Not in registry", true}};
+        mm.services.services = {{"AppSvc", "App Service", true}, {"TextStart", "", false},
+                                {"Manual", "Manual", false},     {"Driver", "Driver", true},
+                                {"NoStart", "No", false},        {"Shared", "Shared Svc", true},
+                                {"Param", "Param Svc", false},   {"Unknown", "Not in registry", true}};
         return mm;
     };
 
@@ -295,10 +321,11 @@ TEST_F(AutostartTest, Services) {
         EXPECT_EQ(got[2].Publisher, "Microsoft Corporation");
         EXPECT_EQ(got[2].Command, "%SystemRoot%\\system32\\svchost.exe -k netsvcs");
         EXPECT_EQ(got[3].Name, "TextStart");  // empty display name: the key name
-        const std::vector<std::string> wantErrors =
-            managerUp ? std::vector<std::string>{}
-                      : std::vector<std::string>{"autostart.services: Stav služeb nelze zjistit: " +
-                                                 winapi::SystemError(winapi::ErrorAccessDenied).Text};
+        const std::vector<std::string> wantErrors = managerUp
+                                                        ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{
+                                                              "autostart.services: Stav služeb nelze zjistit: " +
+                                                              winapi::SystemError(winapi::ErrorAccessDenied).Text};
         EXPECT_EQ(testutil::entries(c), wantErrors);
     }
 }
@@ -338,7 +365,8 @@ TEST_F(AutostartTest, ServicesKeptByStartTypeAndInstance) {
 
 TEST_F(AutostartTest, SvchostIsFoundInAnyCase) {
     addService(m.registry, "Upper", 2, 0x20, "C:\\WINDOWS\\System32\\SVCHOST.EXE -k netsvcs");
-    m.registry.SetString(HKeyLocalMachine, std::string(services) + "\\Upper\\Parameters", "ServiceDll", "C:\\Lib\\u.dll");
+    m.registry.SetString(HKeyLocalMachine, std::string(kServices) + "\\Upper\\Parameters", "ServiceDll",
+                         "C:\\Lib\\u.dll");
     m.files.AddFile("C:\\Lib\\u.dll");
     m.files.SetCompany("C:\\Lib\\u.dll", "Library s.r.o.");
     m.files.AddFile("C:\\WINDOWS\\System32\\SVCHOST.EXE");
@@ -365,12 +393,15 @@ TEST_F(AutostartTest, ServicesKeyMissingAndBudgetSpent) {
     Context spent("autostart", Clock::now() - std::chrono::seconds(1));
     fileChecker fc(e);
     EXPECT_TRUE(autostartServices(spent, e, fc).empty());
-    EXPECT_EQ(testutil::entries(spent), std::vector<std::string>{"autostart.services: Časový limit vypršel, seznam služeb není úplný."});
+    EXPECT_EQ(testutil::entries(spent),
+              std::vector<std::string>{"autostart.services: Časový limit vypršel, seznam služeb není úplný."});
 }
 
 std::string taskXML(const std::string& command) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
-           "<Actions><Exec><Command>" + command + "</Command></Exec></Actions></Task>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task "
+           "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+           "<Actions><Exec><Command>" +
+           command + "</Command></Exec></Actions></Task>";
 }
 
 TEST_F(AutostartTest, TaskWalk) {
@@ -379,7 +410,8 @@ TEST_F(AutostartTest, TaskWalk) {
     m.files.AddFile(tasks + "\\Microsoft\\Windows\\Defrag", taskXML("defrag.exe"));
     m.files.AddFile(tasks + "\\Vendor\\Microsoft\\Inner", taskXML("inner.exe"));
     m.files.AddFile(tasks + "\\Vendor\\NotXML", "just text");
-    m.files.AddFile(tasks + "\\Vendor\\Damaged", "<Task><Actions><Exec><Command>a & b.exe</Command></Exec></Actions></Task>");
+    m.files.AddFile(tasks + "\\Vendor\\Damaged",
+                    "<Task><Actions><Exec><Command>a & b.exe</Command></Exec></Actions></Task>");
     m.files.AddSizedFile(tasks + "\\Vendor\\Big", 600 * 1024);
     std::string deep = tasks;
     for (int i = 1; i <= 7; ++i) {
@@ -397,14 +429,20 @@ TEST_F(AutostartTest, TaskWalk) {
     for (const auto& a : autostartTasks(ctx, e, fc)) got.push_back(a.Location + "=" + a.Command);
     std::sort(got.begin(), got.end());
     const std::vector<std::string> want = {
-        "\\L1\\L2\\L3\\L4\\L5\\L6\\T6=t.exe", "\\L1\\L2\\L3\\L4\\L5\\T5=t.exe", "\\L1\\L2\\L3\\L4\\T4=t.exe",
-        "\\L1\\L2\\L3\\T3=t.exe",            "\\L1\\L2\\T2=t.exe",           "\\L1\\T1=t.exe",
-        "\\Top=C:\\top.exe",                 "\\Vendor\\Damaged=",  // by its name only
+        "\\L1\\L2\\L3\\L4\\L5\\L6\\T6=t.exe",
+        "\\L1\\L2\\L3\\L4\\L5\\T5=t.exe",
+        "\\L1\\L2\\L3\\L4\\T4=t.exe",
+        "\\L1\\L2\\L3\\T3=t.exe",
+        "\\L1\\L2\\T2=t.exe",
+        "\\L1\\T1=t.exe",
+        "\\Top=C:\\top.exe",
+        "\\Vendor\\Damaged=",  // by its name only
         "\\Vendor\\Microsoft\\Inner=inner.exe",
     };
     EXPECT_EQ(got, want);
     EXPECT_EQ(testutil::entries(ctx),
-              std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+              std::vector<std::string>{
+                  "autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
 }
 
 TEST_F(AutostartTest, UnreadableTaskFileIsReported) {
@@ -417,7 +455,8 @@ TEST_F(AutostartTest, UnreadableTaskFileIsReported) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].Name, "Open");
     EXPECT_EQ(testutil::entries(ctx),
-              std::vector<std::string>{"autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
+              std::vector<std::string>{
+                  "autostart.scheduled_tasks: Některé naplánované úlohy nelze bez práv správce přečíst."});
 }
 
 TEST_F(AutostartTest, TaskWalkOutOfTime) {
@@ -427,7 +466,8 @@ TEST_F(AutostartTest, TaskWalkOutOfTime) {
     fileChecker fc(e);
     EXPECT_TRUE(autostartTasks(spent, e, fc).empty());
     EXPECT_EQ(testutil::entries(spent),
-              std::vector<std::string>{"autostart.scheduled_tasks: Časový limit vypršel, seznam naplánovaných úloh není úplný."});
+              std::vector<std::string>{
+                  "autostart.scheduled_tasks: Časový limit vypršel, seznam naplánovaných úloh není úplný."});
 }
 
 // Each capped source stops at its cap, and says so.
@@ -484,7 +524,7 @@ TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
         Context cx("autostart", Clock::now() + std::chrono::seconds(40));
         fileChecker fc(env);
         EXPECT_EQ(c.source(cx, env, fc).size(), c.want);
-        EXPECT_EQ(testutil::entries(cx), std::vector<std::string>{std::string(c.error) + ": " + capMessage});
+        EXPECT_EQ(testutil::entries(cx), std::vector<std::string>{std::string(c.error) + ": " + CapMessage});
     }
 }
 
@@ -492,8 +532,7 @@ TEST_F(AutostartTest, CapsStopSourcesWithAnEntry) {
 // says so, and the sources after it keep theirs.
 TEST_F(AutostartTest, FloodedRunKeyGetsItsShare) {
     for (int i = 0; i < 1500; ++i) m.registry.SetString(HKeyCurrentUser, kRun, "V" + std::to_string(i), "C:\\v.exe");
-    for (int i = 0; i < 700; ++i)
-        m.registry.SetString(HKeyLocalMachine, kRun, "M" + std::to_string(i), "C:\\m.exe");
+    for (int i = 0; i < 700; ++i) m.registry.SetString(HKeyLocalMachine, kRun, "M" + std::to_string(i), "C:\\m.exe");
     for (int i = 0; i < 700; ++i)
         m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                              "O" + std::to_string(i), "C:\\o.exe");
@@ -509,15 +548,17 @@ TEST_F(AutostartTest, FloodedRunKeyGetsItsShare) {
     EXPECT_EQ(bySource["registry_runonce"], 500u);  // then the shares of all Run keys are spent
     EXPECT_EQ(bySource["service"], 1u);
     EXPECT_EQ(bySource["scheduled_task"], 1u);
-    EXPECT_EQ(testutil::entries(ctx), (std::vector<std::string>{"autostart.registry_run: " + std::string(capMessage),
-                                                                "autostart.registry_runonce: " + std::string(capMessage)}));
+    EXPECT_EQ(testutil::entries(ctx),
+              (std::vector<std::string>{"autostart.registry_run: " + std::string(CapMessage),
+                                        "autostart.registry_runonce: " + std::string(CapMessage)}));
 
     // Out of time inside a key: stopped there, and said so.
     Context spent("autostart", Clock::now() - std::chrono::seconds(1));
     fileChecker fc(e);
     EXPECT_TRUE(autostartRegistry(spent, e, fc).empty());
-    EXPECT_EQ(testutil::entries(spent),
-              std::vector<std::string>{"autostart.registry_run: Časový limit vypršel, seznam položek klíčů Run není úplný."});
+    EXPECT_EQ(
+        testutil::entries(spent),
+        std::vector<std::string>{"autostart.registry_run: Časový limit vypršel, seznam položek klíčů Run není úplný."});
 }
 
 TEST_F(AutostartTest, EachSourceJudgedInItsOwnView) {
@@ -543,7 +584,8 @@ TEST_F(AutostartTest, EachSourceJudgedInItsOwnView) {
     model::Diagnostics d;
     collectAutostartOn(ctx, e)(d);
     std::vector<std::string> got;
-    for (const auto& a : d.Autostart) got.push_back(a.Name + ":" + (a.FileExists == std::optional<bool>(true) ? "1" : "0"));
+    for (const auto& a : d.Autostart)
+        got.push_back(a.Name + ":" + (a.FileExists == std::optional<bool>(true) ? "1" : "0"));
     EXPECT_EQ(got, (std::vector<std::string>{"Native:1", "Wow:0", "Shell:1", "S:1", "T:1"}));
 }
 
@@ -553,7 +595,8 @@ TEST_F(AutostartTest, JobFilesOfSixtyFourBitXPNameNativePaths) {
     e.is64 = true;
     m.system.wow64 = true;
     m.system.windowsDirectory = "C:\\Windows";
-    m.files.AddFile("C:\\Windows\\Tasks\\Native.job", parse::testutil::jobFile(u"C:\\Windows\\system32\\only64.exe", u"", 0));
+    m.files.AddFile("C:\\Windows\\Tasks\\Native.job",
+                    parse::testutil::jobFile(u"C:\\Windows\\system32\\only64.exe", u"", 0));
     m.files.AddFile("C:\\Windows\\system32\\only64.exe");
     winapi::fake::FakeMachineScope scope(m);
     fileChecker fc(e);
@@ -609,7 +652,8 @@ TEST_F(AutostartTest, JoinedInSourceOrder) {
     collectAutostartOn(ctx, e)(d);
     std::vector<std::string> sources;
     for (const auto& a : d.Autostart) sources.push_back(a.Source);
-    EXPECT_EQ(sources, (std::vector<std::string>{"registry_run", "winlogon", "startup_folder", "service", "scheduled_task"}));
+    EXPECT_EQ(sources,
+              (std::vector<std::string>{"registry_run", "winlogon", "startup_folder", "service", "scheduled_task"}));
 }
 
 }  // namespace

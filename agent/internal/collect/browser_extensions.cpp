@@ -75,7 +75,8 @@ void extensionList::add(std::string_view browser, std::string_view id, std::stri
         if (have->Name.empty()) have->Name = std::string(name);
         return;
     }
-    items_.Add(std::move(key), {std::string(browser), std::string(id), std::string(name), std::string(version), enabled});
+    items_.Add(std::move(key),
+               {std::string(browser), std::string(id), std::string(name), std::string(version), enabled});
 }
 
 std::vector<chromium> chromiumBrowsers(const environment& e) {
@@ -117,8 +118,8 @@ std::string versionPart(std::string_view dirName) {
 
 std::string chromiumMessage(std::string_view versionDir, std::string_view defaultLocale, std::string_view key) {
     std::vector<std::string> tried;
-    for (std::string_view locale : {defaultLocale, std::string_view("en"), std::string_view("en_US"),
-                                    std::string_view("en_GB")}) {
+    for (std::string_view locale :
+         {defaultLocale, std::string_view("en"), std::string_view("en_US"), std::string_view("en_GB")}) {
         if (!safeLocaleName(locale)) continue;
         if (std::find(tried.begin(), tried.end(), locale) != tried.end()) continue;
         tried.emplace_back(locale);
@@ -159,7 +160,8 @@ void chromiumExtensions(Context& ctx, std::string_view browser, std::string_view
                 if (!m->Version.empty()) version = m->Version;
                 name = m->Name;
                 if (messageReference(name))
-                    name = chromiumMessage(versionDir, m->DefaultLocale, std::string_view(name).substr(6, name.size() - 8));
+                    name = chromiumMessage(versionDir, m->DefaultLocale,
+                                           std::string_view(name).substr(6, name.size() - 8));
             }
         }
         list.add(browser, id, name, version, enabled);
@@ -172,10 +174,11 @@ void internetExplorerAddons(const environment& e, extensionList& list) {
     for (const winapi::View view : views) {
         std::vector<std::string> candidates;
         const winapi::Key bho = winapi::OpenKey(
-            winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects", view);
+            winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects",
+            view);
         if (bho) candidates = bho.SubKeys();
-        const winapi::Key toolbar =
-            winapi::OpenKey(winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar", view);
+        const winapi::Key toolbar = winapi::OpenKey(winapi::HKeyLocalMachine,
+                                                    "SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar", view);
         if (toolbar)
             for (const auto& v : toolbar.Values()) candidates.push_back(v.Name);
         for (const auto& c : candidates) {
@@ -205,7 +208,8 @@ std::vector<model::BrowserExtension> browserExtensions(Context& ctx, const envir
     }
     if (!e.appData.empty() && isLocalPath(e.appData) && !ctx.Expired()) firefoxExtensions(e, list);
     if (e.build < kFirstBuildWithoutIE) internetExplorerAddons(e, list);
-    if (ctx.Expired()) ctx.Fail("browser_extensions", "Časový limit vypršel, seznam doplňků prohlížečů nemusí být úplný.");
+    if (ctx.Expired())
+        ctx.Fail("browser_extensions", "Časový limit vypršel, seznam doplňků prohlížečů nemusí být úplný.");
     return list.take();
 }
 

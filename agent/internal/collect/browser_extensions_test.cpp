@@ -92,7 +92,8 @@ TEST_F(ExtensionsTest, MessageWithoutAnyCatalogueIsEmpty) {
 TEST_F(ExtensionsTest, OtherBrowsersShareOneValue) {
     ext(kLocal + "\\Vivaldi\\User Data\\Default", kTabs, "1_0", manifest("T", "1"));
     ext(kLocal + "\\Chromium\\User Data\\Profile 2", kTabs, "1_0", manifest("T", "1"));
-    ext(kRoaming + "\\Opera Software\\Opera Stable", kBlock, "1_0", manifest("B", "1"));  // the directory is the profile
+    ext(kRoaming + "\\Opera Software\\Opera Stable", kBlock, "1_0",
+        manifest("B", "1"));  // the directory is the profile
     winapi::fake::FakeMachineScope scope(m);
     EXPECT_EQ(rows(browserExtensions(ctx, e)),
               (std::vector<std::string>{"other|" + kTabs + "|T|1|-", "opera|" + kBlock + "|B|1|-"}));
@@ -120,7 +121,8 @@ TEST_F(ExtensionsTest, InternetExplorerBothViews) {
     e.is64 = true;
     m.system.wow64 = true;
     const std::string bho = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
-    const std::string bho32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
+    const std::string bho32 =
+        "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
     const std::string g1 = "{18DF081C-E8AD-4283-A596-FA578C2EBDC3}";
     const std::string g2 = "{2670000a-7350-4f3c-8081-5663ee0c6c49}";
     auto& r = m.registry;
@@ -175,7 +177,8 @@ TEST(ExtensionList, MergeRulesAndCap) {
 
 TEST(ExtensionHelpers, LocaleNamesAndVersionParts) {
     for (const char* ok : {"en", "en_US", "zh-TW", "abcdefghijklmnop"}) EXPECT_TRUE(safeLocaleName(ok)) << ok;
-    for (const char* bad : {"", "..", "en/US", "a\\b", "abcdefghijklmnopq", "é"}) EXPECT_FALSE(safeLocaleName(bad)) << bad;
+    for (const char* bad : {"", "..", "en/US", "a\\b", "abcdefghijklmnopq", "é"})
+        EXPECT_FALSE(safeLocaleName(bad)) << bad;
     EXPECT_EQ(versionPart("1.2.3_0"), "1.2.3");
     EXPECT_EQ(versionPart("_1"), "_1");
     EXPECT_EQ(versionPart("1.2"), "1.2");

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/thread.hpp"
 #include "base/format.hpp"
+#include "base/thread.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/files.hpp"
 
@@ -28,8 +28,7 @@ inline constexpr Duration FinishMinimum = std::chrono::seconds(2);
 // One section run's deadline and error entries. Written only by the section's own task.
 class Context {
 public:
-    Context(std::string section, Clock::time_point deadline)
-        : section_(std::move(section)), deadline_(deadline) {}
+    Context(std::string section, Clock::time_point deadline) : section_(std::move(section)), deadline_(deadline) {}
 
     // Records an entry under the section, or "section.part" when part is not empty.
     // Duplicates and entries beyond the 40th are dropped.
@@ -85,8 +84,8 @@ struct Options {
     std::string Build;
     std::string Locale;
     std::string Toolchain;  // compiler and runtime text, written as Agent.Toolchain ("go")
-    PartFn OnPart;   // may be empty
-    DebugFn OnDebug;  // may be empty
+    PartFn OnPart;          // may be empty
+    DebugFn OnDebug;        // may be empty
 };
 
 // The program's six sections in declared order (the environment is gathered first).
@@ -112,8 +111,8 @@ struct outcome {
 // Runs a collector in a task of its own, waiting at most budget + graceTime. A collector
 // that overruns is abandoned: it keeps running and its late result is dropped. A task that
 // cannot be started fails the section.
-outcome runSection(const std::string& name, Duration budget, const Collector& collector,
-                   Duration graceTime = Grace, base::ThreadStarter start = base::StartDetached);
+outcome runSection(const std::string& name, Duration budget, const Collector& collector, Duration graceTime = Grace,
+                   base::ThreadStarter start = base::StartDetached);
 
 // The document with its defaults, before any section is applied.
 model::Diagnostics newDocument(const Options& opts, std::chrono::system_clock::time_point start);

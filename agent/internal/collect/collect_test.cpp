@@ -304,7 +304,8 @@ TEST(Timed, LaterRunsOneTaskAndKeepsItsLimit) {
         return base::StartDetached(std::move(fn));
     };
     laterTasks = 0;
-    auto quick = later(5s, [] { return 7; }, counting);
+    auto quick = later(
+        5s, [] { return 7; }, counting);
     EXPECT_EQ(quick().value, 7);
     EXPECT_TRUE(quick().ok);
     tasks = laterTasks.load();
@@ -321,7 +322,8 @@ TEST(Timed, LaterRunsOneTaskAndKeepsItsLimit) {
 
     auto thrown = later(5s, []() -> int { throw std::runtime_error("x"); });
     EXPECT_FALSE(thrown().ok);
-    auto none = later(5s, [] { return 1; }, noThread);
+    auto none = later(
+        5s, [] { return 1; }, noThread);
     EXPECT_FALSE(none().ok);
 }
 

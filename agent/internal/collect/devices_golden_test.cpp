@@ -14,8 +14,9 @@ TEST_P(DevicesGoldenTest, List) {
         EXPECT_FALSE(winapi::fake::Installed().devices.devices.empty()) << "no devices.json";
         return collectDevices(ctx);
     };
-    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "devices"),
-                           testutil::goldenBranch(GetParam(), "devices", std::chrono::seconds(40), collect, {"devices"}));
+    testutil::ExpectGolden(
+        testutil::goldenPath(GetParam(), "devices"),
+        testutil::goldenBranch(GetParam(), "devices", std::chrono::seconds(40), collect, {"devices"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DevicesGoldenTest, testutil::fixtureMachines(), testutil::goldenCaseName);

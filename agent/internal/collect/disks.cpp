@@ -23,28 +23,35 @@ ApplyFn collectDisksOn(Context& ctx, const environment& e) {
 
 std::string driveKind(uint32_t type) {
     switch (type) {
-        case winapi::DriveNoRootDir: return {};
-        case winapi::DriveRemovable: return "removable";
-        case winapi::DriveFixed: return "fixed";
-        case winapi::DriveRemote: return "network";
-        case winapi::DriveCDROM: return "cdrom";
-        case winapi::DriveRAMDisk: return "ramdisk";
-        default: return "unknown";
+    case winapi::DriveNoRootDir: return {};
+    case winapi::DriveRemovable: return "removable";
+    case winapi::DriveFixed: return "fixed";
+    case winapi::DriveRemote: return "network";
+    case winapi::DriveCDROM: return "cdrom";
+    case winapi::DriveRAMDisk: return "ramdisk";
+    default: return "unknown";
     }
 }
 
 std::string busName(uint32_t bus) {
     switch (bus) {
-        case 0: return "unknown";
-        case 1: case 6: case 9: case 10: return "scsi";
-        case 2: case 3: return "ata";
-        case 7: return "usb";
-        case 8: return "raid";
-        case 11: return "sata";
-        case 12: case 13: return "sd";
-        case 14: case 15: case 16: return "virtual";
-        case 17: return "nvme";
-        default: return "other";
+    case 0: return "unknown";
+    case 1:
+    case 6:
+    case 9:
+    case 10: return "scsi";
+    case 2:
+    case 3: return "ata";
+    case 7: return "usb";
+    case 8: return "raid";
+    case 11: return "sata";
+    case 12:
+    case 13: return "sd";
+    case 14:
+    case 15:
+    case 16: return "virtual";
+    case 17: return "nvme";
+    default: return "other";
     }
 }
 
@@ -138,8 +145,9 @@ std::vector<model::PhysicalDisk> collectPhysical(Context& ctx, const environment
     for (int n = 0; n <= MaxDriveNumber && failedRun < MaxFailedOpens; ++n) {
         if (ctx.Expired()) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.Deadline() - Clock::now());
-        auto probed = timed(std::min(opts.driveLimit, std::max(left, std::chrono::milliseconds(0))),
-                            [n, shared] { return probeDrive(n, *shared); }, opts.start);
+        auto probed = timed(
+            std::min(opts.driveLimit, std::max(left, std::chrono::milliseconds(0))),
+            [n, shared] { return probeDrive(n, *shared); }, opts.start);
         if (!probed.ok) {
             // The drive exists but hangs: say so, and go on with the others.
             ctx.Failf("physical", "Disk %d neodpověděl včas, jeho údaje chybí.", n);

@@ -27,10 +27,10 @@ std::vector<model::Volume> collectVolumes(Context& ctx, const environment& e);
 
 // How long one drive may take to answer its queries: a sleeping or failing drive must not
 // cost the section the volumes and the other disks.
-inline constexpr std::chrono::milliseconds driveAnswerLimit{8000};
+inline constexpr std::chrono::milliseconds DriveAnswerLimit{8000};
 
 struct physicalOptions {
-    std::chrono::milliseconds driveLimit = driveAnswerLimit;
+    std::chrono::milliseconds driveLimit = DriveAnswerLimit;
     base::ThreadStarter start = base::StartDetached;
 };
 
@@ -68,9 +68,9 @@ std::vector<std::string> pageFiles(const environment& e);
 struct walkResult {
     int64_t bytes = 0;
     int64_t files = 0;
-    bool truncated = false;  // stopped early, by time or by the directory limit
-    bool denied = false;     // a directory below the root could not be listed
-    bool rootError = false;  // the root itself could not be listed
+    bool truncated = false;     // stopped early, by time or by the directory limit
+    bool denied = false;        // a directory below the root could not be listed
+    bool rootError = false;     // the root itself could not be listed
     base::Error rootFailure{};  // why, when it could not
     // The most bytes of path text the pending stack held at once.
     int64_t peakPendingBytes = 0;
@@ -95,7 +95,6 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
 
 inline constexpr size_t MaxSpaceEntries = 64;
 
-std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment& e,
-                                                 const walkOptions& opts = {});
+std::vector<model::SpaceUsage> collectSpaceUsage(Context& ctx, const environment& e, const walkOptions& opts = {});
 
 }  // namespace vadrelo::collect

@@ -39,19 +39,27 @@ inline void AddDisk(winapi::fake::FakeMachine& m, int n, const DiskSpec& s) {
     using namespace winapi;
     auto& d = m.storage.drives[n];
     d.smartOpenError = s.smartOpen ? 0 : ErrorAccessDenied;
-    if (s.descriptor) d.Answer(IoctlStorageQueryProperty, StorageDeviceProperty, ans::Descriptor(s.vendor, s.product, s.bus, s.removable));
+    if (s.descriptor)
+        d.Answer(IoctlStorageQueryProperty, StorageDeviceProperty,
+                 ans::Descriptor(s.vendor, s.product, s.bus, s.removable));
     if (s.size) d.Answer(IoctlDiskGetDriveGeometryEx, 0, ans::Geometry(*s.size));
-    if (s.seekPenalty) d.Answer(IoctlStorageQueryProperty, StorageDeviceSeekPenaltyProperty, ans::SeekPenalty(*s.seekPenalty));
+    if (s.seekPenalty)
+        d.Answer(IoctlStorageQueryProperty, StorageDeviceSeekPenaltyProperty, ans::SeekPenalty(*s.seekPenalty));
     if (s.predictFailure) d.Answer(IoctlStoragePredictFailure, 0, ans::Prediction(*s.predictFailure, s.vendorData));
     if (s.smartCaps) d.Answer(SmartGetVersion, 0, ans::SmartVersion(*s.smartCaps));
     if (s.smartData) d.Answer(SmartRcvDriveData, 0xB0 << 8 | 0xD0, ans::SectorOut(*s.smartData));
     if (s.rotation || !s.identifyModel.empty()) {
-        const auto id = parse::IdentifyBuilder().model(s.identifyModel).firmware(s.identifyFirmware).rotation(s.rotation.value_or(0));
+        const auto id = parse::IdentifyBuilder()
+                            .model(s.identifyModel)
+                            .firmware(s.identifyFirmware)
+                            .rotation(s.rotation.value_or(0));
         d.Answer(SmartRcvDriveData, 0xEC << 8, ans::SectorOut(id.bytes()));
     }
     if (s.thresholdExceeded)
-        d.Answer(SmartSendDriveCommand, 0xB0 << 8 | 0xDA, *s.thresholdExceeded ? ans::StatusExceeded() : ans::StatusGood());
-    if (s.nvmeLog) d.Answer(IoctlStorageQueryProperty, StorageDeviceProtocolSpecificProperty, ans::NVMeAnswer(*s.nvmeLog));
+        d.Answer(SmartSendDriveCommand, 0xB0 << 8 | 0xDA,
+                 *s.thresholdExceeded ? ans::StatusExceeded() : ans::StatusGood());
+    if (s.nvmeLog)
+        d.Answer(IoctlStorageQueryProperty, StorageDeviceProtocolSpecificProperty, ans::NVMeAnswer(*s.nvmeLog));
 }
 
 // {"attrs": [[id, current, raw], ...]} as a SMART data sector.

@@ -31,8 +31,9 @@ std::function<void(winapi::fake::FakeMachine&)> withDisks(const char* machine, b
 class DisksGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(DisksGoldenTest, Branch) {
-    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "disks"),
-                           testutil::goldenBranch(GetParam(), "disks", std::chrono::seconds(50), collectDisksOn, {"disks"}));
+    testutil::ExpectGolden(
+        testutil::goldenPath(GetParam(), "disks"),
+        testutil::goldenBranch(GetParam(), "disks", std::chrono::seconds(50), collectDisksOn, {"disks"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DisksGoldenTest,

@@ -22,8 +22,10 @@ Context disksContext() { return Context("disks", Clock::now() + std::chrono::sec
 template <class T>
 nlohmann::json asJSON(const T& v) {
     model::Diagnostics d;
-    if constexpr (std::is_same_v<T, std::vector<model::Volume>>) d.Disks.Volumes = v;
-    else d.Disks.Physical = v;
+    if constexpr (std::is_same_v<T, std::vector<model::Volume>>)
+        d.Disks.Volumes = v;
+    else
+        d.Disks.Physical = v;
     const auto j = nlohmann::json::parse(model::ToJSON(d, false)).at("disks");
     return std::is_same_v<T, std::vector<model::Volume>> ? j.at("volumes") : j.at("physical");
 }
@@ -37,13 +39,14 @@ environment systemOnC(bool elevated = false) {
 }
 
 TEST(DriveTables, KindsAndBuses) {
-    const std::pair<uint32_t, const char*> kinds[] = {{0, "unknown"}, {1, ""}, {2, "removable"}, {3, "fixed"},
-                                                       {4, "network"}, {5, "cdrom"}, {6, "ramdisk"}, {7, "unknown"}};
+    const std::pair<uint32_t, const char*> kinds[] = {{0, "unknown"}, {1, ""},      {2, "removable"}, {3, "fixed"},
+                                                      {4, "network"}, {5, "cdrom"}, {6, "ramdisk"},   {7, "unknown"}};
     for (const auto& [code, kind] : kinds) EXPECT_EQ(driveKind(code), kind) << code;
     const std::pair<uint32_t, const char*> buses[] = {
-        {0, "unknown"}, {1, "scsi"}, {2, "ata"}, {3, "ata"},   {4, "other"},    {5, "other"},   {6, "scsi"},
-        {7, "usb"},     {8, "raid"}, {9, "scsi"}, {10, "scsi"}, {11, "sata"},    {12, "sd"},     {13, "sd"},
-        {14, "virtual"}, {15, "virtual"}, {16, "virtual"}, {17, "nvme"}, {18, "other"}, {0x7FFFFFFF, "other"}};
+        {0, "unknown"},  {1, "scsi"},     {2, "ata"},   {3, "ata"},    {4, "other"},
+        {5, "other"},    {6, "scsi"},     {7, "usb"},   {8, "raid"},   {9, "scsi"},
+        {10, "scsi"},    {11, "sata"},    {12, "sd"},   {13, "sd"},    {14, "virtual"},
+        {15, "virtual"}, {16, "virtual"}, {17, "nvme"}, {18, "other"}, {0x7FFFFFFF, "other"}};
     for (const auto& [code, bus] : buses) EXPECT_EQ(busName(code), bus) << code;
 }
 
@@ -84,7 +87,8 @@ TEST(CollectVolumes, NoLettersIsAnError) {
     winapi::fake::FakeMachineScope scope(m);
     Context ctx = disksContext();
     EXPECT_TRUE(collectVolumes(ctx, systemOnC()).empty());
-    EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.volumes: Seznam jednotek se nepodařilo přečíst."});
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"disks.volumes: Seznam jednotek se nepodařilo přečíst."});
 }
 
 DiskSpec sataHDD() {
@@ -178,7 +182,8 @@ TEST(CollectPhysical, RecordsAndErrors) {
        "smart": {"status": "unknown"}}
     ])");
     EXPECT_EQ(got, want) << got.dump(1);
-    EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.smart: Disk 5 neposkytl údaje o svém stavu (SMART)."});
+    EXPECT_EQ(testutil::entries(ctx),
+              std::vector<std::string>{"disks.smart: Disk 5 neposkytl údaje o svém stavu (SMART)."});
     for (const auto& sent : m.storage.Sent())
         EXPECT_FALSE(sent.drive == 5 && sent.code == winapi::IoctlStorageQueryProperty && sent.in.size() >= 4 &&
                      sent.in[0] == winapi::StorageDeviceSeekPenaltyProperty)
@@ -188,7 +193,11 @@ TEST(CollectPhysical, RecordsAndErrors) {
 // A disk whose size cannot be read is still listed when it is fixed; a removable one without
 // a size (a card reader without a card) or one without any description is not.
 TEST(CollectPhysical, SizeUnreadable) {
-    struct Case { const char* name; bool descriptor, removable; bool listed; };
+    struct Case {
+        const char* name;
+        bool descriptor, removable;
+        bool listed;
+    };
     const Case cases[] = {
         {"fixed", true, false, true},
         {"removable", true, true, false},
@@ -228,7 +237,11 @@ TEST(CollectPhysical, UnreadableHealthWithoutElevationIsOneEntry) {
 // Elevation is advised only where it changes what can be read: the ATA commands. NVMe, SCSI
 // and RAID disks (NVMe behind Intel RST reports RAID) are read the same way either way.
 TEST(CollectPhysical, UnknownHealthAdviceByBus) {
-    struct Case { uint32_t bus; bool elevated; const char* entry; };
+    struct Case {
+        uint32_t bus;
+        bool elevated;
+        const char* entry;
+    };
     const char* const elevation = "disks.smart: Stav disku (SMART) nelze bez práv správce přečíst.";
     const char* const perDisk = "disks.smart: Disk 0 neposkytl údaje o svém stavu (SMART).";
     const Case cases[] = {
@@ -266,7 +279,8 @@ TEST(CollectPhysical, HangingDriveIsRecordedAndTheOthersKept) {
         winapi::fake::FakeMachineScope scope(m);
         Context ctx = disksContext();
         const auto started = Clock::now();
-        for (const auto& d : collectPhysical(ctx, systemOnC(true), {std::chrono::milliseconds(200), testutil::countedStart}))
+        for (const auto& d :
+             collectPhysical(ctx, systemOnC(true), {std::chrono::milliseconds(200), testutil::countedStart}))
             listed.push_back(d.Index);
         errors = testutil::entries(ctx);
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
@@ -284,7 +298,8 @@ TEST(CollectPhysical, NoDiskAndSpentBudget) {
         winapi::fake::FakeMachineScope scope(m);
         Context ctx = disksContext();
         EXPECT_TRUE(collectPhysical(ctx, systemOnC()).empty());
-        EXPECT_EQ(testutil::entries(ctx), std::vector<std::string>{"disks.physical: Fyzické disky se nepodařilo přečíst."});
+        EXPECT_EQ(testutil::entries(ctx),
+                  std::vector<std::string>{"disks.physical: Fyzické disky se nepodařilo přečíst."});
     }
     FakeMachine m;
     testutil::AddDisk(m, 0, sataHDD());
@@ -322,71 +337,110 @@ DiskSpec elevatedSata() {
 
 TEST(ReadSmart, DecisionTree) {
     const SmartCase cases[] = {
-        {"nvme failing, wear capped", with(nvmeSSD(), [](DiskSpec& s) {
-             s.nvmeLog = parse::NVMeLogBuilder().warning(0x04).kelvin(0).used(130).hours(10).bytes();
-             s.predictFailure = false;
-         }), true, "ssd", R"({"smart": {"status": "failing", "power_on_hours": 10, "wear_percent_used": 100, "media_errors": 0}, "media": "ssd"})"},
-        {"nvme log of zeros", with(nvmeSSD(), [](DiskSpec& s) { s.nvmeLog = std::vector<uint8_t>(512, 0); }), true, "ssd",
-         R"({"smart": {"status": "unknown"}, "media": "ssd"})"},
-        {"prediction only, not elevated", with(elevatedSata(), [](DiskSpec& s) { s.predictFailure = true; }), false, "hdd",
-         R"({"smart": {"status": "failing"}, "media": "hdd"})"},
-        {"prediction vendor bytes give the values", with(sataHDD(), [](DiskSpec& s) { s.vendorData = reallocatedSector(); }),
-         false, "hdd",
+        {"nvme failing, wear capped",
+         with(nvmeSSD(),
+              [](DiskSpec& s) {
+                  s.nvmeLog = parse::NVMeLogBuilder().warning(0x04).kelvin(0).used(130).hours(10).bytes();
+                  s.predictFailure = false;
+              }),
+         true, "ssd",
+         R"({"smart": {"status": "failing", "power_on_hours": 10, "wear_percent_used": 100, "media_errors": 0}, "media": "ssd"})"},
+        {"nvme log of zeros", with(nvmeSSD(), [](DiskSpec& s) { s.nvmeLog = std::vector<uint8_t>(512, 0); }), true,
+         "ssd", R"({"smart": {"status": "unknown"}, "media": "ssd"})"},
+        {"prediction only, not elevated", with(elevatedSata(), [](DiskSpec& s) { s.predictFailure = true; }), false,
+         "hdd", R"({"smart": {"status": "failing"}, "media": "hdd"})"},
+        {"prediction vendor bytes give the values",
+         with(sataHDD(), [](DiskSpec& s) { s.vendorData = reallocatedSector(); }), false, "hdd",
          R"({"smart": {"status": "ok", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
-        {"300 vendor bytes give a status only", with(sataHDD(), [](DiskSpec& s) {
-             s.vendorData = reallocatedSector();
-             s.vendorData.resize(300);
-         }), false, "hdd", R"({"smart": {"status": "ok"}, "media": "hdd"})"},
-        {"vendor bytes of a usb disk are not decoded", with(sataHDD(), [](DiskSpec& s) {
-             s.bus = 7;
-             s.vendorData = reallocatedSector();
-         }), true, "hdd", R"({"smart": {"status": "ok"}, "media": "hdd"})"},
-        {"elevated: SMART data and status replace the prediction", with(elevatedSata(), [](DiskSpec& s) {
-             s.predictFailure = false;
-             s.thresholdExceeded = true;
-         }), true, "hdd",
-         R"({"smart": {"status": "failing", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
-        {"elevated without SMART support keeps the prediction", with(elevatedSata(), [](DiskSpec& s) { s.smartCaps = 0x3; }),
+        {"300 vendor bytes give a status only",
+         with(sataHDD(),
+              [](DiskSpec& s) {
+                  s.vendorData = reallocatedSector();
+                  s.vendorData.resize(300);
+              }),
+         false, "hdd", R"({"smart": {"status": "ok"}, "media": "hdd"})"},
+        {"vendor bytes of a usb disk are not decoded",
+         with(sataHDD(),
+              [](DiskSpec& s) {
+                  s.bus = 7;
+                  s.vendorData = reallocatedSector();
+              }),
          true, "hdd", R"({"smart": {"status": "ok"}, "media": "hdd"})"},
-        {"elevated but read-write open refused", with(elevatedSata(), [](DiskSpec& s) {
-             s.smartOpen = false;
-             s.predictFailure.reset();
-         }), true, "hdd", R"({"smart": {"status": "unknown"}, "media": "hdd"})"},
-        {"status neither signature leaves the prediction", with(elevatedSata(), [](DiskSpec& s) {
-             s.thresholdExceeded.reset();
-             s.predictFailure = true;
-         }), true, "hdd",
+        {"elevated: SMART data and status replace the prediction",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.predictFailure = false;
+                  s.thresholdExceeded = true;
+              }),
+         true, "hdd",
+         R"({"smart": {"status": "failing", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
+        {"elevated without SMART support keeps the prediction",
+         with(elevatedSata(), [](DiskSpec& s) { s.smartCaps = 0x3; }), true, "hdd",
+         R"({"smart": {"status": "ok"}, "media": "hdd"})"},
+        {"elevated but read-write open refused",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.smartOpen = false;
+                  s.predictFailure.reset();
+              }),
+         true, "hdd", R"({"smart": {"status": "unknown"}, "media": "hdd"})"},
+        {"status neither signature leaves the prediction",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.thresholdExceeded.reset();
+                  s.predictFailure = true;
+              }),
+         true, "hdd",
          R"({"smart": {"status": "failing", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
         {"rotation 7200 makes an hdd", with(elevatedSata(), [](DiskSpec& s) { s.rotation = 7200; }), true, "unknown",
          R"({"smart": {"status": "ok", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
-        {"rotation 1 makes an ssd and wear counts", with(elevatedSata(), [](DiskSpec& s) {
-             s.rotation = 1;
-             s.smartData = parse::SmartDataBuilder().attr(231, 88, 0).attr(177, 95, 0).bytes();
-         }), true, "unknown", R"({"smart": {"status": "ok", "wear_percent_used": 12}, "media": "ssd"})"},
-        {"rotation 0 leaves unknown and no wear", with(elevatedSata(), [](DiskSpec& s) {
-             s.rotation = 0;
-             s.smartData = parse::SmartDataBuilder().attr(231, 88, 0).bytes();
-         }), true, "unknown", R"({"smart": {"status": "ok"}, "media": "unknown"})"},
-        {"rotation does not change a known media", with(elevatedSata(), [](DiskSpec& s) { s.rotation = 1; }), true, "hdd",
+        {"rotation 1 makes an ssd and wear counts",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.rotation = 1;
+                  s.smartData = parse::SmartDataBuilder().attr(231, 88, 0).attr(177, 95, 0).bytes();
+              }),
+         true, "unknown", R"({"smart": {"status": "ok", "wear_percent_used": 12}, "media": "ssd"})"},
+        {"rotation 0 leaves unknown and no wear",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.rotation = 0;
+                  s.smartData = parse::SmartDataBuilder().attr(231, 88, 0).bytes();
+              }),
+         true, "unknown", R"({"smart": {"status": "ok"}, "media": "unknown"})"},
+        {"rotation does not change a known media", with(elevatedSata(), [](DiskSpec& s) { s.rotation = 1; }), true,
+         "hdd",
          R"({"smart": {"status": "ok", "temperature_c": 38, "power_on_hours": 30123, "reallocated_sectors": 24, "pending_sectors": 2}, "media": "hdd"})"},
-        {"nvme media errors without a warning", with(nvmeSSD(), [](DiskSpec& s) {
-             s.nvmeLog = parse::NVMeLogBuilder().kelvin(300).used(2).hours(40).mediaErrors(3).bytes();
-         }), false, "ssd",
+        {"nvme media errors without a warning",
+         with(nvmeSSD(),
+              [](DiskSpec& s) {
+                  s.nvmeLog = parse::NVMeLogBuilder().kelvin(300).used(2).hours(40).mediaErrors(3).bytes();
+              }),
+         false, "ssd",
          R"({"smart": {"status": "ok", "temperature_c": 27, "power_on_hours": 40, "wear_percent_used": 2, "media_errors": 3}, "media": "ssd"})"},
-        {"minutes of the family IDENTIFY names", with(elevatedSata(), [](DiskSpec& s) {
-             s.product = "MHZ2250B";  // the descriptor's copy is cut short
-             s.identifyModel = "FUJITSU MHZ2250BJ G2";
-             s.smartData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
-         }), true, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
-        {"minutes of the family the descriptor names, not elevated", with(sataHDD(), [](DiskSpec& s) {
-             s.vendor = "FUJITSU";
-             s.product = "MHZ2250BJ G2";
-             s.vendorData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
-         }), false, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
-        {"more pending sectors than the disk holds", with(sataHDD(), [](DiskSpec& s) {
-             s.size = 1024 * 512;
-             s.vendorData = parse::SmartDataBuilder().attr(197, 100, 1025).attr(5, 100, 1024).bytes();
-         }), false, "hdd", R"({"smart": {"status": "ok", "reallocated_sectors": 1024}, "media": "hdd"})"},
+        {"minutes of the family IDENTIFY names",
+         with(elevatedSata(),
+              [](DiskSpec& s) {
+                  s.product = "MHZ2250B";  // the descriptor's copy is cut short
+                  s.identifyModel = "FUJITSU MHZ2250BJ G2";
+                  s.smartData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
+              }),
+         true, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
+        {"minutes of the family the descriptor names, not elevated",
+         with(sataHDD(),
+              [](DiskSpec& s) {
+                  s.vendor = "FUJITSU";
+                  s.product = "MHZ2250BJ G2";
+                  s.vendorData = parse::SmartDataBuilder().attr(9, 100, 600000).bytes();
+              }),
+         false, "hdd", R"({"smart": {"status": "ok", "power_on_hours": 10000}, "media": "hdd"})"},
+        {"more pending sectors than the disk holds",
+         with(sataHDD(),
+              [](DiskSpec& s) {
+                  s.size = 1024 * 512;
+                  s.vendorData = parse::SmartDataBuilder().attr(197, 100, 1025).attr(5, 100, 1024).bytes();
+              }),
+         false, "hdd", R"({"smart": {"status": "ok", "reallocated_sectors": 1024}, "media": "hdd"})"},
     };
     for (const auto& c : cases) {
         FakeMachine m;

@@ -139,20 +139,20 @@ const environment& env() {
 std::string osFamily(const environment& e) {
     if (e.isServer()) return "server";
     switch (e.major) {
-        case 5:
-            if (e.minor == 1 || e.minor == 2) return "xp";
-            break;
-        case 6:
-            switch (e.minor) {
-                case 0: return "vista";
-                case 1: return "7";
-                case 2: return "8";
-                case 3: return "8.1";
-            }
-            break;
-        case 10:
-            if (e.minor == 0) return e.build < 22000 ? "10" : "11";
-            break;
+    case 5:
+        if (e.minor == 1 || e.minor == 2) return "xp";
+        break;
+    case 6:
+        switch (e.minor) {
+        case 0: return "vista";
+        case 1: return "7";
+        case 2: return "8";
+        case 3: return "8.1";
+        }
+        break;
+    case 10:
+        if (e.minor == 0) return e.build < 22000 ? "10" : "11";
+        break;
     }
     return "unknown";
 }

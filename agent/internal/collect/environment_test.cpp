@@ -82,10 +82,22 @@ TEST(DecimalOrZero, DigitsOnlyUpToTheLimit) {
         const char* text;
         int want;
     } cases[] = {
-        {"22000", 22000}, {" 7601 ", 7601}, {"\t19045\r\n", 19045}, {"007", 7},  {"", 0},
-        {"   ", 0},       {"7601a", 0},     {"76 01", 0},           {"-1", 0},   {"+1", 0},
-        {"1073741824", 1073741824},         {"1073741825", 0},      {"9999999999", 0},
-        {"99999999999999999999999", 0},     {"0x10", 0},            {"1.0", 0},
+        {"22000", 22000},
+        {" 7601 ", 7601},
+        {"\t19045\r\n", 19045},
+        {"007", 7},
+        {"", 0},
+        {"   ", 0},
+        {"7601a", 0},
+        {"76 01", 0},
+        {"-1", 0},
+        {"+1", 0},
+        {"1073741824", 1073741824},
+        {"1073741825", 0},
+        {"9999999999", 0},
+        {"99999999999999999999999", 0},
+        {"0x10", 0},
+        {"1.0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,12 +113,14 @@ TEST(RegistryVersion, NumbersTextAndFallbacks) {
         const char* reg;  // values of the CurrentVersion key, or nullptr for no key
         RegistryVersion want;
     } cases[] = {
-        {"numbers", "\"CurrentMajorVersionNumber\"=dword:0000000a\n\"CurrentMinorVersionNumber\"=dword:00000000\n"
-                    "\"CurrentVersion\"=\"6.3\"\n\"CurrentBuildNumber\"=\"19045\"\n",
+        {"numbers",
+         "\"CurrentMajorVersionNumber\"=dword:0000000a\n\"CurrentMinorVersionNumber\"=dword:00000000\n"
+         "\"CurrentVersion\"=\"6.3\"\n\"CurrentBuildNumber\"=\"19045\"\n",
          {10, 0, 19045}},
         {"major only", "\"CurrentMajorVersionNumber\"=dword:0000000a\n\"CurrentBuild\"=\"22631\"\n", {10, 0, 22631}},
         {"text", "\"CurrentVersion\"=\"6.1\"\n\"CurrentBuildNumber\"=\"7601\"\n", {6, 1, 7601}},
-        {"build fallback", "\"CurrentVersion\"=\"5.1\"\n\"CurrentBuildNumber\"=\"x\"\n\"CurrentBuild\"=\"2600\"\n",
+        {"build fallback",
+         "\"CurrentVersion\"=\"5.1\"\n\"CurrentBuildNumber\"=\"x\"\n\"CurrentBuild\"=\"2600\"\n",
          {5, 1, 2600}},
         {"no dot", "\"CurrentVersion\"=\"6\"\n\"CurrentBuildNumber\"=\"7601\"\n", {0, 0, 7601}},
         {"three parts", "\"CurrentVersion\"=\"6.1.2\"\n", {6, 0, 0}},
@@ -164,8 +178,8 @@ FakeMachine windows10() {
     m.environment["ProgramW6432"] = "C:\\Program Files\\";
     m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
                          "C:\\Program Files\\Common Files");
-    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
-                         "C:\\Program Files (x86)\\Common Files");
+    m.registry.SetString(HKeyLocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion",
+                         "CommonFilesDir", "C:\\Program Files (x86)\\Common Files");
     return m;
 }
 

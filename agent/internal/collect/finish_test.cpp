@@ -35,18 +35,48 @@ TEST(TPMFromDevices, Table) {
         std::string wantVersion;
     };
     const std::vector<tc> cases = {
-        {"xp is left alone", false, true, std::nullopt,
-         {device("SecurityDevices", "Trusted Platform Module 2.0")}, std::nullopt, ""},
-        {"lower-case class, name with 2.0", true, true, std::nullopt,
-         {device("securitydevices", "Trusted Platform Module 2.0")}, true, "2.0"},
-        {"hardware id only, version unknown", true, true, std::nullopt,
-         {device("SecurityDevices", "Security device", {"ACPI\\MSFT0101", "*PNP0C31"})}, true, ""},
-        {"version 1.2 from the name", true, true, std::nullopt,
-         {device("SecurityDevices", "TPM 1.2 device")}, true, "1.2"},
-        {"devices but none of the class", true, true, std::nullopt,
-         {device("Display", "Trusted Platform Module 2.0"), device("Net", "Ethernet")}, false, ""},
-        {"security device that is no TPM", true, true, std::nullopt,
-         {device("SecurityDevices", "Fingerprint reader")}, false, ""},
+        {"xp is left alone",
+         false,
+         true,
+         std::nullopt,
+         {device("SecurityDevices", "Trusted Platform Module 2.0")},
+         std::nullopt,
+         ""},
+        {"lower-case class, name with 2.0",
+         true,
+         true,
+         std::nullopt,
+         {device("securitydevices", "Trusted Platform Module 2.0")},
+         true,
+         "2.0"},
+        {"hardware id only, version unknown",
+         true,
+         true,
+         std::nullopt,
+         {device("SecurityDevices", "Security device", {"ACPI\\MSFT0101", "*PNP0C31"})},
+         true,
+         ""},
+        {"version 1.2 from the name",
+         true,
+         true,
+         std::nullopt,
+         {device("SecurityDevices", "TPM 1.2 device")},
+         true,
+         "1.2"},
+        {"devices but none of the class",
+         true,
+         true,
+         std::nullopt,
+         {device("Display", "Trusted Platform Module 2.0"), device("Net", "Ethernet")},
+         false,
+         ""},
+        {"security device that is no TPM",
+         true,
+         true,
+         std::nullopt,
+         {device("SecurityDevices", "Fingerprint reader")},
+         false,
+         ""},
         {"no devices", true, true, std::nullopt, {}, std::nullopt, ""},
         {"firmware already knew", true, true, false, {device("SecurityDevices", "TPM 2.0")}, false, ""},
         {"no BIOS record", true, false, std::nullopt, {device("SecurityDevices", "TPM 2.0")}, std::nullopt, ""},
@@ -112,8 +142,9 @@ TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
     privacy::Scrubber scrubber = platformScrubber(std::chrono::seconds(1),
                                                   [&](const std::string& line) { notes.push_back(line); });
 
-    EXPECT_EQ(notes, (std::vector<std::string>{
-                         "scrubber: the user's display name did not arrive in time; going on without it"}));
+    EXPECT_EQ(
+        notes,
+        (std::vector<std::string>{"scrubber: the user's display name did not arrive in time; going on without it"}));
     model::Diagnostics doc;
     doc.Errors.push_back({"autostart.run", "Položka na PC-NOVAK"});
     scrubber.Apply(&doc);

@@ -46,9 +46,8 @@ using GoldenCollector = std::function<ApplyFn(Context&, const environment&)>;
 
 // {each key's last name: the document's member at key (a "security.browser_extensions"
 // path goes one level down), "errors": the entries}.
-inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::string& section,
-                                           std::chrono::seconds budget, const GoldenCollector& collect,
-                                           const std::vector<std::string>& keys) {
+inline nlohmann::ordered_json goldenBranch(const GoldenCase& c, const std::string& section, std::chrono::seconds budget,
+                                           const GoldenCollector& collect, const std::vector<std::string>& keys) {
     winapi::fake::FakeMachine m;
     LoadMachine(c.machine, m);
     if (c.change) c.change(m);

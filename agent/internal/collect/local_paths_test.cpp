@@ -16,17 +16,24 @@ TEST(LocalPaths, IsLocalPathAsksOnlyTheDriveType) {
     m.drives['R'] = {winapi::DriveRAMDisk};
     m.drives['E'] = {winapi::DriveCDROM};
     winapi::fake::FakeMachineScope scope(m);
-    struct Case { const char* path; bool want; };
+    struct Case {
+        const char* path;
+        bool want;
+    };
     const Case cases[] = {
-        {"C:\\Users\\x", true}, {"c:\\", true},       {"R:\\temp", true},  {"D:\\stick", false},
-        {"N:\\share", false},   {"E:\\", false},      {"Q:\\absent", false}, {"C:", false},
-        {"C:x", false},         {"\\\\srv\\s", false}, {"", false},        {"relative\\x", false},
+        {"C:\\Users\\x", true}, {"c:\\", true},        {"R:\\temp", true},    {"D:\\stick", false},
+        {"N:\\share", false},   {"E:\\", false},       {"Q:\\absent", false}, {"C:", false},
+        {"C:x", false},         {"\\\\srv\\s", false}, {"", false},           {"relative\\x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isLocalPath(c.path), c.want) << c.path;
 }
 
 TEST(LocalPaths, UnderDir) {
-    struct Case { const char* path; const char* dir; bool want; };
+    struct Case {
+        const char* path;
+        const char* dir;
+        bool want;
+    };
     const Case cases[] = {
         {"C:\\Users\\Jan\\Documents", "C:\\Users\\Jan", true},
         {"c:\\users\\jan", "C:\\Users\\Jan", true},

@@ -1,10 +1,10 @@
 // The program's section table: declared order is apply order and order of error entries.
+#include "collect/apps.hpp"
+#include "collect/autostart.hpp"
 #include "collect/collect.hpp"
 #include "collect/devices.hpp"
 #include "collect/disks.hpp"
 #include "collect/environment.hpp"
-#include "collect/apps.hpp"
-#include "collect/autostart.hpp"
 #include "collect/security.hpp"
 #include "collect/system.hpp"
 

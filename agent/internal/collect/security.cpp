@@ -17,7 +17,7 @@ const char* const kDefenderQuery =
     "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
     "MSFT_MpComputerStatus";
 const std::vector<std::string> kDefenderProperties = {"RealTimeProtectionEnabled", "AntivirusSignatureVersion",
-                                                     "AntivirusSignatureAge", "AMRunningMode"};
+                                                      "AntivirusSignatureAge", "AMRunningMode"};
 constexpr uint32_t kFirstDefenderAntivirusBuild = 19041;
 
 // The rows the products are listed from, and whether they have the old namespace's form.

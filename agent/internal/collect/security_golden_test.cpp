@@ -11,8 +11,9 @@ class SecurityGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(SecurityGoldenTest, Branch) {
     const auto collect = [](Context& ctx, const environment& e) { return collectSecurityOn(ctx, e); };
-    testutil::ExpectGolden(testutil::goldenPath(GetParam(), "security"),
-                           testutil::goldenBranch(GetParam(), "security", std::chrono::seconds(50), collect, {"security"}));
+    testutil::ExpectGolden(
+        testutil::goldenPath(GetParam(), "security"),
+        testutil::goldenBranch(GetParam(), "security", std::chrono::seconds(50), collect, {"security"}));
 }
 
 // The update service switched off: Windows 10 then updates nothing, whatever else is set.

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "collect/hung_tasks_test.hpp"
 #include "collect/security.hpp"
 #include "collect/security_queries_test.hpp"
-#include "collect/hung_tasks_test.hpp"
 #include "collect/system_fixture_test.hpp"
 #include "model/diagnostics.hpp"
 #include "winapi/fake/install.hpp"
@@ -31,7 +31,8 @@ constexpr std::chrono::milliseconds kHung = 200ms;
 constexpr std::chrono::milliseconds kAnswers = 30s;
 
 const char* const kNoAnswer = "security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá.";
-const char* const kNoUpdateTimes = "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
+const char* const kNoUpdateTimes =
+    "security.windows_update: Nepodařilo se zjistit, kdy se Windows naposledy aktualizovaly.";
 
 struct query {
     const char* ns;
@@ -58,35 +59,35 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
     const hungCase cases[] = {
         {"windows 10, every query hangs",
          windows(10, 0, 19045),
-         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, true, {}}},
+         {{Center2Namespace, Center2Query, true, {}}, {DefenderNamespace, DefenderQuery, true, {}}},
          true,
          {kNoUpdateTimes, kNoAnswer},
          {},
          std::nullopt},
         {"windows 10, antivirus hangs and Defender answers",
          windows(10, 0, 19045),
-         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, false, defenderRow()}},
+         {{Center2Namespace, Center2Query, true, {}}, {DefenderNamespace, DefenderQuery, false, defenderRow()}},
          true,
          {kNoUpdateTimes, kNoAnswer},
          {"Microsoft Defender Antivirus"},
          true},
         {"windows 7, antivirus and update agent hang",
          windows(6, 1, 7601),
-         {{kCenter2, kCenter2Query, true, {}}},
+         {{Center2Namespace, Center2Query, true, {}}},
          true,
          {kNoAnswer},
          {},
          std::nullopt},
         {"vista, the second try in the old namespace hangs",
          windows(6, 0, 6002),
-         {{kCenter, kLegacyQuery, true, {}}},
+         {{CenterNamespace, LegacyQuery, true, {}}},
          false,
          {"security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"},
          {},
          std::nullopt},
         {"xp, antivirus hangs",
          windows(5, 1, 2600),
-         {{kCenter, kLegacyQuery, true, {}}},
+         {{CenterNamespace, LegacyQuery, true, {}}},
          false,
          {kNoAnswer},
          {},
@@ -112,8 +113,9 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
             // loaded machine cannot turn an answer into a time-out.
             const auto budget = [](bool hangs) { return hangs ? kHung : kAnswers; };
             bool defenderHangs = false;
-            for (const auto& q : c.queries) defenderHangs |= q.ns == kDefender && q.hangs;
-            const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), kAnswers, countedStart};
+            for (const auto& q : c.queries) defenderHangs |= q.ns == DefenderNamespace && q.hangs;
+            const securityBudgets budgets{kHung, budget(defenderHangs), budget(c.updateAgentHangs), kAnswers,
+                                          countedStart};
             Context ctx("security", Clock::now() + 50s);
             apply = collectSecurityOn(ctx, c.env, budgets);
             errors = entries(ctx);
@@ -151,12 +153,12 @@ TEST(SecurityHungQueries, NothingIsWaitedForPastTheSectionsDeadline) {
     const deadlineCase cases[] = {
         {"vista, the old namespace hangs after the new one failed",
          windows(6, 0, 6002),
-         {{kCenter, kLegacyQuery, true, {}}},
+         {{CenterNamespace, LegacyQuery, true, {}}},
          false,
          {"security.antivirus: Seznam antivirových programů nelze zjistit: WMI ConnectServer: 0x8004100E"}},
         {"windows 10, every query and the Security Center hang",
          windows(10, 0, 19045),
-         {{kCenter2, kCenter2Query, true, {}}, {kDefender, kDefenderQuery, true, {}}},
+         {{Center2Namespace, Center2Query, true, {}}, {DefenderNamespace, DefenderQuery, true, {}}},
          true,
          {kNoUpdateTimes, kNoAnswer}},
     };

@@ -21,13 +21,13 @@ inline environment windows(uint32_t major, uint32_t minor, uint32_t build) {
     return e;
 }
 
-inline constexpr const char* kCenter2 = "root\\SecurityCenter2";
-inline constexpr const char* kCenter = "root\\SecurityCenter";
-inline constexpr const char* kDefender = "root\\Microsoft\\Windows\\Defender";
-inline constexpr const char* kCenter2Query = "SELECT displayName, productState FROM AntiVirusProduct";
-inline constexpr const char* kLegacyQuery =
+inline constexpr const char* Center2Namespace = "root\\SecurityCenter2";
+inline constexpr const char* CenterNamespace = "root\\SecurityCenter";
+inline constexpr const char* DefenderNamespace = "root\\Microsoft\\Windows\\Defender";
+inline constexpr const char* Center2Query = "SELECT displayName, productState FROM AntiVirusProduct";
+inline constexpr const char* LegacyQuery =
     "SELECT displayName, onAccessScanningEnabled, productUptoDate FROM AntiVirusProduct";
-inline constexpr const char* kDefenderQuery =
+inline constexpr const char* DefenderQuery =
     "SELECT RealTimeProtectionEnabled, AntivirusSignatureVersion, AntivirusSignatureAge, AMRunningMode FROM "
     "MSFT_MpComputerStatus";
 

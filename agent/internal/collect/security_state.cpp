@@ -47,9 +47,9 @@ std::optional<bool> profileEnabled(std::initializer_list<std::string_view> polic
         if (v) break;
     }
     if (!v)
-        v = machineInt("SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" +
-                           std::string(local),
-                       "EnableFirewall");
+        v = machineInt(
+            "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\" + std::string(local),
+            "EnableFirewall");
     if (!v) return std::nullopt;
     return *v != 0;
 }
@@ -58,9 +58,8 @@ std::optional<bool> profileEnabled(std::initializer_list<std::string_view> polic
 std::optional<int> signatureAge(const std::vector<uint8_t>& data) {
     const auto t = parse::FiletimeToTime(data);
     if (!t) return std::nullopt;
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t age = now - t->Unix;
     if (age < 0 || age >= kMaxSignatureAge.count()) return std::nullopt;
     return static_cast<int>(age / 86400);
@@ -193,8 +192,8 @@ model::Defender defenderRegistry(const environment&) {
     d.Present = machineKeyExists("SYSTEM\\CurrentControlSet\\Services\\WinDefend");
     if (!d.Present) return d;
     d.RealtimeEnabled = realtimeFromRegistry();
-    const winapi::Key sig =
-        winapi::OpenKey(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates", ViewNative);
+    const winapi::Key sig = winapi::OpenKey(HKeyLocalMachine,
+                                            "SOFTWARE\\Microsoft\\Windows Defender\\Signature Updates", ViewNative);
     d.SignatureVersion = sig.Text("AVSignatureVersion");
     if (d.SignatureVersion.empty()) d.SignatureVersion = sig.Text("ASSignatureVersion");
     d.SignatureAgeDays = signatureAgeIn(sig);
@@ -215,7 +214,8 @@ void applyDefenderWMI(model::Defender& defender, const winapi::WMIResult& answer
         const std::string_view t = parse::unicode::Trim(*v);
         if (!t.empty()) defender.SignatureVersion = std::string(t);
     }
-    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge"); age && *age >= 0 && *age < kMaxSignatureAgeDays)
+    if (const auto age = winapi::IntValue(row, "AntivirusSignatureAge");
+        age && *age >= 0 && *age < kMaxSignatureAgeDays)
         defender.SignatureAgeDays = static_cast<int>(*age);
 }
 
@@ -234,8 +234,8 @@ std::optional<bool> remoteDesktopEnabled() {
 }
 
 std::optional<bool> proxyEnabled() {
-    const winapi::Key k = winapi::OpenKey(winapi::HKeyCurrentUser,
-                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", ViewNative);
+    const winapi::Key k = winapi::OpenKey(
+        winapi::HKeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", ViewNative);
     if (!k) return std::nullopt;
     bool on = false;
     if (const auto v = k.Int("ProxyEnable")) {

@@ -30,10 +30,9 @@ void timeOutAfter(winapi::fake::Management& w, const char* ns, const char* query
 
 // A FILETIME `days` days before now, little-endian.
 std::vector<uint8_t> filetimeDaysAgo(int64_t days) {
-    const int64_t unix = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count() -
-                         days * 86400 - 3600;
+    const int64_t unix =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+        days * 86400 - 3600;
     uint64_t ft = static_cast<uint64_t>(unix + 11644473600LL) * 10000000ULL;
     std::vector<uint8_t> out;
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(ft >> (8 * i)));
@@ -62,13 +61,22 @@ struct SecurityTest : ::testing::Test {
 };
 
 TEST(Antivirus, ProductStates) {
-    struct Case { int64_t state; std::optional<bool> enabled, upToDate; };
+    struct Case {
+        int64_t state;
+        std::optional<bool> enabled, upToDate;
+    };
     const Case cases[] = {
-        {0x1100, true, true}, {0x0100, false, true}, {0x1110, true, false},
+        {0x1100, true, true},
+        {0x0100, false, true},
+        {0x1110, true, false},
         // Any of bits 4 to 7 means out of date.
-        {0x1120, true, false}, {0x1140, true, false}, {0x1180, true, false}, {0x1008, true, true},
+        {0x1120, true, false},
+        {0x1140, true, false},
+        {0x1180, true, false},
+        {0x1008, true, true},
         {0x61100, true, true},  // only the low 16 bits count
-        {0x2100, false, true}, {-1, false, false},
+        {0x2100, false, true},
+        {-1, false, false},
     };
     for (const auto& c : cases) {
         const auto got = antivirusList({product("AV", c.state)}, false);
@@ -83,8 +91,8 @@ TEST(Antivirus, ProductStates) {
 }
 
 TEST(Antivirus, MergeSkipAndCap) {
-    std::vector<WMIRow> rows = {product("Avast Antivirus", 0x0100), product("AVAST ANTIVIRUS", 0x1100),
-                                product("avast antivirus", 0x0100), {{"displayName", int64_t{5}}},
+    std::vector<WMIRow> rows = {product("Avast Antivirus", 0x0100),    product("AVAST ANTIVIRUS", 0x1100),
+                                product("avast antivirus", 0x0100),    {{"displayName", int64_t{5}}},
                                 {{"displayName", std::string("   ")}}, {{"productState", int64_t{0x1100}}}};
     auto got = antivirusList(rows, false);
     ASSERT_EQ(got.size(), 1u);
@@ -101,9 +109,9 @@ TEST(Antivirus, MergeSkipAndCap) {
     EXPECT_EQ(got[3].Enabled, false);
     EXPECT_EQ(got[15].Name, "AV 15");
 
-    const auto old = antivirusList({{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", true},
-                                     {"productUptoDate", int64_t{1}}}},
-                                   true);
+    const auto old = antivirusList(
+        {{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", true}, {"productUptoDate", int64_t{1}}}},
+        true);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].Enabled, true);
     EXPECT_FALSE(old[0].UpToDate.has_value());  // not a boolean
@@ -126,29 +134,49 @@ TEST_F(SecurityTest, FirewallProfiles) {
     };
     const Case cases[] = {
         {"windows 10, local settings", 10, {}, true, true, true},
-        {"windows 10, policy for each profile", 10,
+        {"windows 10, policy for each profile",
+         10,
          {{policy + "DomainProfile", "EnableFirewall", 0},
           {policy + "PrivateProfile", "EnableFirewall", 0},
           {policy + "PublicProfile", "EnableFirewall", 0}},
-         false, false, false},
-        {"windows 10, the private profile's policy before the legacy name", 10,
+         false,
+         false,
+         false},
+        {"windows 10, the private profile's policy before the legacy name",
+         10,
          {{policy + "PrivateProfile", "EnableFirewall", 1}, {policy + "StandardProfile", "EnableFirewall", 0}},
-         true, true, true},
-        {"windows 10, the legacy name still sets the private profile", 10,
-         {{policy + "StandardProfile", "EnableFirewall", 0}}, true, false, true},
-        {"windows 10, the public profile ignores the legacy name", 10,
+         true,
+         true,
+         true},
+        {"windows 10, the legacy name still sets the private profile",
+         10,
+         {{policy + "StandardProfile", "EnableFirewall", 0}},
+         true,
+         false,
+         true},
+        {"windows 10, the public profile ignores the legacy name",
+         10,
          {{policy + "StandardProfile", "EnableFirewall", 0}, {local + "PublicProfile", "EnableFirewall", 1}},
-         true, false, true},
+         true,
+         false,
+         true},
         {"windows 10, firewall service disabled", 10, {{services + "MpsSvc", "Start", 4}}, false, false, false},
         {"windows 10, XP's firewall service disabled", 10, {{services + "SharedAccess", "Start", 4}}, true, true, true},
         {"xp, local settings", 5, {}, true, true, std::nullopt},
-        {"xp, policy", 5,
+        {"xp, policy",
+         5,
          {{policy + "DomainProfile", "EnableFirewall", 0},
           {policy + "StandardProfile", "EnableFirewall", 0},
           {policy + "PublicProfile", "EnableFirewall", 1}},
-         false, false, std::nullopt},
-        {"xp, the private profile's newer policy name is not read", 5,
-         {{policy + "PrivateProfile", "EnableFirewall", 0}}, true, true, std::nullopt},
+         false,
+         false,
+         std::nullopt},
+        {"xp, the private profile's newer policy name is not read",
+         5,
+         {{policy + "PrivateProfile", "EnableFirewall", 0}},
+         true,
+         true,
+         std::nullopt},
         {"xp, firewall service disabled", 5, {{services + "SharedAccess", "Start", 4}}, false, false, std::nullopt},
         {"xp, Vista's firewall service disabled", 5, {{services + "MpsSvc", "Start", 4}}, true, true, std::nullopt},
     };
@@ -173,7 +201,12 @@ TEST_F(SecurityTest, FirewallProfiles) {
 
 TEST_F(SecurityTest, DefenderRealtimeRules) {
     const std::string def = "SOFTWARE\\Microsoft\\Windows Defender";
-    struct Case { const char* path; const char* name; uint32_t value; std::optional<bool> want; };
+    struct Case {
+        const char* path;
+        const char* name;
+        uint32_t value;
+        std::optional<bool> want;
+    };
     const Case cases[] = {
         {nullptr, nullptr, 0, std::nullopt},
         {"SOFTWARE\\Microsoft\\Windows Defender\\Real-Time Protection", "Other", 0, true},
@@ -202,7 +235,7 @@ TEST_F(SecurityTest, DefenderSignatures) {
     r.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
     r.SetString(HKeyLocalMachine, sig, "ASSignatureVersion", "1.403.1.0");
     r.SetValue(HKeyLocalMachine, sig, "SignaturesLastUpdated", winapi::RegBinary, filetimeDaysAgo(-30));  // future
-    r.SetValue(HKeyLocalMachine, sig, "AVSignatureApplied", winapi::RegBinary, {1, 2, 3});                 // short
+    r.SetValue(HKeyLocalMachine, sig, "AVSignatureApplied", winapi::RegBinary, {1, 2, 3});                // short
     r.SetValue(HKeyLocalMachine, sig, "ASSignatureApplied", winapi::RegBinary, filetimeDaysAgo(3));
     winapi::fake::FakeMachineScope scope(m);
     const auto d = defenderRegistry(e);
@@ -242,8 +275,9 @@ TEST_F(SecurityTest, DefenderSignatureTimesInOrder) {
     for (const auto& c : cases) {
         winapi::fake::FakeMachine mm;
         mm.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
-        const std::pair<const char*, std::optional<int64_t>> values[] = {
-            {"SignaturesLastUpdated", c.lastUpdated}, {"AVSignatureApplied", c.avApplied}, {"ASSignatureApplied", c.asApplied}};
+        const std::pair<const char*, std::optional<int64_t>> values[] = {{"SignaturesLastUpdated", c.lastUpdated},
+                                                                         {"AVSignatureApplied", c.avApplied},
+                                                                         {"ASSignatureApplied", c.asApplied}};
         for (const auto& [name, days] : values)
             if (days) mm.registry.SetValue(HKeyLocalMachine, sig, name, winapi::RegBinary, filetimeDaysAgo(*days));
         winapi::fake::FakeMachineScope scope(mm);
@@ -258,8 +292,8 @@ TEST(DefenderWMI, RunningModes) {
         std::optional<bool> want;
     };
     const Case cases[] = {
-        {"Normal", true},          {"Passive mode", false}, {"Not running", false},
-        {"SxS Passive Mode", false}, {"EDR Block Mode", true}, {"NOT RUNNING", false},
+        {"Normal", true},         {"Passive mode", false}, {"Not running", false}, {"SxS Passive Mode", false},
+        {"EDR Block Mode", true}, {"NOT RUNNING", false},
     };
     for (const auto& c : cases) {
         model::Defender d;
@@ -278,7 +312,9 @@ TEST_F(SecurityTest, ProxySettings) {
         std::optional<bool> want;
     };
     const auto dword = [](uint8_t v) { return winapi::Value{"ProxyEnable", winapi::RegDWORD, {v, 0, 0, 0}}; };
-    const auto binary = [](std::vector<uint8_t> b) { return winapi::Value{"ProxyEnable", winapi::RegBinary, std::move(b)}; };
+    const auto binary = [](std::vector<uint8_t> b) {
+        return winapi::Value{"ProxyEnable", winapi::RegBinary, std::move(b)};
+    };
     const Case cases[] = {
         {"a number, on", dword(1), nullptr, true},
         {"a number, off", dword(0), nullptr, false},
@@ -292,7 +328,8 @@ TEST_F(SecurityTest, ProxySettings) {
     for (const auto& c : cases) {
         winapi::fake::FakeMachine mm;
         mm.registry.SetString(HKeyCurrentUser, inet, "ProxyServer", "proxy:8080");
-        if (c.proxyEnable) mm.registry.SetValue(HKeyCurrentUser, inet, "ProxyEnable", c.proxyEnable->Type, c.proxyEnable->Data);
+        if (c.proxyEnable)
+            mm.registry.SetValue(HKeyCurrentUser, inet, "ProxyEnable", c.proxyEnable->Type, c.proxyEnable->Data);
         if (c.autoConfig) mm.registry.SetString(HKeyCurrentUser, inet, "AutoConfigURL", c.autoConfig);
         winapi::fake::FakeMachineScope scope(mm);
         EXPECT_EQ(proxyEnabled(), c.want) << c.what;
@@ -303,7 +340,8 @@ TEST_F(SecurityTest, UACRemoteDesktopProxy) {
     auto& r = m.registry;
     r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA", 1);
     r.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Terminal Server", "fDenyTSConnections", 0);
-    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\Windows NT\\Terminal Services", "fDenyTSConnections", 1);
+    r.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Policies\\Microsoft\\Windows NT\\Terminal Services", "fDenyTSConnections",
+               1);
     const char* inet = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
     r.SetValue(HKeyCurrentUser, inet, "ProxyEnable", winapi::RegBinary, {0, 0, 0, 0});
     {
@@ -361,7 +399,7 @@ TEST_F(SecurityTest, HostsFolder) {
         {"D:\\Net\\etc\\\\", 2},
         {"%SystemRoot%\\Net", 2},
         {"\\\\server\\share\\etc", 1},
-        {"E:\\etc", 1},          // a removable drive
+        {"E:\\etc", 1},  // a removable drive
         {"%NoSuchVariable%\\etc", 1},
         {"", 1},
     };
@@ -404,7 +442,11 @@ TEST_F(SecurityTest, LargeHostsFiles) {
 TEST_F(SecurityTest, WindowsUpdateModes) {
     const std::string p = "SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
     const std::string a = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update";
-    struct Case { uint32_t major; std::vector<std::tuple<std::string, const char*, uint32_t>> values; const char* want; };
+    struct Case {
+        uint32_t major;
+        std::vector<std::tuple<std::string, const char*, uint32_t>> values;
+        const char* want;
+    };
     const Case cases[] = {
         {10, {{p, "NoAutoUpdate", 1}, {p, "AUOptions", 4}}, "disabled"},
         {10, {}, "automatic"},
@@ -426,7 +468,9 @@ TEST_F(SecurityTest, WindowsUpdateModes) {
     winapi::fake::FakeMachine mm;
     mm.registry.SetString(HKeyLocalMachine, a + "\\Results\\Install", "LastSuccessTime", "2023-11-02 14:05:00");
     mm.registry.SetString(HKeyLocalMachine, a + "\\Results\\Detect", "LastSuccessTime", "1601-01-01 00:00:00");
-    mm.registry.SetDWORD(HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing\\RebootPending", "x", 1);
+    mm.registry.SetDWORD(HKeyLocalMachine,
+                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing\\RebootPending", "x",
+                         1);
     winapi::fake::FakeMachineScope scope(mm);
     auto wu = windowsUpdateRegistry(e);
     EXPECT_EQ(wu.LastInstall, "2023-11-02T14:05:00Z");
@@ -486,73 +530,125 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
         void (*answers)(winapi::fake::Management&);
         std::vector<std::string> errors;
         std::vector<std::string> products;  // name=enabled
-        bool late = false;                   // the antivirus answer comes after its budget
+        bool late = false;                  // the antivirus answer comes after its budget
     };
     const Case cases[] = {
-        {"workstation without Security Center", 10, 0, 19045, true, nullptr, {noNamespace},
+        {"workstation without Security Center",
+         10,
+         0,
+         19045,
+         true,
+         nullptr,
+         {noNamespace},
          {"Microsoft Defender Antivirus=1"}},
         {"server without Security Center", 10, 0, 17763, false, nullptr, {}, {"Windows Defender=1"}},
         // Defender's new name from build 19041 on; its stand-in entry from Windows 8 on.
         {"build 19041", 10, 0, 19041, true, nullptr, {noNamespace}, {"Microsoft Defender Antivirus=1"}},
         {"build 19040", 10, 0, 19040, true, nullptr, {noNamespace}, {"Windows Defender=1"}},
         {"windows 8", 6, 2, 9200, true, nullptr, {noNamespace}, {"Windows Defender=1"}},
-        {"products listed", 10, 0, 19045, true,
+        {"products listed",
+         10,
+         0,
+         19045,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
+             w.Answer(Center2Namespace, Center2Query,
+                      {{product("ESET Security", 0x1100), product("Windows Defender", 0x0100)}, {}});
          },
-         {}, {"ESET Security=1", "Windows Defender=0"}},
-        {"a query that does not answer in time", 10, 0, 19045, true,
-         [](winapi::fake::Management& w) { w.Answer(kCenter2, kCenter2Query, {{product("Late", 0x1100)}, {}}, 20000ms); },
+         {},
+         {"ESET Security=1", "Windows Defender=0"}},
+        {"a query that does not answer in time",
+         10,
+         0,
+         19045,
+         true,
+         [](winapi::fake::Management& w) {
+             w.Answer(Center2Namespace, Center2Query, {{product("Late", 0x1100)}, {}}, 20000ms);
+         },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"Microsoft Defender Antivirus=1"},
          true},
         // A provider whose Next waits out its limit: silence is no empty list.
-        {"Next times out before the first row", 10, 0, 19045, true,
+        {"Next times out before the first row",
+         10,
+         0,
+         19045,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
-             timeOutAfter(w, kCenter2, kCenter2Query, 0);
+             w.Answer(Center2Namespace, Center2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, Center2Namespace, Center2Query, 0);
          },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"Microsoft Defender Antivirus=1"}},
-        {"Next times out after two rows", 10, 0, 19045, true,
+        {"Next times out after two rows",
+         10,
+         0,
+         19045,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter2, kCenter2Query,
+             w.Answer(Center2Namespace, Center2Query,
                       {{product("ESET Security", 0x1100), product("Avast", 0x0100), product("Never", 0x1100)}, {}});
-             timeOutAfter(w, kCenter2, kCenter2Query, 2);
+             timeOutAfter(w, Center2Namespace, Center2Query, 2);
          },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {"ESET Security=1", "Avast=0"}},
-        {"Vista: a time-out in the new namespace is not retried in the old one", 6, 0, 6002, true,
+        {"Vista: a time-out in the new namespace is not retried in the old one",
+         6,
+         0,
+         6002,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter2, kCenter2Query, {{product("ESET Security", 0x1100)}, {}});
-             timeOutAfter(w, kCenter2, kCenter2Query, 0);
-             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+             w.Answer(Center2Namespace, Center2Query, {{product("ESET Security", 0x1100)}, {}});
+             timeOutAfter(w, Center2Namespace, Center2Query, 0);
+             w.Answer(CenterNamespace, LegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
          },
          {"security.antivirus: Seznam antivirových programů nelze zjistit, služba WMI neodpovídá."},
          {}},
-        {"Windows 7 does not ask the old namespace", 6, 1, 7601, true,
+        {"Windows 7 does not ask the old namespace",
+         6,
+         1,
+         7601,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
+             w.Answer(CenterNamespace, LegacyQuery, {{{{"displayName", std::string("Norton")}}}, {}});
          },
-         {noNamespace}, {}},
-        {"Vista keeps the first error when the old namespace fails too", 6, 0, 6002, true,
+         {noNamespace},
+         {}},
+        {"Vista keeps the first error when the old namespace fails too",
+         6,
+         0,
+         6002,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery, winapi::WMIResult(winapi::COMError("WMI ExecQuery", 0x80041017)));
+             w.Answer(CenterNamespace, LegacyQuery, winapi::WMIResult(winapi::COMError("WMI ExecQuery", 0x80041017)));
          },
-         {noNamespace}, {}},
-        {"Vista asks the old namespace again", 6, 0, 6002, true,
+         {noNamespace},
+         {}},
+        {"Vista asks the old namespace again",
+         6,
+         0,
+         6002,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery,
-                      {{{{"displayName", std::string("Norton")}, {"onAccessScanningEnabled", true},
+             w.Answer(CenterNamespace, LegacyQuery,
+                      {{{{"displayName", std::string("Norton")},
+                         {"onAccessScanningEnabled", true},
                          {"productUptoDate", false}}},
                        {}});
          },
-         {}, {"Norton=1"}},
-        {"XP reads the old namespace", 5, 1, 2600, true,
+         {},
+         {"Norton=1"}},
+        {"XP reads the old namespace",
+         5,
+         1,
+         2600,
+         true,
          [](winapi::fake::Management& w) {
-             w.Answer(kCenter, kLegacyQuery, {{{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", false}}}, {}});
+             w.Answer(CenterNamespace, LegacyQuery,
+                      {{{{"displayName", std::string("AVG")}, {"onAccessScanningEnabled", false}}}, {}});
          },
-         {}, {"AVG=0"}},
+         {},
+         {"AVG=0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -582,9 +678,11 @@ TEST_F(SecurityTest, AntivirusAnswersOfTheSection) {
 
 TEST_F(SecurityTest, DefenderQueryAndUpdateTimesFillTheRegistry) {
     m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\WinDefend", "Type", 0x10);
-    m.management.Answer(kDefender, kDefenderQuery,
-                        {{{{"RealTimeProtectionEnabled", true}, {"AntivirusSignatureVersion", std::string("1.405.0.0")},
-                           {"AntivirusSignatureAge", int64_t{2}}, {"AMRunningMode", std::string("Normal")}}},
+    m.management.Answer(DefenderNamespace, DefenderQuery,
+                        {{{{"RealTimeProtectionEnabled", true},
+                           {"AntivirusSignatureVersion", std::string("1.405.0.0")},
+                           {"AntivirusSignatureAge", int64_t{2}},
+                           {"AMRunningMode", std::string("Normal")}}},
                          {}});
     m.management.updateTimes = winapi::UpdateTimes{45000.5, 44927};
     {

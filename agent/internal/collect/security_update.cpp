@@ -12,11 +12,11 @@ const char* const kAutoUpdate = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\W
 std::optional<std::string> modeOf(std::optional<uint64_t> options) {
     if (!options) return std::nullopt;
     switch (*options) {
-        case 1: return "disabled";
-        case 2:
-        case 3: return "notify";
-        case 4: return "automatic";
-        default: return std::nullopt;
+    case 1: return "disabled";
+    case 2:
+    case 3: return "notify";
+    case 4: return "automatic";
+    default: return std::nullopt;
     }
 }
 

@@ -13,7 +13,8 @@
 namespace vadrelo::collect {
 namespace {
 
-constexpr std::string_view kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr std::string_view kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr std::string_view kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr std::string_view kMemoryManagement = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
 
@@ -42,8 +43,8 @@ private:
 };
 
 void browserCaches(targetList& t, const std::string& local) {
-    for (const char* userData : {"\\Google\\Chrome\\User Data", "\\Microsoft\\Edge\\User Data",
-                                 "\\BraveSoftware\\Brave-Browser\\User Data"}) {
+    for (const char* userData :
+         {"\\Google\\Chrome\\User Data", "\\Microsoft\\Edge\\User Data", "\\BraveSoftware\\Brave-Browser\\User Data"}) {
         for (const auto& profile : browserProfiles(local + userData)) {
             t.dir("browser_cache", profile + "\\Cache");
             t.dir("browser_cache", profile + "\\Code Cache");
@@ -95,8 +96,11 @@ std::vector<spaceTarget> spaceTargets(const environment& e) {
     t.file("hibernation_file", e.systemDrive + "\\hiberfil.sys");
     for (auto& p : pageFiles(e)) t.file("page_file", std::move(p));
     if (!local.empty()) browserCaches(t, local);
-    if (!e.profile.empty() && e.major < 6) t.dir("browser_cache", e.profile + "\\Local Settings\\Temporary Internet Files");
-    const auto inProfile = [&](const char* name) { return e.profile.empty() ? std::string() : e.profile + "\\" + name; };
+    if (!e.profile.empty() && e.major < 6)
+        t.dir("browser_cache", e.profile + "\\Local Settings\\Temporary Internet Files");
+    const auto inProfile = [&](const char* name) {
+        return e.profile.empty() ? std::string() : e.profile + "\\" + name;
+    };
     t.personal("downloads", userFolder("{374DE290-123F-4565-9164-39C4925E467B}", inProfile("Downloads")));
     t.personal("desktop", userFolder("Desktop", inProfile("Desktop")));
     t.personal("documents", userFolder("Personal", ""));

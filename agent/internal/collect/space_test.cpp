@@ -63,12 +63,24 @@ TEST(SpaceTargets, AllRowsInOrder) {
         "hibernation_file file C:\\hiberfil.sys\n"
         "page_file file C:\\pagefile.sys\n"
         "page_file file D:\\pagefile.sys\n"
-        "browser_cache dir " + chrome + "\\Default\\Cache\n"
-        "browser_cache dir " + chrome + "\\Default\\Code Cache\n"
-        "browser_cache dir " + chrome + "\\Guest Profile\\Cache\n"
-        "browser_cache dir " + chrome + "\\Guest Profile\\Code Cache\n"
-        "browser_cache dir " + chrome + "\\Profile 1\\Cache\n"
-        "browser_cache dir " + chrome + "\\Profile 1\\Code Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Default\\Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Default\\Code Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Guest Profile\\Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Guest Profile\\Code Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Profile 1\\Cache\n"
+        "browser_cache dir " +
+        chrome +
+        "\\Profile 1\\Code Cache\n"
         "browser_cache dir C:\\Users\\eva\\AppData\\Local\\Opera Software\\Opera Stable\\Cache\n"
         "browser_cache dir C:\\Users\\eva\\AppData\\Local\\Microsoft\\Windows\\INetCache\n"
         "browser_cache dir C:\\Users\\eva\\AppData\\Local\\Microsoft\\Windows\\Temporary Internet Files\n"
@@ -90,7 +102,8 @@ TEST(SpaceTargets, XPAndMissingFolders) {
     const auto ts = spaceTargets(e);
     const std::string all = describe(ts);
     EXPECT_NE(all.find("browser_cache dir C:\\Documents and Settings\\eva\\Local Settings\\Temporary Internet Files\n"),
-              std::string::npos) << all;
+              std::string::npos)
+        << all;
     EXPECT_NE(all.find("page_file file C:\\pagefile.sys\n"), std::string::npos) << all;
     EXPECT_EQ(all.find("documents"), std::string::npos) << "no fallback for documents";
 
@@ -108,7 +121,8 @@ TEST(PageFiles, UsableEntriesOrTheSystemDrive) {
         std::optional<std::vector<std::string>> value;
         std::vector<std::string> want;
     } cases[] = {
-        {"two drives", std::vector<std::string>{"\\??\\C:\\pagefile.sys", "\\??\\D:\\pagefile.sys"},
+        {"two drives",
+         std::vector<std::string>{"\\??\\C:\\pagefile.sys", "\\??\\D:\\pagefile.sys"},
          {"C:\\pagefile.sys", "D:\\pagefile.sys"}},
         {"empty value", std::vector<std::string>{}, {"C:\\pagefile.sys"}},
         {"nothing usable", std::vector<std::string>{"\\??\\C:\\", "pagefile.sys", "\\??\\"}, {"C:\\pagefile.sys"}},
@@ -148,48 +162,67 @@ void add(FakeMachine& m, const std::string& rel, int64_t size, uint32_t attrs = 
 
 TEST(WalkTree, Table) {
     const WalkCase cases[] = {
-        {"nested files", [](FakeMachine& m) {
+        {"nested files",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              add(m, "d\\b", 10);
              add(m, "d\\e\\f\\c", 100);
-         }, {111, 3}},
+         },
+         {111, 3}},
         {"empty root", [](FakeMachine& m) { m.files.AddDir(kRoot); }, {0, 0}},
-        {"excluded folder is not entered", [](FakeMachine& m) {
+        {"excluded folder is not entered",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              add(m, "Pictures\\p", 1000);
-         }, {1, 1}},
-        {"reparse points neither entered nor counted", [](FakeMachine& m) {
+         },
+         {1, 1}},
+        {"reparse points neither entered nor counted",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              m.files.AddDir("C:\\T\\link", 0x410);
              add(m, "link\\inside", 1000);
              add(m, "symlinked-file", 50, 0x420);
-         }, {1, 1}},
-        {"remote data is not counted", [](FakeMachine& m) {
+         },
+         {1, 1}},
+        {"remote data is not counted",
+         [](FakeMachine& m) {
              add(m, "local", 2);
              add(m, "offline", 100, 0x1020);
              add(m, "recall-open", 100, 0x40020);
              add(m, "recall-data", 100, 0x400020);
              add(m, "pinned", 4, 0x80020);
-         }, {6, 2}},
-        {"denied subfolder", [](FakeMachine& m) {
+         },
+         {6, 2}},
+        {"denied subfolder",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              add(m, "secret\\s", 1000);
              m.files.FailListing("C:\\T\\secret", winapi::ErrorAccessDenied);
-         }, {1, 1, false, true}},
-        {"denied root", [](FakeMachine& m) {
+         },
+         {1, 1, false, true}},
+        {"denied root",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              m.files.FailListing(kRoot, winapi::ErrorAccessDenied);
-         }, {0, 0, false, false, true}},
-        {"pending limit: the current listing ends the walk", [](FakeMachine& m) {
+         },
+         {0, 0, false, false, true}},
+        {"pending limit: the current listing ends the walk",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              for (const char* d : {"d1\\x", "d2\\x", "d3\\x", "d4\\x"}) add(m, d, 100);
              add(m, "z", 2);
-         }, {3, 2, true}, 2},
-        {"pending bytes limit: long names end the walk as well", [](FakeMachine& m) {
+         },
+         {3, 2, true},
+         2},
+        {"pending bytes limit: long names end the walk as well",
+         [](FakeMachine& m) {
              add(m, "a", 1);
              for (char c : {'1', '2', '3', '4'}) add(m, std::string(40, 'd') + c + "\\x", 100);
              add(m, "z", 2);
-         }, {3, 2, true}, MaxPendingDirs, 100},
+         },
+         {3, 2, true},
+         MaxPendingDirs,
+         100},
     };
     for (const auto& c : cases) {
         FakeMachine m;
@@ -238,8 +271,8 @@ protected:
     std::string listing(const std::vector<model::SpaceUsage>& us) {
         std::string out;
         for (const auto& u : us)
-            out += u.ID + " " + u.Path + " " + std::to_string(u.Bytes) + (u.Files ? " " + std::to_string(*u.Files) : "") +
-                   (u.Truncated ? " truncated" : "") + "\n";
+            out += u.ID + " " + u.Path + " " + std::to_string(u.Bytes) +
+                   (u.Files ? " " + std::to_string(*u.Files) : "") + (u.Truncated ? " truncated" : "") + "\n";
         return out;
     }
     FakeMachine m_;
@@ -304,22 +337,31 @@ TEST_F(SpaceUsageTest, TimeOutAndDeniedEntries) {
     opts.now = steppingClock({t0, t0, t0, t0, t0 + std::chrono::seconds(21)});
     const auto got = run(opts);
     EXPECT_EQ(listing(got), "user_temp C:\\Users\\eva\\AppData\\Local\\Temp 5 1\n");
-    EXPECT_EQ(testutil::entries(ctx_),
-              (std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: downloads, videos, music.",
-                                        "disks.space_usage: Bez práv správce nelze změřit: windows_temp, crash_dumps."}));
+    EXPECT_EQ(
+        testutil::entries(ctx_),
+        (std::vector<std::string>{"disks.space_usage: Časový limit vypršel, nezměřeno: downloads, videos, music.",
+                                  "disks.space_usage: Bez práv správce nelze změřit: windows_temp, crash_dumps."}));
 }
 
 // Elevation is advised only for access denied to a process that is not elevated; other
 // failures to list a target's folder are told with their own cause.
 TEST(SpaceUsage, RootFailureTextsByCause) {
-    struct Case { const char* name; uint32_t code; bool elevated; std::string entry; };
+    struct Case {
+        const char* name;
+        uint32_t code;
+        bool elevated;
+        std::string entry;
+    };
     const std::string space = "disks.space_usage: ";
     const Case cases[] = {
-        {"denied, not elevated", winapi::ErrorAccessDenied, false, space + "Bez práv správce nelze změřit: windows_temp."},
+        {"denied, not elevated", winapi::ErrorAccessDenied, false,
+         space + "Bez práv správce nelze změřit: windows_temp."},
         {"denied, elevated", winapi::ErrorAccessDenied, true,
-         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorAccessDenied)) + ")."},
+         space + "Složky se nepodařilo přečíst: windows_temp (" +
+             shortError(winapi::SystemError(winapi::ErrorAccessDenied)) + ")."},
         {"gone meanwhile, not elevated", winapi::ErrorPathNotFound, false,
-         space + "Složky se nepodařilo přečíst: windows_temp (" + shortError(winapi::SystemError(winapi::ErrorPathNotFound)) + ")."},
+         space + "Složky se nepodařilo přečíst: windows_temp (" +
+             shortError(winapi::SystemError(winapi::ErrorPathNotFound)) + ")."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,7 +406,7 @@ TEST(SpaceUsage, DirectoryTargetOutcomes) {
         const char* name;
         void (*tree)(FakeMachine&);
         std::vector<Clock::time_point (*)(Clock::time_point)> clock;  // offsets of the successive readings
-        std::string want;  // windows_temp's entry, or empty for none
+        std::string want;                                             // windows_temp's entry, or empty for none
     };
     const auto at0 = [](Clock::time_point t) { return t; };
     const auto at7 = [](Clock::time_point t) { return t + 7s; };
@@ -375,20 +417,23 @@ TEST(SpaceUsage, DirectoryTargetOutcomes) {
              m.files.AddSizedFile("C:\\Windows\\Temp\\locked\\b", 9);
              m.files.FailListing("C:\\Windows\\Temp\\locked", winapi::ErrorAccessDenied);
          },
-         {at0}, "windows_temp C:\\Windows\\Temp 5 1 truncated"},
+         {at0},
+         "windows_temp C:\\Windows\\Temp 5 1 truncated"},
         {"a reparse-point root is not measured",
          [](FakeMachine& m) {
              m.files.AddDir("C:\\Windows\\Temp", 0x410);
              m.files.AddSizedFile("C:\\Windows\\Temp\\a", 5);
          },
-         {at0}, ""},
+         {at0},
+         ""},
         {"the 6 s limit of one target stops its walk",
          [](FakeMachine& m) {
              for (int i = 0; i < 300; ++i) m.files.AddSizedFile("C:\\Windows\\Temp\\f" + std::to_string(i), 1);
          },
          // The overall start, windows_temp's start, then 7 s later at its 256th entry: within
          // the 20 s of the whole step, past the 6 s of the target.
-         {at0, at0, at7}, "windows_temp C:\\Windows\\Temp 255 255 truncated"},
+         {at0, at0, at7},
+         "windows_temp C:\\Windows\\Temp 255 255 truncated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

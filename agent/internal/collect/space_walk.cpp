@@ -49,8 +49,9 @@ walkResult walkTree(const std::string& root, Clock::time_point deadline,
             }
             if (entry.Attrs & kRemoteDataMask) return true;
             if (entry.Size > 0)
-                r.bytes = entry.Size > std::numeric_limits<int64_t>::max() - r.bytes ? std::numeric_limits<int64_t>::max()
-                                                                                     : r.bytes + entry.Size;
+                r.bytes = entry.Size > std::numeric_limits<int64_t>::max() - r.bytes
+                              ? std::numeric_limits<int64_t>::max()
+                              : r.bytes + entry.Size;
             r.files += 1;
             return true;
         });

@@ -47,16 +47,17 @@ void registryFallbacks(firmwareFacts& f, model::Baseboard& board) {
 std::optional<bool> firmwareIsUEFI(const environment& env) {
     if (env.major < 6) return false;
     if (const auto uefi = winapi::FirmwareIsUEFI()) return *uefi;
-    const auto pe = winapi::ReadInt(winapi::HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control",
-                                    winapi::ViewNative, "PEFirmwareType");
+    const auto pe = winapi::ReadInt(winapi::HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control", winapi::ViewNative,
+                                    "PEFirmwareType");
     if (pe && *pe == 1) return false;
     if (pe && *pe == 2) return true;
     return bootEnvironmentFromSetupLog(env);
 }
 
 std::optional<bool> secureBoot(const environment& env, const std::optional<bool>& uefi) {
-    const auto enabled = winapi::ReadInt(winapi::HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\SecureBoot\\State",
-                                         winapi::ViewNative, "UEFISecureBootEnabled");
+    const auto enabled = winapi::ReadInt(winapi::HKeyLocalMachine,
+                                         "SYSTEM\\CurrentControlSet\\Control\\SecureBoot\\State", winapi::ViewNative,
+                                         "UEFISecureBootEnabled");
     if (enabled) return *enabled != 0;
     const bool beforeWindows8 = env.major < 6 || (env.major == 6 && env.minor <= 1);
     if (beforeWindows8 || uefi == false) return false;
@@ -67,20 +68,30 @@ std::optional<bool> secureBoot(const environment& env, const std::optional<bool>
 
 std::string chassisClass(int code) {
     switch (code) {
-    case 3: case 4: case 5: case 6: case 7: case 15: case 24:
-        return "desktop";
-    case 8: case 9: case 10: case 14: case 31:
-        return "notebook";
-    case 11: case 30: case 32:
-        return "tablet";
-    case 13:
-        return "all_in_one";
-    case 17: case 23: case 25: case 28: case 29:
-        return "server";
-    case 35: case 36:
-        return "mini_pc";
-    default:
-        return code >= 1 && code <= 36 && code != 2 ? "other" : "unknown";
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 15:
+    case 24: return "desktop";
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 31: return "notebook";
+    case 11:
+    case 30:
+    case 32: return "tablet";
+    case 13: return "all_in_one";
+    case 17:
+    case 23:
+    case 25:
+    case 28:
+    case 29: return "server";
+    case 35:
+    case 36: return "mini_pc";
+    default: return code >= 1 && code <= 36 && code != 2 ? "other" : "unknown";
     }
 }
 
@@ -88,7 +99,8 @@ std::optional<smbios::Info> readSMBIOS(Context& ctx) {
     std::vector<uint8_t> raw;
     if (auto table = winapi::SMBIOSRaw(); table && !table->empty()) {
         raw = std::move(*table);
-    } else if (winapi::Key k = winapi::OpenKey(winapi::HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\mssmbios\\Data",
+    } else if (winapi::Key k = winapi::OpenKey(winapi::HKeyLocalMachine,
+                                               "SYSTEM\\CurrentControlSet\\Services\\mssmbios\\Data",
                                                winapi::ViewNative)) {
         if (auto v = k.Raw("SMBiosData"); v && v->Type == winapi::RegBinary) raw = std::move(v->Data);
     }

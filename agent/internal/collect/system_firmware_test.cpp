@@ -36,13 +36,15 @@ std::vector<uint8_t> rawTable(const std::string& table) { return bytes(smbios::R
 smbios::Info info(const std::string& table) { return smbios::ParseTable(table, 3, 0).value(); }
 
 TEST(SystemFirmwareTest, ChassisClasses) {
-    struct Case { int code; const char* want; };
+    struct Case {
+        int code;
+        const char* want;
+    };
     const Case cases[] = {
-        {0, "unknown"},   {1, "other"},       {2, "unknown"},  {3, "desktop"},    {7, "desktop"},
-        {9, "notebook"},  {10, "notebook"},   {12, "other"},   {13, "all_in_one"}, {15, "desktop"},
-        {17, "server"},   {24, "desktop"},    {29, "server"},  {30, "tablet"},    {31, "notebook"},
-        {32, "tablet"},   {33, "other"},      {35, "mini_pc"}, {36, "mini_pc"},   {37, "unknown"},
-        {127, "unknown"},
+        {0, "unknown"},   {1, "other"},    {2, "unknown"},     {3, "desktop"},  {7, "desktop"}, {9, "notebook"},
+        {10, "notebook"}, {12, "other"},   {13, "all_in_one"}, {15, "desktop"}, {17, "server"}, {24, "desktop"},
+        {29, "server"},   {30, "tablet"},  {31, "notebook"},   {32, "tablet"},  {33, "other"},  {35, "mini_pc"},
+        {36, "mini_pc"},  {37, "unknown"}, {127, "unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -52,9 +54,9 @@ TEST(SystemFirmwareTest, ChassisClasses) {
     FakeMachine m;
     FakeMachineScope scope(m);
     Context ctx = newContext();
-    const auto f = collectFirmware(ctx, envOf(10, 0),
-                                   info(StructureBuilder(1, 0x1B).s(4, "Acme").bytes() +
-                                        StructureBuilder(3, 0x15).b(5, 0x89).bytes()));
+    const auto f = collectFirmware(
+        ctx, envOf(10, 0),
+        info(StructureBuilder(1, 0x1B).s(4, "Acme").bytes() + StructureBuilder(3, 0x15).b(5, 0x89).bytes()));
     EXPECT_EQ(f.Computer.Chassis, "notebook");
 }
 
@@ -65,8 +67,12 @@ TEST(SystemFirmwareTest, IdentityFromSMBIOS) {
     const std::string t =
         StructureBuilder(0, 0x18).s(4, "American Megatrends Inc.").s(5, "F20").s(8, "10/11/2019").bytes() +
         StructureBuilder(1, 0x1B)
-            .s(4, "Gigabyte Technology Co., Ltd.").s(5, "B450 AORUS M").s(7, "  to be FILLED by o.e.m. ")
-            .s(0x19, "Default string").s(0x1A, "B450 MB").bytes() +
+            .s(4, "Gigabyte Technology Co., Ltd.")
+            .s(5, "B450 AORUS M")
+            .s(7, "  to be FILLED by o.e.m. ")
+            .s(0x19, "Default string")
+            .s(0x1A, "B450 MB")
+            .bytes() +
         StructureBuilder(2, 0x0F).s(4, "Gigabyte Technology Co., Ltd.").s(5, "B450 AORUS M").s(6, "x.x").bytes() +
         StructureBuilder(3, 0x15).b(5, 3).bytes();
     const auto f = collectFirmware(ctx, envOf(10, 0), info(t));
@@ -95,7 +101,7 @@ TEST(SystemFirmwareTest, RegistryFallbacks) {
     r.SetString(HKeyLocalMachine, kBIOSKey, "BIOSVendor", "innotek GmbH");
     r.SetString(HKeyLocalMachine, kBIOSKey, "BIOSReleaseDate", "12/01/2006");
     r.SetMultiString(HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System", "SystemBiosVersion",
-                      {" VBOX   - 1 ", "  ", "Sun\t"});
+                     {" VBOX   - 1 ", "  ", "Sun\t"});
     r.SetString(HKeyLocalMachine, "HARDWARE\\DESCRIPTION\\System", "SystemBiosDate", "01/01/99");
     FakeMachineScope scope(m);
     Context ctx = newContext();
@@ -125,7 +131,8 @@ TEST(SystemFirmwareTest, NothingKnown) {
     EXPECT_FALSE(f.BIOS.UEFI.has_value());
     EXPECT_FALSE(f.BIOS.SecureBoot.has_value());
     EXPECT_FALSE(f.BIOS.TPMPresent.has_value());
-    EXPECT_EQ(entries(ctx), std::vector<std::string>{"system.computer: Výrobce a model počítače se nepodařilo zjistit."});
+    EXPECT_EQ(entries(ctx),
+              std::vector<std::string>{"system.computer: Výrobce a model počítače se nepodařilo zjistit."});
 }
 
 struct BootCase {
@@ -149,8 +156,8 @@ TEST(SystemFirmwareTest, BootModeAndSecureBoot) {
         {"setup log EFI", envOf(10, 0), std::nullopt, std::nullopt,
          "2023-01-01 10:00:00, Info IBS Callback_BootEnvironmentDetect: Detected boot environment: EFI\r\n",
          std::nullopt, true, std::nullopt},
-        {"setup log BIOS", envOf(6, 2), std::nullopt, std::nullopt,
-         "x\nDetected boot environment: bios\n", std::nullopt, false, false},
+        {"setup log BIOS", envOf(6, 2), std::nullopt, std::nullopt, "x\nDetected boot environment: bios\n",
+         std::nullopt, false, false},
         {"uefi on 7 without secure boot value", envOf(6, 1), true, std::nullopt, nullptr, std::nullopt, true, false},
         {"uefi on 8 without secure boot value", envOf(6, 2), true, std::nullopt, nullptr, std::nullopt, true,
          std::nullopt},
@@ -160,7 +167,8 @@ TEST(SystemFirmwareTest, BootModeAndSecureBoot) {
         FakeMachine m;
         m.system.uefi = c.firmwareQuery;
         if (c.peFirmwareType)
-            m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control", "PEFirmwareType", *c.peFirmwareType);
+            m.registry.SetDWORD(HKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control", "PEFirmwareType",
+                                *c.peFirmwareType);
         if (c.setupLog) m.files.AddFile("C:\\Windows\\Panther\\setupact.log", c.setupLog);
         if (c.secureBootEnabled)
             m.registry.SetDWORD(HKeyLocalMachine, kSecureBootKey, "UEFISecureBootEnabled", *c.secureBootEnabled);
@@ -173,12 +181,14 @@ TEST(SystemFirmwareTest, BootModeAndSecureBoot) {
 }
 
 TEST(SystemFirmwareTest, TPM) {
-    struct Case { std::optional<winapi::TPMInfo> tpm; std::optional<bool> present; const char* version; };
+    struct Case {
+        std::optional<winapi::TPMInfo> tpm;
+        std::optional<bool> present;
+        const char* version;
+    };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, ""},
-        {winapi::TPMInfo{0, false}, false, ""},
-        {winapi::TPMInfo{1, true}, true, "1.2"},
-        {winapi::TPMInfo{2, true}, true, "2.0"},
+        {std::nullopt, std::nullopt, ""},        {winapi::TPMInfo{0, false}, false, ""},
+        {winapi::TPMInfo{1, true}, true, "1.2"}, {winapi::TPMInfo{2, true}, true, "2.0"},
         {winapi::TPMInfo{7, true}, true, ""},
     };
     for (const auto& c : cases) {
@@ -193,11 +203,14 @@ TEST(SystemFirmwareTest, TPM) {
 }
 
 TEST(SystemFirmwareTest, SetupLogLines) {
-    struct Case { const char* line; std::optional<bool> want; };
+    struct Case {
+        const char* line;
+        std::optional<bool> want;
+    };
     const Case cases[] = {
-        {"Detected boot environment: EFI", true},  {"Detected boot environment:UEFI  ", true},
-        {"Detected boot environment: uefi", true}, {"Detected boot environment: BIOS", false},
-        {"Detected boot environment: ", std::nullopt}, {"Detected boot environment: PXE", std::nullopt},
+        {"Detected boot environment: EFI", true},         {"Detected boot environment:UEFI  ", true},
+        {"Detected boot environment: uefi", true},        {"Detected boot environment: BIOS", false},
+        {"Detected boot environment: ", std::nullopt},    {"Detected boot environment: PXE", std::nullopt},
         {"detected boot environment: EFI", std::nullopt}, {"nothing", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -220,7 +233,11 @@ TEST(SystemFirmwareTest, LargeSetupLog) {
     const std::string longLine = std::string((1u << 20) + 1, 'z') + "\n" + answer;
     const std::string longestLine = std::string(1u << 20, 'z') + "\n" + answer;
 
-    struct Case { const char* name; const std::string* log; std::optional<bool> want; };
+    struct Case {
+        const char* name;
+        const std::string* log;
+        std::optional<bool> want;
+    };
     const Case cases[] = {
         {"answer at the end of 64 MiB", &withinLimit, true},
         {"answer past 64 MiB", &pastLimit, std::nullopt},
@@ -257,9 +274,15 @@ TEST(SystemFirmwareTest, ReadSMBIOS) {
         {"empty firmware answer falls back", std::vector<uint8_t>{}, rawTable(table), "Acme", {}},
         {"nothing anywhere", std::nullopt, std::nullopt, nullptr, {}},
         {"empty registry value", std::nullopt, std::vector<uint8_t>{}, nullptr, {}},
-        {"eleven bytes", std::vector<uint8_t>(11, 1), std::nullopt, nullptr,
+        {"eleven bytes",
+         std::vector<uint8_t>(11, 1),
+         std::nullopt,
+         nullptr,
          {"system.smbios: Popis hardwaru z BIOSu nelze přečíst: smbios: buffer too short"}},
-        {"no structures", rawTable(std::string("\x01\x03\x00\x00\x00\x00", 6)), std::nullopt, nullptr,
+        {"no structures",
+         rawTable(std::string("\x01\x03\x00\x00\x00\x00", 6)),
+         std::nullopt,
+         nullptr,
          {"system.smbios: Popis hardwaru z BIOSu nelze přečíst: smbios: no structures found"}},
     };
     for (const auto& c : cases) {

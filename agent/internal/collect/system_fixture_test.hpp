@@ -96,7 +96,8 @@ inline void loadDevices(const nlohmann::json& j, winapi::fake::FakeMachine& m) {
     for (const auto& d : j.at("devices")) {
         auto& dev = m.devices.devices.emplace_back();
         dev.instanceID = d.at("instance_id");
-        if (d.contains("status")) dev.status = static_cast<uint32_t>(std::stoul(d.at("status").get<std::string>(), nullptr, 16));
+        if (d.contains("status"))
+            dev.status = static_cast<uint32_t>(std::stoul(d.at("status").get<std::string>(), nullptr, 16));
         dev.problem = d.value("problem", 0u);
         dev.statusFails = d.value("status_fails", false);
         for (const auto& [key, code] : texts)
@@ -112,7 +113,8 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
     auto& w = m.management;
     for (const auto& [key, value] : j.items()) {
         if (key == "update_times") {
-            w.updateTimes = winapi::UpdateTimes{value.at("last_search").get<double>(), value.at("last_install").get<double>()};
+            w.updateTimes = winapi::UpdateTimes{value.at("last_search").get<double>(),
+                                                value.at("last_install").get<double>()};
         } else if (key == "security_center") {
             w.securityCenter = true;
             w.health[winapi::ProviderAntivirus] = value.at("antivirus").get<uint32_t>();
@@ -124,10 +126,14 @@ inline void loadManagement(const nlohmann::json& j, winapi::fake::FakeMachine& m
                 for (const auto& row : answer.value("rows", nlohmann::json::array())) {
                     winapi::WMIRow out;
                     for (const auto& [prop, v] : row.items()) {
-                        if (v.is_boolean()) out.emplace(prop, v.get<bool>());
-                        else if (v.is_number_integer()) out.emplace(prop, v.get<int64_t>());
-                        else if (v.is_number()) out.emplace(prop, v.get<double>());
-                        else if (v.is_string()) out.emplace(prop, v.get<std::string>());
+                        if (v.is_boolean())
+                            out.emplace(prop, v.get<bool>());
+                        else if (v.is_number_integer())
+                            out.emplace(prop, v.get<int64_t>());
+                        else if (v.is_number())
+                            out.emplace(prop, v.get<double>());
+                        else if (v.is_string())
+                            out.emplace(prop, v.get<std::string>());
                     }
                     r.Rows.push_back(std::move(out));
                 }

@@ -31,8 +31,8 @@ TEST(SystemCPUTest, Processor) {
     const Case cases[] = {
         {"spaces collapsed", "  Intel(R) Core(TM)   i5-2400\tCPU  @ 3.10GHz ", 3100, 4, 4, true,
          "Intel(R) Core(TM) i5-2400 CPU @ 3.10GHz", 3100, 4, 4},
-        {"mhz 0 left out", "AMD Ryzen 5 5600X 6-Core Processor", 0, 12, 6, true,
-         "AMD Ryzen 5 5600X 6-Core Processor", 0, 12, 6},
+        {"mhz 0 left out", "AMD Ryzen 5 5600X 6-Core Processor", 0, 12, 6, true, "AMD Ryzen 5 5600X 6-Core Processor",
+         0, 12, 6},
         {"mhz 100000 left out", "X", 100000, 1, 1, true, "X", 0, 1, 1},
         {"mhz 99999 kept", "X", 99999, 1, 0, true, "X", 99999, 1, 0},
         {"physical lowered to logical", "X", std::nullopt, 4, 8, true, "X", 0, 4, 4},
@@ -93,15 +93,21 @@ TEST(SystemCPUTest, MissingKey) {
     EXPECT_EQ(cpu.Name, "");
     EXPECT_EQ(cpu.LogicalCores, 2);
     EXPECT_EQ(cpu.Supports64Bit, true);
-    EXPECT_EQ(entries(ctx), std::vector<std::string>{
-                                "system.cpu: Údaje o procesoru nelze přečíst: The system cannot find the file specified."});
+    EXPECT_EQ(entries(ctx),
+              std::vector<std::string>{
+                  "system.cpu: Údaje o procesoru nelze přečíst: The system cannot find the file specified."});
 }
 
-std::string device(uint16_t size, const char* locator, const char* bank, const char* manufacturer,
-                   const char* part) {
+std::string device(uint16_t size, const char* locator, const char* bank, const char* manufacturer, const char* part) {
     return StructureBuilder(17, 0x28)
-        .w(0x0C, size).s(0x10, locator).s(0x11, bank).b(0x12, 26).w(0x15, 2666).s(0x17, manufacturer)
-        .s(0x1A, part).bytes();
+        .w(0x0C, size)
+        .s(0x10, locator)
+        .s(0x11, bank)
+        .b(0x12, 26)
+        .w(0x15, 2666)
+        .s(0x17, manufacturer)
+        .s(0x1A, part)
+        .bytes();
 }
 
 TEST(SystemMemoryTest, TotalsAndModules) {
@@ -109,12 +115,10 @@ TEST(SystemMemoryTest, TotalsAndModules) {
     m.system.memory = winapi::MemoryStatus{16ULL << 30, (5ULL << 30) + 1048575};
     FakeMachineScope scope(m);
     Context ctx = newContext();
-    const std::string t =
-        StructureBuilder(16, 0x17).b(5, 3).d(7, 32u << 20).w(0x0D, 4).bytes() +
-        device(8192, "DIMM_A1", "BANK 0", "Kingston", "KHX2666C16/8G") +
-        device(0, "DIMM_A2", "BANK 1", "", "") +
-        device(8192, "", "BANK 2", "Unknown", "  ") +
-        device(4096, "DIMM_B2", "BANK 3", "0000", "Undefined");
+    const std::string t = StructureBuilder(16, 0x17).b(5, 3).d(7, 32u << 20).w(0x0D, 4).bytes() +
+                          device(8192, "DIMM_A1", "BANK 0", "Kingston", "KHX2666C16/8G") +
+                          device(0, "DIMM_A2", "BANK 1", "", "") + device(8192, "", "BANK 2", "Unknown", "  ") +
+                          device(4096, "DIMM_B2", "BANK 3", "0000", "Undefined");
     const model::Memory mem = collectMemory(ctx, smbios::ParseTable(t, 3, 0).value());
     EXPECT_EQ(mem.TotalMB, 16384);
     EXPECT_EQ(mem.AvailableMB, 5120);

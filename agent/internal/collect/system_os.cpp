@@ -14,21 +14,21 @@ constexpr std::string_view kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\C
 
 // UBR, or the second dot-separated piece of BuildLabEx ("7601.24545.x86fre...").
 int64_t revisionOf(const winapi::Key& key) {
-    if (const auto ubr = key.Int("UBR")) return static_cast<int64_t>(std::min<uint64_t>(*ubr, std::numeric_limits<int32_t>::max()));
+    if (const auto ubr = key.Int("UBR"))
+        return static_cast<int64_t>(std::min<uint64_t>(*ubr, std::numeric_limits<int32_t>::max()));
     const std::string lab = key.Text("BuildLabEx");
     const auto first = lab.find('.');
     if (first == std::string::npos) return 0;
     const auto second = lab.find('.', first + 1);
-    const std::string piece = lab.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string piece = lab.substr(first + 1,
+                                         second == std::string::npos ? std::string::npos : second - first - 1);
     if (piece.empty() || piece.size() > 9 || piece.find_first_not_of("0123456789") != std::string::npos) return 0;
     return std::stoll(piece);
 }
 
 }  // namespace
 
-std::string registryError(const winapi::Key& key) {
-    return shortError(key.Error());
-}
+std::string registryError(const winapi::Key& key) { return shortError(key.Error()); }
 
 model::OS collectOS(Context& ctx, const environment& env) {
     model::OS os;

@@ -1,5 +1,5 @@
-#include "collect/system.hpp"
 #include "base/ascii.hpp"
+#include "collect/system.hpp"
 #include "winapi/line_reader.hpp"
 
 namespace vadrelo::collect {

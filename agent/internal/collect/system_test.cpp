@@ -41,30 +41,77 @@ struct OSCase {
 
 TEST(SystemOSTest, FamilyProductAndVersion) {
     const OSCase cases[] = {
-        {"windows 11 fixes the product name", envOf(10, 0, 22631),
-         {{"ProductName", "Windows 10 Pro"}}, 3007, "11", "Windows 11 Pro", "10.0.22631.3007"},
-        {"windows 10 keeps it", envOf(10, 0, 19045), {{"ProductName", " Windows 10 Pro "}}, 3803, "10",
-         "Windows 10 Pro", "10.0.19045.3803"},
-        {"build 21999 is windows 10", envOf(10, 0, 21999), {{"ProductName", "Windows 10 Pro"}}, std::nullopt, "10",
-         "Windows 10 Pro", "10.0.21999"},
-        {"server 2019 regardless of build", envOf(10, 0, 17763, true, false),
-         {{"ProductName", "Windows Server 2019 Standard"}}, 5122, "server", "Windows Server 2019 Standard",
+        {"windows 11 fixes the product name",
+         envOf(10, 0, 22631),
+         {{"ProductName", "Windows 10 Pro"}},
+         3007,
+         "11",
+         "Windows 11 Pro",
+         "10.0.22631.3007"},
+        {"windows 10 keeps it",
+         envOf(10, 0, 19045),
+         {{"ProductName", " Windows 10 Pro "}},
+         3803,
+         "10",
+         "Windows 10 Pro",
+         "10.0.19045.3803"},
+        {"build 21999 is windows 10",
+         envOf(10, 0, 21999),
+         {{"ProductName", "Windows 10 Pro"}},
+         std::nullopt,
+         "10",
+         "Windows 10 Pro",
+         "10.0.21999"},
+        {"server 2019 regardless of build",
+         envOf(10, 0, 17763, true, false),
+         {{"ProductName", "Windows Server 2019 Standard"}},
+         5122,
+         "server",
+         "Windows Server 2019 Standard",
          "10.0.17763.5122"},
-        {"xp without UBR, BuildLabEx word", envOf(5, 1, 2600),
-         {{"ProductName", "Microsoft Windows XP"}, {"BuildLabEx", "2600.xpsp_sp3_qfe.100216-1510"}}, std::nullopt,
-         "xp", "Microsoft Windows XP", "5.1.2600"},
-        {"7 revision from BuildLabEx", envOf(6, 1, 7601),
-         {{"BuildLabEx", "7601.24545.x86fre.win7sp1_ldr_escrow.200102-1707"}}, std::nullopt, "7", "",
+        {"xp without UBR, BuildLabEx word",
+         envOf(5, 1, 2600),
+         {{"ProductName", "Microsoft Windows XP"}, {"BuildLabEx", "2600.xpsp_sp3_qfe.100216-1510"}},
+         std::nullopt,
+         "xp",
+         "Microsoft Windows XP",
+         "5.1.2600"},
+        {"7 revision from BuildLabEx",
+         envOf(6, 1, 7601),
+         {{"BuildLabEx", "7601.24545.x86fre.win7sp1_ldr_escrow.200102-1707"}},
+         std::nullopt,
+         "7",
+         "",
          "6.1.7601.24545"},
-        {"BuildLabEx without second piece", envOf(6, 0, 6002), {{"BuildLabEx", "6002"}}, std::nullopt, "vista", "",
+        {"BuildLabEx without second piece",
+         envOf(6, 0, 6002),
+         {{"BuildLabEx", "6002"}},
+         std::nullopt,
+         "vista",
+         "",
          "6.0.6002"},
         {"UBR 0 is left out", envOf(6, 3, 9600), {}, 0, "8.1", "", "6.3.9600"},
-        {"unknown version, server by InstallationType", envOf(6, 1, 7601, false),
-         {{"InstallationType", "server"}}, std::nullopt, "server", "", "6.1.7601"},
-        {"unknown version, client", envOf(6, 2, 9200, false), {{"InstallationType", "Client"}}, std::nullopt, "8",
-         "", "6.2.9200"},
-        {"InstallationType ignored when the version is known", envOf(6, 1, 7601),
-         {{"InstallationType", "Server"}}, std::nullopt, "7", "", "6.1.7601"},
+        {"unknown version, server by InstallationType",
+         envOf(6, 1, 7601, false),
+         {{"InstallationType", "server"}},
+         std::nullopt,
+         "server",
+         "",
+         "6.1.7601"},
+        {"unknown version, client",
+         envOf(6, 2, 9200, false),
+         {{"InstallationType", "Client"}},
+         std::nullopt,
+         "8",
+         "",
+         "6.2.9200"},
+        {"InstallationType ignored when the version is known",
+         envOf(6, 1, 7601),
+         {{"InstallationType", "Server"}},
+         std::nullopt,
+         "7",
+         "",
+         "6.1.7601"},
         {"unknown numbers", envOf(4, 0, 1381), {}, std::nullopt, "unknown", "", "4.0.1381"},
     };
     for (const auto& c : cases) {
@@ -112,7 +159,11 @@ TEST(SystemOSTest, RegistryTexts) {
 }
 
 TEST(SystemOSTest, InstallDateAndLanguageEdges) {
-    struct Case { uint64_t installed; uint32_t type; const char* want; };
+    struct Case {
+        uint64_t installed;
+        uint32_t type;
+        const char* want;
+    };
     const Case cases[] = {
         {0, winapi::RegDWORD, ""},
         {315532799, winapi::RegDWORD, ""},
@@ -147,10 +198,11 @@ TEST(SystemOSTest, Failures) {
     EXPECT_EQ(os.Version, "0.0.0");
     EXPECT_EQ(os.Family, "unknown");
     EXPECT_EQ(os.Arch, "x86");
-    EXPECT_EQ(entries(ctx), (std::vector<std::string>{
-                                "system.os: Verzi Windows se nepodařilo zjistit.",
-                                "system.os: Údaje o Windows v registru nelze přečíst: The system cannot find the file specified.",
-                            }));
+    EXPECT_EQ(entries(ctx),
+              (std::vector<std::string>{
+                  "system.os: Verzi Windows se nepodařilo zjistit.",
+                  "system.os: Údaje o Windows v registru nelze přečíst: The system cannot find the file specified.",
+              }));
 }
 
 TEST(SystemIDTest, MachineID) {
@@ -188,14 +240,15 @@ TEST(SystemSectionTest, EmptyMachine) {
         e.elevated = true;
         Context ctx = newContext();
         const ApplyFn apply = collectSystemOn(ctx, e);
-        EXPECT_EQ(entries(ctx), (std::vector<std::string>{
-                                    "system.os: Verzi Windows se nepodařilo zjistit.",
-                                    "system.os: Údaje o Windows v registru nelze přečíst: The system cannot find the file specified.",
-                                    "system.computer: Výrobce a model počítače se nepodařilo zjistit.",
-                                    "system.cpu: Údaje o procesoru nelze přečíst: The system cannot find the file specified.",
-                                    "system.memory: Velikost paměti se nepodařilo zjistit.",
-                                    "system.machine_id: Identifikátor instalace Windows (MachineGuid) nelze přečíst.",
-                                }));
+        EXPECT_EQ(entries(ctx),
+                  (std::vector<std::string>{
+                      "system.os: Verzi Windows se nepodařilo zjistit.",
+                      "system.os: Údaje o Windows v registru nelze přečíst: The system cannot find the file specified.",
+                      "system.computer: Výrobce a model počítače se nepodařilo zjistit.",
+                      "system.cpu: Údaje o procesoru nelze přečíst: The system cannot find the file specified.",
+                      "system.memory: Velikost paměti se nepodařilo zjistit.",
+                      "system.machine_id: Identifikátor instalace Windows (MachineGuid) nelze přečíst.",
+                  }));
         model::Diagnostics doc;
         doc.MachineID = "stale";
         apply(doc);

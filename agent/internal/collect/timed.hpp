@@ -64,7 +64,8 @@ template <class F, class T = std::invoke_result_t<F&>>
 Timed<T> timed(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
     // Written by the task only; read here only after the task has ended in time.
     auto out = std::make_shared<std::optional<T>>();
-    const bool ended = detail::runTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    const bool ended = detail::runTimed(
+        limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
     if (!ended || !*out) return {};
     return {std::move(**out), true};
 }
@@ -127,7 +128,8 @@ private:
 template <class F, class T = std::invoke_result_t<F&>>
 Waiter<T> later(std::chrono::milliseconds limit, F fn, base::ThreadStarter start = base::StartDetached) {
     auto out = std::make_shared<std::optional<T>>();
-    auto ended = detail::startTimed(limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
+    auto ended = detail::startTimed(
+        limit, [out, fn = std::move(fn)]() mutable { out->emplace(fn()); }, start);
     return Waiter<T>(out, std::move(ended));
 }
 

@@ -76,14 +76,14 @@ TEST(WMIClasses, NoClassIsAskedTwiceAtOnce) {
     } cases[] = {
         {"windows 10: antivirus and Defender side by side",
          windows(10, 0, 19045),
-         {{kCenter2, kCenter2Query, false}, {kDefender, kDefenderQuery, false}},
+         {{Center2Namespace, Center2Query, false}, {DefenderNamespace, DefenderQuery, false}},
          {{"AntiVirusProduct", 1}, {"MSFT_MpComputerStatus", 1}}},
-        {"windows 7", windows(6, 1, 7601), {{kCenter2, kCenter2Query, false}}, {{"AntiVirusProduct", 1}}},
+        {"windows 7", windows(6, 1, 7601), {{Center2Namespace, Center2Query, false}}, {{"AntiVirusProduct", 1}}},
         {"vista: the old namespace is asked only after the new one has answered",
          windows(6, 0, 6002),
-         {{kCenter2, kCenter2Query, true}, {kCenter, kLegacyQuery, false}},
+         {{Center2Namespace, Center2Query, true}, {CenterNamespace, LegacyQuery, false}},
          {{"AntiVirusProduct", 1}}},
-        {"xp", windows(5, 1, 2600), {{kCenter, kLegacyQuery, false}}, {{"AntiVirusProduct", 1}}},
+        {"xp", windows(5, 1, 2600), {{CenterNamespace, LegacyQuery, false}}, {{"AntiVirusProduct", 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +93,9 @@ TEST(WMIClasses, NoClassIsAskedTwiceAtOnce) {
         winapi::fake::FakeMachine machine;
         for (const auto& q : c.queries) {
             machine.management.Answer(q.ns, q.query, q.fails ? noNamespace : winapi::WMIResult(winapi::WMIRows{}));
-            machine.management.answers[base::ascii::Lower(q.ns)][q.query].wait =
-                [flight, cls = classOf(q.query)] { flight->Enter(cls); };
+            machine.management.answers[base::ascii::Lower(q.ns)][q.query].wait = [flight, cls = classOf(q.query)] {
+                flight->Enter(cls);
+            };
         }
         {
             winapi::fake::FakeMachineScope scope(machine);

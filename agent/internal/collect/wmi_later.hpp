@@ -12,9 +12,9 @@
 
 namespace vadrelo::collect {
 
-inline Waiter<winapi::WMIResult> wmiLater(std::chrono::milliseconds limit, std::string ns,
-                                                          std::string query, std::vector<std::string> properties,
-                                                          base::ThreadStarter start = base::StartDetached) {
+inline Waiter<winapi::WMIResult> wmiLater(std::chrono::milliseconds limit, std::string ns, std::string query,
+                                          std::vector<std::string> properties,
+                                          base::ThreadStarter start = base::StartDetached) {
     return later(
         limit,
         [ns = std::move(ns), query = std::move(query), properties = std::move(properties)] {

@@ -13,7 +13,7 @@ struct Entry {
     std::string_view text;
 };
 
-inline constexpr std::size_t kCatalogueSize = 66;
+inline constexpr std::size_t CatalogueSize = 66;
 
 std::span<const Entry> czechTable();
 std::span<const Entry> slovakTable();

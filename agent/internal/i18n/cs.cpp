@@ -8,7 +8,8 @@ constexpr Entry kCzech[] = {
     {"app.title", "Vadrelo – kontrola počítače"},
     {"app.readonly", "Program si počítač jen prohlédne. Nic nemění, nic neinstaluje a nic nemaže."},
     {"app.version", "verze %s"},
-    {"note.not_admin", "Poznámka: bez spuštění „jako správce“ se nepodaří zjistit stav disku. Kontrola proběhne i tak."},
+    {"note.not_admin",
+     "Poznámka: bez spuštění „jako správce“ se nepodaří zjistit stav disku. Kontrola proběhne i tak."},
     {"step.connect", "Připojuji se ke službě…"},
     {"step.collect", "Kontroluji počítač… Nic se nemění. Může to trvat asi minutu."},
     {"step.send", "Odesílám výsledky ke zpracování…"},
@@ -54,7 +55,8 @@ constexpr Entry kCzech[] = {
     {"err.clock", "Na počítači je nejspíš špatně nastavené datum nebo čas. Opravte je prosím a zkuste to znovu."},
     {"err.upload", "Výsledky se nepodařilo odeslat. Zkuste to prosím za chvíli znovu."},
     {"err.machine_limit", "Tento počítač jste dnes už zkontrolovali několikrát. Další kontrolu zkuste prosím zítra."},
-    {"err.rate_limited", "Z vašeho připojení k internetu proběhlo v krátké době hodně kontrol. Zkuste to prosím později znovu."},
+    {"err.rate_limited",
+     "Z vašeho připojení k internetu proběhlo v krátké době hodně kontrol. Zkuste to prosím později znovu."},
     {"err.report.failed", "Zprávu se tentokrát nepodařilo připravit. Zkuste to prosím později znovu."},
     {"err.report.timeout", "Zpráva se připravuje déle než obvykle. Až bude hotová, najdete ji na adrese níže."},
     {"err.save", "Soubor se nepodařilo uložit: %s"},
@@ -72,7 +74,7 @@ constexpr Entry kCzech[] = {
     {"flag.debug", "vypisovat podrobnosti pro technika"},
     {"flag.usage", "Použití: %s [volby]"},
 };
-static_assert(std::size(kCzech) == kCatalogueSize);
+static_assert(std::size(kCzech) == CatalogueSize);
 
 }  // namespace
 

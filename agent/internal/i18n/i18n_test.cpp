@@ -13,9 +13,8 @@ TEST(Normalize, Table) {
     struct Case {
         std::string_view in, want;
     } cases[] = {
-        {"sk", "sk"},   {"SK", "sk"},       {" SK ", "sk"},  {"sk-SK", "sk"}, {"SK_sk", "sk"},
-        {"\tsk\n", "sk"}, {"cs", "cs"},     {"", "cs"},      {"en", "cs"},    {"sk.", "cs"},
-        {"skx", "cs"},  {"s k", "cs"},      {"cs-CZ", "cs"},
+        {"sk", "sk"}, {"SK", "sk"}, {" SK ", "sk"}, {"sk-SK", "sk"}, {"SK_sk", "sk"}, {"\tsk\n", "sk"}, {"cs", "cs"},
+        {"", "cs"},   {"en", "cs"}, {"sk.", "cs"},  {"skx", "cs"},   {"s k", "cs"},   {"cs-CZ", "cs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.in));

@@ -8,7 +8,8 @@ constexpr Entry kSlovak[] = {
     {"app.title", "Vadrelo – kontrola počítača"},
     {"app.readonly", "Program si počítač iba prezrie. Nič nemení, nič neinštaluje a nič nemaže."},
     {"app.version", "verzia %s"},
-    {"note.not_admin", "Poznámka: bez spustenia „ako správca“ sa nepodarí zistiť stav disku. Kontrola prebehne aj tak."},
+    {"note.not_admin",
+     "Poznámka: bez spustenia „ako správca“ sa nepodarí zistiť stav disku. Kontrola prebehne aj tak."},
     {"step.connect", "Pripájam sa k službe…"},
     {"step.collect", "Kontrolujem počítač… Nič sa nemení. Môže to trvať asi minútu."},
     {"step.send", "Odosielam výsledky na spracovanie…"},
@@ -51,10 +52,13 @@ constexpr Entry kSlovak[] = {
     {"area.system", "Systém"},
     {"offline.done", "Kontrola je hotová. Nič sa nikam neodoslalo."},
     {"err.connect", "Nepodarilo sa spojiť so službou. Skontrolujte, prosím, pripojenie k internetu a skúste to znova."},
-    {"err.clock", "Na počítači je pravdepodobne zle nastavený dátum alebo čas. Opravte ich, prosím, a skúste to znova."},
+    {"err.clock",
+     "Na počítači je pravdepodobne zle nastavený dátum alebo čas. Opravte ich, prosím, a skúste to znova."},
     {"err.upload", "Výsledky sa nepodarilo odoslať. Skúste to, prosím, o chvíľu znova."},
-    {"err.machine_limit", "Tento počítač ste dnes už skontrolovali niekoľkokrát. Ďalšiu kontrolu skúste, prosím, zajtra."},
-    {"err.rate_limited", "Z vášho pripojenia k internetu prebehlo v krátkom čase veľa kontrol. Skúste to, prosím, neskôr znova."},
+    {"err.machine_limit",
+     "Tento počítač ste dnes už skontrolovali niekoľkokrát. Ďalšiu kontrolu skúste, prosím, zajtra."},
+    {"err.rate_limited",
+     "Z vášho pripojenia k internetu prebehlo v krátkom čase veľa kontrol. Skúste to, prosím, neskôr znova."},
     {"err.report.failed", "Správu sa tentoraz nepodarilo pripraviť. Skúste to, prosím, neskôr znova."},
     {"err.report.timeout", "Správa sa pripravuje dlhšie než zvyčajne. Keď bude hotová, nájdete ju na adrese nižšie."},
     {"err.save", "Súbor sa nepodarilo uložiť: %s"},
@@ -72,7 +76,7 @@ constexpr Entry kSlovak[] = {
     {"flag.debug", "vypisovať podrobnosti pre technika"},
     {"flag.usage", "Použitie: %s [voľby]"},
 };
-static_assert(std::size(kSlovak) == kCatalogueSize);
+static_assert(std::size(kSlovak) == CatalogueSize);
 
 }  // namespace
 

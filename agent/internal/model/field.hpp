@@ -60,7 +60,8 @@ struct Exactly {
 };  // a number the sanitiser always sets
 struct Fallback {
     std::string_view text;
-};  // what the sanitiser puts in place of a text outside its set, pattern or form, or of an empty one that is written anyway
+};  // what the sanitiser puts in place of a text outside its set, pattern or form, or of an empty one that is written
+    // anyway
 
 inline constexpr int DefaultMax = 512;
 
@@ -105,7 +106,9 @@ Field MakeField(std::string_view key, Omit omit, A... attrs) {
 }
 
 template <class T>
-concept Record = requires(T& t) { t.fields([](auto&, std::string_view, Omit, auto...) {}); };
+concept Record = requires(T& t) {
+    t.fields([](auto&, std::string_view, Omit, auto...) {});
+};
 
 template <class T>
 struct IsOptional : std::false_type {};

@@ -17,20 +17,29 @@ Diagnostics exampleDocument() {
     d.CollectedAt = "2024-05-01T08:30:00Z";
     d.DurationMs = 0;
     d.Locale = "cs";
-    d.System.OS = {.Family = "11", .ProductName = "Windows 11 Pro", .Version = "10.0.22631.3447", .Major = 10,
-                   .Minor = 0, .Build = 22631, .DisplayVersion = "23H2", .EditionID = "Professional", .Arch = "x64",
+    d.System.OS = {.Family = "11",
+                   .ProductName = "Windows 11 Pro",
+                   .Version = "10.0.22631.3447",
+                   .Major = 10,
+                   .Minor = 0,
+                   .Build = 22631,
+                   .DisplayVersion = "23H2",
+                   .EditionID = "Professional",
+                   .Arch = "x64",
                    .UILanguage = "cs-CZ"};
     d.System.Computer = {.Manufacturer = "Lenovo", .Chassis = "notebook", .IsVirtual = false};
-    d.System.BIOS = BIOS{.Vendor = "LENOVO", .UEFI = true, .SecureBoot = false, .TPMPresent = true, .TPMVersion = "2.0"};
-    d.System.CPU = {.Name = "Intel(R) Core(TM) i5", .Vendor = "GenuineIntel", .MHz = 0, .LogicalCores = 8,
-                    .Supports64Bit = true};
+    d.System.BIOS = BIOS{
+        .Vendor = "LENOVO", .UEFI = true, .SecureBoot = false, .TPMPresent = true, .TPMVersion = "2.0"};
+    d.System.CPU = {
+        .Name = "Intel(R) Core(TM) i5", .Vendor = "GenuineIntel", .MHz = 0, .LogicalCores = 8, .Supports64Bit = true};
     d.System.Memory = {.TotalMB = 0, .SlotsTotal = 0};
     d.System.Memory.Modules.push_back({.Slot = "DIMM 1", .SizeMB = 8192, .Type = "DDR4"});
     d.System.UptimeSeconds = 0;
     d.Devices.push_back({.Name = "Kamera", .HardwareIDs = {}, .Status = "problem", .ProblemCode = 28});
     d.Disks.Volumes.push_back({.Mount = "C:", .Filesystem = "NTFS", .Kind = "fixed", .FreeBytes = 0, .IsSystem = true});
     d.Disks.SpaceUsage.push_back({.ID = "user_temp", .Bytes = 0, .Truncated = true});
-    d.Autostart.push_back({.Name = "OneDrive", .Source = "registry_run", .Scope = "user", .ServiceStart = "auto_delayed"});
+    d.Autostart.push_back(
+        {.Name = "OneDrive", .Source = "registry_run", .Scope = "user", .ServiceStart = "auto_delayed"});
     d.Applications.push_back({.Name = "7-Zip", .InstallDate = "2024-01-02", .SizeKB = 0, .Scope = "machine_32bit"});
     d.Security.Defender = {.Present = true, .SignatureAgeDays = 0};
     d.Security.Firewall.PublicEnabled = false;
@@ -212,7 +221,8 @@ TEST(ToJSON, OSVersionForms) {
     struct Case {
         std::string in, want;
     };
-    for (const Case& c : {Case{"10.0", "0.0.0"}, Case{"10.0.22631", "10.0.22631"}, Case{"10.0.22631.3447", "10.0.22631.3447"}}) {
+    for (const Case& c :
+         {Case{"10.0", "0.0.0"}, Case{"10.0.22631", "10.0.22631"}, Case{"10.0.22631.3447", "10.0.22631.3447"}}) {
         SCOPED_TRACE(c.in);
         Diagnostics d;
         d.System.OS.Version = c.in;

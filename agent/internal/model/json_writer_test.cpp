@@ -30,8 +30,11 @@ TEST(JSONWriter, EscapesAsTheLibraryDid) {
         {std::string("\x00\x01\x1f\x7f", 4), "\\u0000\\u0001\\u001f\x7f"},
         {"žluť \xf0\x9f\x98\x80", "žluť \xf0\x9f\x98\x80"},
         {"\xff", "\xEF\xBF\xBD"},
-        {"a\xf0\x9f\x98" "b", "a\xEF\xBF\xBD" "b"},  // one replacement for a cut sequence
-        {"\xe0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong: the second byte starts again
+        {"a\xf0\x9f\x98"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                                     // one replacement for a cut sequence
+        {"\xe0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: the second byte starts again
         {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
         {"\xf4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"end\xe2\x82", "end\xEF\xBF\xBD"},
@@ -52,9 +55,9 @@ TEST(JSONWriter, AnyBytesEscapeAsTheLibraryDid) {
         for (int i = 0; i < 12; ++i) {
             x = x * 1103515245 + 12345;
             // Mostly bytes around UTF-8's edges, where the rules are.
-            static constexpr unsigned char kBytes[] = {0x00, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f, 0x90, 0x9f,
-                                                       0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0,
-                                                       0xf4, 0xf5, 0xff};
+            static constexpr unsigned char kBytes[] = {0x00, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f,
+                                                       0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf,
+                                                       0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
             s += static_cast<char>(kBytes[(x >> 16) % sizeof kBytes]);
         }
         ASSERT_EQ(escaped(s), libraryEscaped(s)) << testing::PrintToString(s);

@@ -53,9 +53,9 @@ TEST(ValidISODate, Table) {
         bool want;
     };
     const Case cases[] = {
-        {"2024-01-02", true}, {"2000-02-29", true},  {"1900-02-29", false}, {"2023-02-30", false},
-        {"20230215", false},  {"2024/01/02", false}, {"2024-1-02", false},  {"2024-00-10", false},
-        {"2024-04-31", false}, {"2024-12-31", true}, {" 2024-12-31", false}, {"", false},
+        {"2024-01-02", true},  {"2000-02-29", true},  {"1900-02-29", false},  {"2023-02-30", false},
+        {"20230215", false},   {"2024/01/02", false}, {"2024-1-02", false},   {"2024-00-10", false},
+        {"2024-04-31", false}, {"2024-12-31", true},  {" 2024-12-31", false}, {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -73,8 +73,14 @@ TEST(Patterns, HandMatchersAgreeWithTheirRegularExpressions) {
     };
     const std::string hex = "0123456789abcdef";
     const std::vector<Pair> pairs = {
-        {MachineIDPattern, MatchesMachineID, hex + "AFg", {std::string(64, 'a'), std::string(63, '0'), std::string(65, 'f')}},
-        {OSVersionPattern, MatchesOSVersion, "0129.", {"10.0", "10.0.22631", "10.0.22631.3447", "1.2.3.4.5", "1..2.3", ".1.2.3", "1.2.3."}},
+        {MachineIDPattern,
+         MatchesMachineID,
+         hex + "AFg",
+         {std::string(64, 'a'), std::string(63, '0'), std::string(65, 'f')}},
+        {OSVersionPattern,
+         MatchesOSVersion,
+         "0129.",
+         {"10.0", "10.0.22631", "10.0.22631.3447", "1.2.3.4.5", "1..2.3", ".1.2.3", "1.2.3."}},
         {ISODatePattern, MatchesISODate, "0129-", {"2024-01-02", "2024-1-02", "20240102"}},
         {VolumeMountPattern, MatchesVolumeMount, "ACZac:\\", {"C:", "c:", "C:\\", "CC:", "\\\\?\\Volume{x}"}},
     };
@@ -90,8 +96,11 @@ TEST(Patterns, HandMatchersAgreeWithTheirRegularExpressions) {
                 const size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
                 switch (rng() % 3) {
                 case 0: s.insert(at, 1, c); break;
-                case 1: if (at < s.size()) s[at] = c; break;
-                default: if (at < s.size()) s.erase(at, 1);
+                case 1:
+                    if (at < s.size()) s[at] = c;
+                    break;
+                default:
+                    if (at < s.size()) s.erase(at, 1);
                 }
             }
             inputs.push_back(s);

@@ -45,27 +45,34 @@ TEST(Sanitize, Texts) {
         {"600 characters without max", [](Diagnostics& d) { d.System.CPU.Name = std::string(600, 'x'); },
          [](const Diagnostics& d) { EXPECT_EQ(d.System.CPU.Name, std::string(512, 'x')); }},
         {"600-character error message",
-         [](Diagnostics& d) { d.Errors.push_back({"disks", std::string(600, 'm')}); },
+         [](Diagnostics& d) {
+             d.Errors.push_back({"disks", std::string(600, 'm')});
+         },
          [](const Diagnostics& d) {
              ASSERT_EQ(d.Errors.size(), 1u);
              EXPECT_EQ(d.Errors[0].Message, std::string(500, 'm'));
          }},
         {"error section max 64",
-         [](Diagnostics& d) { d.Errors.push_back({std::string(70, 's'), "x"}); },
+         [](Diagnostics& d) {
+             d.Errors.push_back({std::string(70, 's'), "x"});
+         },
          [](const Diagnostics& d) { EXPECT_EQ(d.Errors.at(0).Section, std::string(64, 's')); }},
         {"autostart command of 3000 code points, two-byte",
          [](Diagnostics& d) { d.Autostart.push_back({.Name = "a", .Command = repeat("č", 3000)}); },
          [](const Diagnostics& d) { EXPECT_EQ(d.Autostart.at(0).Command, repeat("č", 2048)); }},
         {"multi-byte never split in a list text",
-         [](Diagnostics& d) { d.Devices.push_back({.Name = "d", .HardwareIDs = {"a" + repeat("\xf0\x9f\x98\x80", 600)}}); },
-         [](const Diagnostics& d) { EXPECT_EQ(d.Devices.at(0).HardwareIDs.at(0), "a" + repeat("\xf0\x9f\x98\x80", 511)); }},
+         [](Diagnostics& d) {
+             d.Devices.push_back({.Name = "d", .HardwareIDs = {"a" + repeat("\xf0\x9f\x98\x80", 600)}});
+         },
+         [](const Diagnostics& d) {
+             EXPECT_EQ(d.Devices.at(0).HardwareIDs.at(0), "a" + repeat("\xf0\x9f\x98\x80", 511));
+         }},
         {"cut exposing trailing space of a non-ascii text is trimmed",
          [](Diagnostics& d) { d.System.OS.ProductName = repeat("é", 510) + "  tail"; },
          [](const Diagnostics& d) { EXPECT_EQ(d.System.OS.ProductName, repeat("é", 510)); }},
         {"not-scrubbed fields are cleaned too", [](Diagnostics& d) { d.Locale = "s\x01k"; },
          [](const Diagnostics& d) { EXPECT_EQ(d.Locale, "sk"); }},
-        {"name of white space only drops the entry",
-         [](Diagnostics& d) { d.Applications.push_back({.Name = " \t"}); },
+        {"name of white space only drops the entry", [](Diagnostics& d) { d.Applications.push_back({.Name = " \t"}); },
          [](const Diagnostics& d) { EXPECT_TRUE(d.Applications.empty()); }},
     });
 }
@@ -146,7 +153,8 @@ TEST(Sanitize, ValueSetsAndPatterns) {
         {"security center and windows update",
          [](Diagnostics& d) {
              d.Security.SecurityCenter = SecurityCenter{.Antivirus = "good", .Firewall = "bad", .AutoUpdate = ""};
-             d.Security.WindowsUpdate = {.AutoUpdate = "always", .LastInstall = "2024-05-01 10:00", .LastCheck = "2024-05-01T10:00:00Z"};
+             d.Security.WindowsUpdate = {
+                 .AutoUpdate = "always", .LastInstall = "2024-05-01 10:00", .LastCheck = "2024-05-01T10:00:00Z"};
          },
          [](const Diagnostics& d) {
              EXPECT_EQ(d.Security.SecurityCenter->Antivirus, "good");
@@ -219,8 +227,12 @@ TEST(Sanitize, NumbersBelowZero) {
              d.Disks.Volumes.push_back({.Mount = "C:", .TotalBytes = -1, .FreeBytes = -1});
              PhysicalDisk p;
              p.SizeBytes = -1;
-             p.Smart = {.Status = "ok", .TemperatureC = -5, .PowerOnHours = -1, .ReallocatedSectors = -1,
-                        .PendingSectors = -1, .WearPercentUsed = -1};
+             p.Smart = {.Status = "ok",
+                        .TemperatureC = -5,
+                        .PowerOnHours = -1,
+                        .ReallocatedSectors = -1,
+                        .PendingSectors = -1,
+                        .WearPercentUsed = -1};
              d.Disks.Physical.push_back(p);
              d.Security.Defender.SignatureAgeDays = -1;
              d.Security.HostsFileCustomEntries = -1;
@@ -251,7 +263,8 @@ TEST(Sanitize, ListsAndEntries) {
     runCases({
         {"volumes: lower-case letter and GUID path dropped",
          [](Diagnostics& d) {
-             d.Disks.Volumes = {{.Mount = "c:"}, {.Mount = "\\\\?\\Volume{1b2c}\\"}, {.Mount = "D:", .Kind = "optical"}};
+             d.Disks.Volumes = {
+                 {.Mount = "c:"}, {.Mount = "\\\\?\\Volume{1b2c}\\"}, {.Mount = "D:", .Kind = "optical"}};
          },
          [](const Diagnostics& d) {
              ASSERT_EQ(d.Disks.Volumes.size(), 1u);
@@ -261,7 +274,8 @@ TEST(Sanitize, ListsAndEntries) {
         {"volumes: cap counts kept volumes only",
          [](Diagnostics& d) {
              d.Disks.Volumes.push_back({.Mount = "bad"});
-             for (int i = 0; i < 70; ++i) d.Disks.Volumes.push_back({.Mount = std::string(1, char('A' + i % 26)) + ":"});
+             for (int i = 0; i < 70; ++i)
+                 d.Disks.Volumes.push_back({.Mount = std::string(1, char('A' + i % 26)) + ":"});
          },
          [](const Diagnostics& d) {
              ASSERT_EQ(d.Disks.Volumes.size(), 64u);
@@ -280,20 +294,27 @@ TEST(Sanitize, ListsAndEntries) {
              EXPECT_EQ(ids[3], "id4");
              EXPECT_EQ(ids[31], "id36");
          }},
-        {"compatible ids all empty", [](Diagnostics& d) { d.Devices.push_back({.Name = "x", .CompatibleIDs = {"", "\t"}}); },
+        {"compatible ids all empty",
+         [](Diagnostics& d) {
+             d.Devices.push_back({.Name = "x", .CompatibleIDs = {"", "\t"}});
+         },
          [](const Diagnostics& d) { EXPECT_TRUE(d.Devices.at(0).CompatibleIDs.empty()); }},
         {"driver whose only field was an invalid date",
          [](Diagnostics& d) { d.Devices.push_back({.Name = "x", .Driver = Driver{.Date = "2024/01/02"}}); },
          [](const Diagnostics& d) { EXPECT_FALSE(d.Devices.at(0).Driver); }},
         {"driver with another field keeps it, loses the date",
-         [](Diagnostics& d) { d.Devices.push_back({.Name = "x", .Driver = Driver{.Date = "2024-13-01", .Inf = "a.inf"}}); },
+         [](Diagnostics& d) {
+             d.Devices.push_back({.Name = "x", .Driver = Driver{.Date = "2024-13-01", .Inf = "a.inf"}});
+         },
          [](const Diagnostics& d) {
              ASSERT_TRUE(d.Devices.at(0).Driver);
              EXPECT_EQ(d.Devices[0].Driver->Date, "");
              EXPECT_EQ(d.Devices[0].Driver->Inf, "a.inf");
          }},
         {"error with empty section and one with empty message",
-         [](Diagnostics& d) { d.Errors = {{"", "Něco selhalo"}, {"disks", ""}}; },
+         [](Diagnostics& d) {
+             d.Errors = {{"", "Něco selhalo"}, {"disks", ""}};
+         },
          [](const Diagnostics& d) {
              ASSERT_EQ(d.Errors.size(), 1u);
              EXPECT_EQ(d.Errors[0].Section, "agent");

@@ -14,7 +14,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // What the sanitiser's date-time check accepts, as a schema pattern.
-constexpr std::string_view DateTimePattern =
+constexpr std::string_view kDateTimePattern =
     R"(^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]+)?(Z|[+-][0-9]{2}:[0-9]{2})$)";
 
 Json textSchema(const Field& f) {
@@ -29,7 +29,7 @@ Json textSchema(const Field& f) {
     std::string_view pattern = f.pattern;
     if (f.format == Format::DateTime) {
         s["format"] = "date-time";
-        pattern = DateTimePattern;
+        pattern = kDateTimePattern;
     } else if (f.format == Format::Date) {
         s["format"] = "date";
     }

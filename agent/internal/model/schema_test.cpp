@@ -74,11 +74,30 @@ private:
     bool chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
 
     std::string piece() {
-        static const std::array<std::string, 24> pieces = {
-            "a",       "Z",        " ",         "\t",          "\r\n",          std::string(1, '\0'),
-            "\x01",    "\x7f",     "\xff",      "\xc3",        "\xed\xa0\x80",  "\xc0\x80",
-            "é",       "ř",        "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc2\xa0", "\xe3\x80\x80",
-            "\xef\xbf\xbd", "\xc2\x85", "\"",    "\\",          "<script>",      "C:\\Users\\Jan"};
+        static const std::array<std::string, 24> pieces = {"a",
+                                                           "Z",
+                                                           " ",
+                                                           "\t",
+                                                           "\r\n",
+                                                           std::string(1, '\0'),
+                                                           "\x01",
+                                                           "\x7f",
+                                                           "\xff",
+                                                           "\xc3",
+                                                           "\xed\xa0\x80",
+                                                           "\xc0\x80",
+                                                           "é",
+                                                           "ř",
+                                                           "\xe2\x82\xac",
+                                                           "\xf0\x9f\x98\x80",
+                                                           "\xc2\xa0",
+                                                           "\xe3\x80\x80",
+                                                           "\xef\xbf\xbd",
+                                                           "\xc2\x85",
+                                                           "\"",
+                                                           "\\",
+                                                           "<script>",
+                                                           "C:\\Users\\Jan"};
         return pieces[rng_() % pieces.size()];
     }
 
@@ -171,8 +190,8 @@ print("invalid:", bad)
 )";
     writeFile(dir / "schema.json", JSONSchema());
     writeFile(dir / "check.py", kScript);
-    const std::string cmd = "/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + (dir / "schema.json").string() +
-                            "' '" + (dir / "docs").string() + "' 2>&1";
+    const std::string cmd = "/usr/bin/python3 '" + (dir / "check.py").string() + "' '" +
+                            (dir / "schema.json").string() + "' '" + (dir / "docs").string() + "' 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf;
@@ -246,9 +265,9 @@ TEST(SanitizeInvariants, SchemaRejectsUnsanitisedValues) {
     d.System.OS = {.Family = "unknown", .Version = "0.0.0", .Arch = "x86"};
     d.System.Computer.Chassis = "unknown";
     d.System.CPU.Name = "c";
-    d.Locale = "en";                                           // out of set
-    d.Disks.Volumes.push_back({.Mount = "c:", .Kind = "fixed"});  // pattern
-    d.Errors.push_back({"s", std::string(501, 'm')});           // too long
+    d.Locale = "en";                                                        // out of set
+    d.Disks.Volumes.push_back({.Mount = "c:", .Kind = "fixed"});            // pattern
+    d.Errors.push_back({"s", std::string(501, 'm')});                       // too long
     d.Devices.push_back({.Name = "x", .Status = "ok", .ProblemCode = -1});  // negative
     writeFile(docs / "bad.json", ToJSON(d, true));
     const std::string out = validate(tmp.path);

@@ -16,17 +16,43 @@ TEST(CleanText, Table) {
         {"printable ascii keeps its spaces", " word ", " word "},
         {"tab, CR and LF frame", "\tword\r\n", "word"},
         {"NUL between letters", std::string("a\0b", 3), "ab"},
-        {"invalid byte in the middle", "ab\xff" "cd", "abcd"},
+        {"invalid byte in the middle",
+         "ab\xff"
+         "cd",
+         "abcd"},
         {"inner line break becomes a space", "a\nb", "a b"},
-        {"controls and DEL dropped", "a\x01\x1f\x7f" "b", "ab"},
-        {"C1 controls kept", "a\xc2\x85" "b", "a\xc2\x85" "b"},
+        {"controls and DEL dropped",
+         "a\x01\x1f\x7f"
+         "b",
+         "ab"},
+        {"C1 controls kept",
+         "a\xc2\x85"
+         "b",
+         "a\xc2\x85"
+         "b"},
         {"encoded U+FFFD kept", "\xef\xbf\xbd", "\xef\xbf\xbd"},
         {"Czech text unchanged", "Příliš žluťoučký kůň", "Příliš žluťoučký kůň"},
-        {"unicode spaces trimmed", "\xc2\xa0\xe3\x80\x80" "kůň\xe2\x80\xaf", "kůň"},
-        {"non-breaking space inside kept", "a\xc2\xa0" "é", "a\xc2\xa0" "é"},
-        {"overlong NUL dropped", "a\xc0\x80" "b", "ab"},
-        {"surrogate dropped byte by byte", "a\xed\xa0\x80" "b", "ab"},
-        {"above U+10FFFF dropped", "a\xf4\x90\x80\x80" "b", "ab"},
+        {"unicode spaces trimmed",
+         "\xc2\xa0\xe3\x80\x80"
+         "kůň\xe2\x80\xaf",
+         "kůň"},
+        {"non-breaking space inside kept",
+         "a\xc2\xa0"
+         "é",
+         "a\xc2\xa0"
+         "é"},
+        {"overlong NUL dropped",
+         "a\xc0\x80"
+         "b",
+         "ab"},
+        {"surrogate dropped byte by byte",
+         "a\xed\xa0\x80"
+         "b",
+         "ab"},
+        {"above U+10FFFF dropped",
+         "a\xf4\x90\x80\x80"
+         "b",
+         "ab"},
         {"truncated sequence at end", "é\xc5", "é"},
         {"4-byte emoji kept", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"only white space", " \t\r\n ", ""},
@@ -63,9 +89,20 @@ TEST(TruncateRunes, Table) {
         {"n above byte length", "abc", 10, "abc"},
         {"ascii cut", "abcdef", 4, "abcd"},
         {"two-byte characters never split", "ščřž", 3, "ščř"},
-        {"mixed widths", "a\xf0\x9f\x98\x80" "bé", 2, "a\xf0\x9f\x98\x80"},
-        {"invalid byte counts as one", "\xff\xfe" "ab", 3, "\xff\xfe" "a"},
-        {"truncated lead byte counts as one", "\xe2\x82" "xyz", 2, "\xe2\x82"},
+        {"mixed widths",
+         "a\xf0\x9f\x98\x80"
+         "bé",
+         2, "a\xf0\x9f\x98\x80"},
+        {"invalid byte counts as one",
+         "\xff\xfe"
+         "ab",
+         3,
+         "\xff\xfe"
+         "a"},
+        {"truncated lead byte counts as one",
+         "\xe2\x82"
+         "xyz",
+         2, "\xe2\x82"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,14 +144,28 @@ TEST(DecodeRune, RejectsWhatStrictUTF8Rejects) {
 }  // namespace
 }  // namespace vadrelo::model
 
-
 namespace vadrelo::model {
 namespace {
 
 // The shortcut must agree with the full clean-and-cut on every input it accepts.
 TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
-    const std::string pieces[] = {"a", " ", "č", "\xC2\xA0", "\t", "\x01", "\x7F", "\xFF", "\xE2\x80\x83", "€",
-                                  "\xF0\x9F\x98\x80", "\xC3", "Z", "\x80", "~", "\u00AD", "\u200B",
+    const std::string pieces[] = {"a",
+                                  " ",
+                                  "č",
+                                  "\xC2\xA0",
+                                  "\t",
+                                  "\x01",
+                                  "\x7F",
+                                  "\xFF",
+                                  "\xE2\x80\x83",
+                                  "€",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xC3",
+                                  "Z",
+                                  "\x80",
+                                  "~",
+                                  "\u00AD",
+                                  "\u200B",
                                   "\U000E0041"};
     std::mt19937 rng(7);
     for (int i = 0; i < 20000; ++i) {

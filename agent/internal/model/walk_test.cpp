@@ -40,16 +40,16 @@ TEST(WalkStrings, VisitsTextsInDeclarationOrderWithTheirFieldsAttributes) {
         return s + "!";
     });
     const std::vector<Visit> want = {
-        {"locale", "cs", 512, false},      {"family", "11", 512, false},      {"vendor", "Acme", 512, true},
-        {"name", "Disk", 512, true},       {"hardware_ids", "A", 512, true},  {"hardware_ids", "B", 512, true},
+        {"locale", "cs", 512, false},       {"family", "11", 512, false},          {"vendor", "Acme", 512, true},
+        {"name", "Disk", 512, true},        {"hardware_ids", "A", 512, true},      {"hardware_ids", "B", 512, true},
         {"command", "run.exe", 2048, true}, {"section", "system.bios", 64, false}, {"message", "chyba", 500, true},
     };
     EXPECT_EQ(seen, want);
     EXPECT_EQ(d.Devices[0].HardwareIDs[1], "B!");
     EXPECT_EQ(d.System.BIOS->Vendor, "Acme!");
     EXPECT_EQ(d.Errors[0].Message, "chyba!");
-    EXPECT_EQ(d.Agent.Version, "!");       // empty texts are visited too
-    EXPECT_FALSE(d.System.Baseboard);      // absent records stay absent
+    EXPECT_EQ(d.Agent.Version, "!");   // empty texts are visited too
+    EXPECT_FALSE(d.System.Baseboard);  // absent records stay absent
 }
 
 TEST(WalkStrings, TopLevelTextGetsEmptyDeclaration) {

@@ -8,7 +8,9 @@ namespace vadrelo::parse {
 namespace {
 
 TEST(ChromePreferences, States) {
-    const std::string prefs = "\xEF\xBB\xBF" R"({"extensions": {"settings": {
+    const std::string prefs =
+        "\xEF\xBB\xBF"
+        R"({"extensions": {"settings": {
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa": {"state": 1, "disable_reasons": []},
         "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb": {"state": 1, "disable_reasons": 1},
         "cccccccccccccccccccccccccccccccc": {},
@@ -24,12 +26,21 @@ TEST(ChromePreferences, States) {
         "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm": {"state": 1, "location": 1, "was_installed_by_default": "true"}
     }}})";
     const auto s = ChromeExtensionStates(prefs);
-    struct Want { const char* id; bool enabled; bool component; bool byDefault = false; };
+    struct Want {
+        const char* id;
+        bool enabled;
+        bool component;
+        bool byDefault = false;
+    };
     const Want want[] = {
-        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},  {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false, false},
-        {"cccccccccccccccccccccccccccccccc", true, false},  {"dddddddddddddddddddddddddddddddd", false, false},
-        {"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", true, true},   {"ffffffffffffffffffffffffffffffff", true, true},
-        {"gggggggggggggggggggggggggggggggg", true, false},  {"hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", false, false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},
+        {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false, false},
+        {"cccccccccccccccccccccccccccccccc", true, false},
+        {"dddddddddddddddddddddddddddddddd", false, false},
+        {"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", true, true},
+        {"ffffffffffffffffffffffffffffffff", true, true},
+        {"gggggggggggggggggggggggggggggggg", true, false},
+        {"hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", false, false},
         {"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", true, false},
         // Chrome's bundled apps (Docs, Gmail, ...); the same mark from the registry or as a text is not one.
         {"jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj", true, false, true},
@@ -49,9 +60,10 @@ TEST(ChromePreferences, States) {
 }
 
 TEST(ChromePreferences, AnythingElseIsEmpty) {
-    for (const std::string& bad : {std::string(), std::string("not json"), std::string("[1,2]"),
-                                  std::string(R"({"extensions": []})"), std::string(R"({"extensions": {"settings": 3}})"),
-                                  std::string(200000, '[') + std::string(200000, ']'), std::string("{\"a\":\"\xff\"")})
+    for (const std::string& bad :
+         {std::string(), std::string("not json"), std::string("[1,2]"), std::string(R"({"extensions": []})"),
+          std::string(R"({"extensions": {"settings": 3}})"), std::string(200000, '[') + std::string(200000, ']'),
+          std::string("{\"a\":\"\xff\"")})
         EXPECT_TRUE(ChromeExtensionStates(bad).empty()) << bad.substr(0, 40);
 }
 

@@ -11,8 +11,7 @@ namespace vadrelo::parse {
 namespace {
 
 constexpr std::array<std::string_view, 13> kProgramExts = {
-    ".exe", ".com", ".bat", ".cmd", ".scr", ".dll", ".msi",
-    ".vbs", ".js",  ".ps1", ".lnk", ".cpl", ".sys",
+    ".exe", ".com", ".bat", ".cmd", ".scr", ".dll", ".msi", ".vbs", ".js", ".ps1", ".lnk", ".cpl", ".sys",
 };
 
 constexpr size_t kMaxPrefixCandidates = 12;
@@ -32,8 +31,7 @@ Command splitAtBlank(std::string_view line) {
 size_t extensionEnd(std::string_view lowered) {
     size_t best = std::string_view::npos;
     for (std::string_view ext : kProgramExts) {
-        for (size_t at = lowered.find(ext); at != std::string_view::npos;
-             at = lowered.find(ext, at + 1)) {
+        for (size_t at = lowered.find(ext); at != std::string_view::npos; at = lowered.find(ext, at + 1)) {
             size_t end = at + ext.size();
             if (end >= best) break;
             if (end == lowered.size() || isBlank(lowered[end]) || lowered[end] == ',') {
@@ -108,8 +106,8 @@ std::vector<std::string> ExeCandidates(std::string_view line) {
         // The prefix before each space, trimmed. Consecutive spaces give the same trimmed
         // prefix, so only a prefix that ends later than the last one is considered; this
         // keeps the scan linear for long runs of blanks.
-        size_t lastEnd = 0;      // end of the last prefix offered to the list
-        size_t contentEnd = 0;   // end of the text before the current position, blanks excluded
+        size_t lastEnd = 0;     // end of the last prefix offered to the list
+        size_t contentEnd = 0;  // end of the text before the current position, blanks excluded
         for (size_t i = 0; i < line.size() && list.size() < kMaxPrefixCandidates; ++i) {
             if (line[i] == ' ') {
                 if (contentEnd > lastEnd) {
@@ -170,7 +168,8 @@ std::string NormalizeNTPath(std::string_view path, std::string_view windir) {
     if (path.size() > 11 && base::ascii::StartsWithFold(path, "\\systemroot\\")) {
         return std::string(windir) + std::string(path.substr(11));
     }
-    if (path.size() > 8 && (base::ascii::StartsWithFold(path, "system32\\") || base::ascii::StartsWithFold(path, "syswow64\\"))) {
+    if (path.size() > 8 &&
+        (base::ascii::StartsWithFold(path, "system32\\") || base::ascii::StartsWithFold(path, "syswow64\\"))) {
         return std::string(windir) + "\\" + std::string(path);
     }
     return std::string(path);

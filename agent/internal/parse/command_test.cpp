@@ -57,8 +57,8 @@ TEST(ExeCandidates, Table) {
         {"\"C:\\a b\\x.exe\" -s", {"C:\\a b\\x.exe"}},
         {"\"C:\\a b\\x\" -s", {"C:\\a b\\x", "C:\\a b\\x.exe"}},
         {"C:\\Program Files\\App\\app /s",
-         {"C:\\Program", "C:\\Program Files\\App\\app", "C:\\Program Files\\App\\app /s",
-          "C:\\Program.exe", "C:\\Program Files\\App\\app.exe", "C:\\Program Files\\App\\app /s.exe"}},
+         {"C:\\Program", "C:\\Program Files\\App\\app", "C:\\Program Files\\App\\app /s", "C:\\Program.exe",
+          "C:\\Program Files\\App\\app.exe", "C:\\Program Files\\App\\app /s.exe"}},
         {"notepad.exe   a", {"notepad.exe", "notepad.exe   a", "notepad.exe   a.exe"}},
     };
     for (const auto& c : cases) {
@@ -87,10 +87,26 @@ TEST(CommandLines, HostileInputsStayLinear) {
         "\"" + std::string(n, 'a'),
         "a" + std::string(n, ' ') + "b",
         std::string(n, 'x') + " " + std::string(n, ' '),
-        [&] { std::string s; while (s.size() < n) s += ".exe"; return s; }(),
-        [&] { std::string s = "C:\\"; while (s.size() < n) s += "a.exex "; return s; }(),
-        [&] { std::string s = "C:\\"; while (s.size() < n) s += "\\ \t"; return s; }(),
-        [&] { std::string s; while (s.size() < n) s += "\xe3\x80\x80 "; return s; }(),
+        [&] {
+            std::string s;
+            while (s.size() < n) s += ".exe";
+            return s;
+        }(),
+        [&] {
+            std::string s = "C:\\";
+            while (s.size() < n) s += "a.exex ";
+            return s;
+        }(),
+        [&] {
+            std::string s = "C:\\";
+            while (s.size() < n) s += "\\ \t";
+            return s;
+        }(),
+        [&] {
+            std::string s;
+            while (s.size() < n) s += "\xe3\x80\x80 ";
+            return s;
+        }(),
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line #" + std::to_string(i));
@@ -106,9 +122,9 @@ TEST(CommandLines, HostileInputsStayLinear) {
 
 // Random lines over the characters the parsers look at: results stay within their bounds.
 TEST(CommandLines, RandomLinesKeepInvariants) {
-    const std::vector<std::string> pieces = {"\"", " ", "\t", "\\", "/", ":", ",", ".", "exe", ".EXE", ".dll",
-                                             "rundll32", "a", "C:", "\xe3\x80\x80", "\xc2\xa0", "\xff", "\??\\",
-                                             "~1", "\r\n"};
+    const std::vector<std::string> pieces = {
+        "\"",       " ", "\t", "\\",           "/",        ":",    ",",     ".",  "exe", ".EXE", ".dll",
+        "rundll32", "a", "C:", "\xe3\x80\x80", "\xc2\xa0", "\xff", "\??\\", "~1", "\r\n"};
     std::mt19937 rng(20261231);
     for (int n = 0; n < 3000; ++n) {
         std::string line;
@@ -131,8 +147,8 @@ TEST(CommandLines, RandomLinesKeepInvariants) {
 
 TEST(HasProgramExt, Table) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"a.exe", true}, {"A.EXE", true}, {"x.Ps1", true}, {"x.sys", true},  {".js", true},
-        {"x.exe ", false}, {"x.exe2", false}, {"exe", false}, {"", false}, {"x.txt", false},
+        {"a.exe", true},   {"A.EXE", true},   {"x.Ps1", true}, {"x.sys", true}, {".js", true},
+        {"x.exe ", false}, {"x.exe2", false}, {"exe", false},  {"", false},     {"x.txt", false},
     };
     for (const auto& [s, want] : cases) {
         SCOPED_TRACE(s);
@@ -159,8 +175,7 @@ TEST(RundllTarget, Table) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"rundll32.exe shell32.dll,Control_RunDLL", "shell32.dll"},
         {"RUNDLL32 shell32.dll,Control_RunDLL", "shell32.dll"},
-        {"C:\\Windows\\system32\\rundll32.exe \"C:\\Program Files\\x\\y.dll\",Start",
-         "C:\\Program Files\\x\\y.dll"},
+        {"C:\\Windows\\system32\\rundll32.exe \"C:\\Program Files\\x\\y.dll\",Start", "C:\\Program Files\\x\\y.dll"},
         {"\"C:\\Windows\\System32\\rundll32.exe\" C:\\x\\y.dll , Entry", "C:\\x\\y.dll"},
         {"C:\\Windows\\rundll32 C:\\x\\y.dll,Entry", "C:\\x\\y.dll"},
         {"rundll32.exe C:\\x\\lib.dll", "C:\\x\\lib.dll"},
@@ -200,13 +215,8 @@ TEST(NormalizeNTPath, Table) {
 
 TEST(TrimQuotes, Table) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"\"", "\""},
-        {"\"\"", ""},
-        {"  \"C:\\a b\"  ", "C:\\a b"},
-        {"\" x \"", " x "},
-        {"\"a\"b\"", "a\"b"},
-        {"\"open", "\"open"},
-        {" plain ", "plain"},
+        {"\"", "\""},         {"\"\"", ""},         {"  \"C:\\a b\"  ", "C:\\a b"}, {"\" x \"", " x "},
+        {"\"a\"b\"", "a\"b"}, {"\"open", "\"open"}, {" plain ", "plain"},
     };
     for (const auto& [in, want] : cases) {
         SCOPED_TRACE(in);

@@ -21,17 +21,17 @@ constexpr char32_t kStray = 0x110000;
 
 int combiningClass(char32_t c) {
     if (c < 0x300 || c >= kStray) return 0;
-    const ClassRange* end = kCombiningClasses + kCombiningClassCount;
-    const ClassRange* it = std::upper_bound(kCombiningClasses, end, c,
+    const ClassRange* end = CombiningClasses + CombiningClassCount;
+    const ClassRange* it = std::upper_bound(CombiningClasses, end, c,
                                             [](char32_t v, const ClassRange& r) { return v < r.lo; });
-    if (it == kCombiningClasses || c > (it - 1)->hi()) return 0;
+    if (it == CombiningClasses || c > (it - 1)->hi()) return 0;
     return (it - 1)->ccc;
 }
 
 bool joiner(char32_t c) {
-    const Range* end = kJoiners + kJoinerCount;
-    const Range* it = std::upper_bound(kJoiners, end, c, [](char32_t v, const Range& r) { return v < r.lo; });
-    return it != kJoiners && c <= (it - 1)->hi;
+    const Range* end = Joiners + JoinerCount;
+    const Range* it = std::upper_bound(Joiners, end, c, [](char32_t v, const Range& r) { return v < r.lo; });
+    return it != Joiners && c <= (it - 1)->hi;
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
         if (s % kTCount != 0) out.push_back(kTBase + s % kTCount);
         return;
     }
-    const Decomposition* end = kDecompositions + kDecompositionCount;
-    const Decomposition* it = std::lower_bound(kDecompositions, end, c,
+    const Decomposition* end = Decompositions + DecompositionCount;
+    const Decomposition* it = std::lower_bound(Decompositions, end, c,
                                                [](const Decomposition& d, char32_t v) { return d.cp() < v; });
     if (it == end || it->cp() != c) {
         out.push_back(c);
@@ -68,13 +68,13 @@ char32_t composePair(char32_t a, char32_t b) {
         return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
     if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount)
         return a + (b - kTBase);
-    const std::uint16_t* end = kCompositions + kCompositionCount;
-    const std::uint16_t* it = std::lower_bound(kCompositions, end, std::pair{a, b}, [](std::uint16_t i, auto key) {
-        const Decomposition& d = kDecompositions[i];
+    const std::uint16_t* end = Compositions + CompositionCount;
+    const std::uint16_t* it = std::lower_bound(Compositions, end, std::pair{a, b}, [](std::uint16_t i, auto key) {
+        const Decomposition& d = Decompositions[i];
         return d.first() < key.first || (d.first() == key.first && d.second() < key.second);
     });
     if (it == end) return 0;
-    const Decomposition& d = kDecompositions[*it];
+    const Decomposition& d = Decompositions[*it];
     return d.first() == a && d.second() == b ? d.cp() : 0;
 }
 
@@ -138,7 +138,7 @@ std::string Compose(std::string_view s) {
     cps.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const Rune r = Decode(s, i);
-        if (r.value == kRuneError && r.width == 1)
+        if (r.value == RuneError && r.width == 1)
             cps.push_back(kStray + static_cast<unsigned char>(s[i]));
         else
             decompose(r.value, cps);

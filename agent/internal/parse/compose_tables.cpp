@@ -4,7 +4,7 @@
 
 namespace vadrelo::parse::unicode {
 
-const Decomposition kDecompositions[] = {
+const Decomposition Decompositions[] = {
     {0x0003000008200300},
     {0x0003040008200301},
     {0x0003080008200302},
@@ -2067,9 +2067,9 @@ const Decomposition kDecompositions[] = {
     {0x0BE87013E7600000},
     {0x0BE87454C0000000},
 };
-const std::size_t kDecompositionCount = sizeof(kDecompositions) / sizeof(kDecompositions[0]);
+const std::size_t DecompositionCount = sizeof(Decompositions) / sizeof(Decompositions[0]);
 
-const std::uint16_t kCompositions[] = {
+const std::uint16_t Compositions[] = {
     912,
     909,
     913,
@@ -3012,9 +3012,9 @@ const std::uint16_t kCompositions[] = {
     1504,
     1505,
 };
-const std::size_t kCompositionCount = sizeof(kCompositions) / sizeof(kCompositions[0]);
+const std::size_t CompositionCount = sizeof(Compositions) / sizeof(Compositions[0]);
 
-const ClassRange kCombiningClasses[] = {
+const ClassRange CombiningClasses[] = {
     {0x0300, 20, 230},
     {0x0315, 0, 232},
     {0x0316, 3, 220},
@@ -3398,9 +3398,9 @@ const ClassRange kCombiningClasses[] = {
     {0x1E944, 5, 230},
     {0x1E94A, 0, 7},
 };
-const std::size_t kCombiningClassCount = sizeof(kCombiningClasses) / sizeof(kCombiningClasses[0]);
+const std::size_t CombiningClassCount = sizeof(CombiningClasses) / sizeof(CombiningClasses[0]);
 
-const Range kJoiners[] = {
+const Range Joiners[] = {
     {0x09BE, 0x09BE},
     {0x09D7, 0x09D7},
     {0x0B3E, 0x0B3E},
@@ -3426,6 +3426,6 @@ const Range kJoiners[] = {
     {0x115AF, 0x115AF},
     {0x11930, 0x11930},
 };
-const std::size_t kJoinerCount = sizeof(kJoiners) / sizeof(kJoiners[0]);
+const std::size_t JoinerCount = sizeof(Joiners) / sizeof(Joiners[0]);
 
 }  // namespace vadrelo::parse::unicode

@@ -23,16 +23,16 @@ struct ClassRange {
     char32_t hi() const { return lo + span; }
 };
 
-extern const Decomposition kDecompositions[];
-extern const std::size_t kDecompositionCount;
+extern const Decomposition Decompositions[];
+extern const std::size_t DecompositionCount;
 // The decompositions of two code points that compose back, as indexes into
-// kDecompositions, sorted by first, then second.
-extern const std::uint16_t kCompositions[];
-extern const std::size_t kCompositionCount;
-extern const ClassRange kCombiningClasses[];
-extern const std::size_t kCombiningClassCount;
+// Decompositions, sorted by first, then second.
+extern const std::uint16_t Compositions[];
+extern const std::size_t CompositionCount;
+extern const ClassRange CombiningClasses[];
+extern const std::size_t CombiningClassCount;
 // Code points of class 0 that compose with the one before them.
-extern const Range kJoiners[];
-extern const std::size_t kJoinerCount;
+extern const Range Joiners[];
+extern const std::size_t JoinerCount;
 
 }  // namespace vadrelo::parse::unicode

@@ -36,8 +36,8 @@ bool localTime(int64_t unix, std::tm& out) {
 int localOffset(int64_t unix, const std::tm& local) {
     using namespace std::chrono;
     const sys_days d = year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-    const int64_t asUtc = d.time_since_epoch().count() * 86400LL + local.tm_hour * 3600 +
-                          local.tm_min * 60 + local.tm_sec;
+    const int64_t asUtc = d.time_since_epoch().count() * 86400LL + local.tm_hour * 3600 + local.tm_min * 60 +
+                          local.tm_sec;
     return static_cast<int>(asUtc - unix);
 }
 

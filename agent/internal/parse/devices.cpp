@@ -11,11 +11,10 @@ namespace vadrelo::parse {
 namespace {
 
 constexpr std::array<std::string_view, 24> kSoftwareEnumerators = {
-    "ROOT",         "SWD",          "HTREE",     "STORAGE",    "SW",
-    "UMB",          "ACPI_HAL",     "BTH",       "BTHENUM",    "BTHLE",
-    "BTHLEDEVICE",  "BTHHFENUM",    "WPDBUSENUM", "TS_USB_HUB_ENUMERATOR", "TERMINPUT_BUS",
-    "RDP_BUS",      "PRINTENUM",    "WSDPRINTDEVICE", "WSD",    "MMDEVAPI",
-    "ISCSIPRT",     "COMPOSITEBUS", "UMBUS",     "NDIS_VIRTUALBUS",
+    "ROOT",          "SWD",     "HTREE",           "STORAGE",        "SW",        "UMB",        "ACPI_HAL",
+    "BTH",           "BTHENUM", "BTHLE",           "BTHLEDEVICE",    "BTHHFENUM", "WPDBUSENUM", "TS_USB_HUB_ENUMERATOR",
+    "TERMINPUT_BUS", "RDP_BUS", "PRINTENUM",       "WSDPRINTDEVICE", "WSD",       "MMDEVAPI",   "ISCSIPRT",
+    "COMPOSITEBUS",  "UMBUS",   "NDIS_VIRTUALBUS",
 };
 
 template <size_t N>

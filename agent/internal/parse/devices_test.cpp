@@ -6,7 +6,11 @@ namespace vadrelo::parse {
 namespace {
 
 TEST(DevicesTest, Enumerator) {
-    struct Case { const char* id; const char* want; bool software, bluetooth; };
+    struct Case {
+        const char* id;
+        const char* want;
+        bool software, bluetooth;
+    };
     const Case cases[] = {
         {"PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8", "PCI", false, false},
         {"swd\\MMDEVAPI\\{0.0.0.00000000}", "SWD", true, false},
@@ -17,7 +21,7 @@ TEST(DevicesTest, Enumerator) {
         {"Bth", "BTH", true, true},            // no backslash: the whole text
         {"USBSTOR\\DISK&VEN_X\\1", "USBSTOR", false, false},
         {"STORAGE\\VOLUME\\1", "STORAGE", true, false},
-        {"ROOTX\\A", "ROOTX", false, false},   // compared exactly, not as a prefix
+        {"ROOTX\\A", "ROOTX", false, false},  // compared exactly, not as a prefix
         {"", "", false, false},
         {"\\lead", "", false, false},
     };
@@ -30,7 +34,10 @@ TEST(DevicesTest, Enumerator) {
 }
 
 TEST(DevicesTest, DriverDate) {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     const Case cases[] = {
         {"6-21-2006", "2006-06-21"},
         {"2019.05.07", "2019-05-07"},

@@ -6,7 +6,7 @@
 namespace vadrelo::parse {
 
 bool detail::NextDriveFamilyRow(size_t& at, DriveFamilyRow& row) {
-    const std::string_view table = kDriveFamilies;
+    const std::string_view table = DriveFamilies;
     if (at >= table.size()) return false;
     const size_t end = table.find('\n', at);
     if (end == std::string_view::npos) return false;
@@ -22,12 +22,12 @@ bool detail::NextDriveFamilyRow(size_t& at, DriveFamilyRow& row) {
 DriveFamily detail::FamilyOfCode(std::string_view code) {
     DriveFamily f;
     switch (code.empty() ? 'h' : code[0]) {
-        case 'w': f.hours = HoursUnit::whole; break;
-        case 'm': f.hours = HoursUnit::minutes; break;
-        case '2': f.hours = HoursUnit::halfMinutes; break;
-        case 's': f.hours = HoursUnit::seconds; break;
-        case 'n': f.hours = HoursUnit::none; break;
-        default: break;
+    case 'w': f.hours = HoursUnit::whole; break;
+    case 'm': f.hours = HoursUnit::minutes; break;
+    case '2': f.hours = HoursUnit::halfMinutes; break;
+    case 's': f.hours = HoursUnit::seconds; break;
+    case 'n': f.hours = HoursUnit::none; break;
+    default: break;
     }
     f.reallocatedNotCount = code.find('r') != std::string_view::npos;
     f.pendingNotCount = code.find('p') != std::string_view::npos;

@@ -28,7 +28,7 @@ namespace detail {
 // the whole model text), a tab, the firmware pattern (empty: any firmware), a tab, and the
 // row's code: the hours unit's letter (h, w, m, 2 for half-minutes, s, n) followed by "r"
 // when attribute 5 and "p" when attribute 197 is no sector count.
-extern const char kDriveFamilies[];
+extern const char DriveFamilies[];
 
 struct DriveFamilyRow {
     std::string_view model, firmware, code;

@@ -8,7 +8,11 @@ namespace vadrelo::parse {
 namespace {
 
 TEST(MatchERE, Table) {
-    struct Case { const char* pattern; const char* text; bool want; };
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool want;
+    };
     const Case cases[] = {
         {"FUJITSU MHY2(04|06|08|10|12|16|20|25)0BH.*", "FUJITSU MHY2120BH", true},
         {"FUJITSU MHY2(04|06|08|10|12|16|20|25)0BH.*", "FUJITSU MHY2130BH", false},
@@ -61,12 +65,17 @@ TEST(DriveFamilies, EveryRowIsWellFormed) {
         EXPECT_NE(std::string_view("hwm2sn").find(row.code[0]), std::string_view::npos) << "row " << rows;
         EXPECT_EQ(row.code.find_first_not_of("hwm2snrp"), std::string_view::npos) << "row " << rows;
     }
-    EXPECT_EQ(at, std::string_view(detail::kDriveFamilies).size()) << "a malformed row ends the table early";
+    EXPECT_EQ(at, std::string_view(detail::DriveFamilies).size()) << "a malformed row ends the table early";
     EXPECT_GT(rows, 50u);
 }
 
 TEST(DriveFamilies, Lookup) {
-    struct Case { const char* model; const char* firmware; HoursUnit hours; bool realloc, pending; };
+    struct Case {
+        const char* model;
+        const char* firmware;
+        HoursUnit hours;
+        bool realloc, pending;
+    };
     const Case cases[] = {
         {"WDC WD10EZEX-08WN4A0", "", HoursUnit::hours, false, false},
         {"  FUJITSU MHZ2250BJ G2  ", "", HoursUnit::minutes, false, false},  // trimmed

@@ -22,9 +22,12 @@ bool nextPiece(std::string_view p, piece& out) {
     if (out.group) {
         int depth = 1;
         for (; end < p.size() && depth > 0; ++end) {
-            if (p[end] == '\\') ++end;
-            else if (p[end] == '(') ++depth;
-            else if (p[end] == ')') --depth;
+            if (p[end] == '\\')
+                ++end;
+            else if (p[end] == '(')
+                ++depth;
+            else if (p[end] == ')')
+                --depth;
         }
         if (depth != 0) return false;
         out.atom = p.substr(1, end - 2);
@@ -78,10 +81,15 @@ bool nextAlternative(std::string_view& p, std::string_view& alt) {
     if (p.data() == nullptr) return false;
     int depth = 0;
     for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == '\\') ++i;
-        else if (p[i] == '[') { piece c; if (nextPiece(p.substr(i), c)) i += c.atom.size() - 1; }
-        else if (p[i] == '(') ++depth;
-        else if (p[i] == ')') --depth;
+        if (p[i] == '\\')
+            ++i;
+        else if (p[i] == '[') {
+            piece c;
+            if (nextPiece(p.substr(i), c)) i += c.atom.size() - 1;
+        } else if (p[i] == '(')
+            ++depth;
+        else if (p[i] == ')')
+            --depth;
         else if (p[i] == '|' && depth == 0) {
             alt = p.substr(0, i);
             p = p.substr(i + 1);

@@ -53,12 +53,12 @@ def main():
     # Second elements of pairs that are not marks themselves, as ranges.
     joiners = runs(c for c in seconds if not unicodedata.combining(chr(c)))
     write("gen_compose_tables.py", "compose_tables.hpp", [
-        ("Decomposition", "kDecompositions", "kDecompositionCount",
+        ("Decomposition", "Decompositions", "DecompositionCount",
          ["{0x%016X}" % (c << 42 | a << 21 | b) for c, a, b in decomp]),
-        ("std::uint16_t", "kCompositions", "kCompositionCount", ["%d" % i for i in comp]),
-        ("ClassRange", "kCombiningClasses", "kCombiningClassCount",
+        ("std::uint16_t", "Compositions", "CompositionCount", ["%d" % i for i in comp]),
+        ("ClassRange", "CombiningClasses", "CombiningClassCount",
          ["{0x%04X, %d, %d}" % (lo, hi - lo, v) for lo, hi, v in ccc]),
-        ("Range", "kJoiners", "kJoinerCount", ["{0x%04X, 0x%04X}" % tuple(r) for r in joiners]),
+        ("Range", "Joiners", "JoinerCount", ["{0x%04X, 0x%04X}" % tuple(r) for r in joiners]),
     ])
 
 

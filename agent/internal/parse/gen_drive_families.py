@@ -119,7 +119,7 @@ def main():
     print()
     print("// One row a line: model pattern, tab, firmware pattern, tab, the hours unit's letter and")
     print("// the flags' letters (r: attribute 5 is no sector count, p: attribute 197 likewise).")
-    print("const char kDriveFamilies[] =")
+    print("const char DriveFamilies[] =")
     for name, model, firmware, hours, realloc, pending in rows:
         code = UNIT_LETTERS[hours] + ("r" if realloc else "") + ("p" if pending else "")
         print("    %s%s" % (cstr(model + "\t" + firmware + "\t" + code + "\n"), "  // " + name if name else ""))

@@ -45,8 +45,8 @@ def word_ranges():
 
 def main():
     write("gen_unicode_tables.py", "unicode_tables.hpp", [
-        ("CaseRun", "kCaseRuns", "kCaseRunCount", ["{0x%04X, 0x%04X, %d, %d}" % r for r in case_ranges()]),
-        ("Range", "kWordRanges", "kWordRangeCount", ["{0x%04X, 0x%04X}" % tuple(r) for r in word_ranges()]),
+        ("CaseRun", "CaseRuns", "CaseRunCount", ["{0x%04X, 0x%04X, %d, %d}" % r for r in case_ranges()]),
+        ("Range", "WordRanges", "WordRangeCount", ["{0x%04X, 0x%04X}" % tuple(r) for r in word_ranges()]),
     ])
 
 

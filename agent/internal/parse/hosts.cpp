@@ -12,7 +12,7 @@ namespace ascii = base::ascii;
 // What a UTF-16 unit counts as: the character itself when it is ASCII, nothing for a NUL
 // (which text decoding drops), and one byte that is neither blank, "#" nor a line end for
 // anything else, as every other character is to the count.
-constexpr char otherCharacter = '\x80';
+constexpr char kOtherCharacter = '\x80';
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void HostsCounter::feedText(std::string_view bytes) {
         pendingByte_ = -1;
         const unsigned unit = big ? (first << 8 | second) : (second << 8 | first);
         if (unit == 0) continue;
-        character(unit < 0x80 ? static_cast<char>(unit) : otherCharacter);
+        character(unit < 0x80 ? static_cast<char>(unit) : kOtherCharacter);
     }
 }
 

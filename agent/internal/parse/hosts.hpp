@@ -36,10 +36,10 @@ private:
     // The current line.
     bool comment_ = false;
     size_t fields_ = 0;
-    bool loopback_ = false;       // the first field is 127.0.0.1 or ::1
-    bool onlyLocalhost_ = true;   // every later field is localhost
-    char field_[10] = {};         // enough to tell the few names compared with
-    size_t fieldSize_ = 0;        // the field's whole length, even beyond field_
+    bool loopback_ = false;      // the first field is 127.0.0.1 or ::1
+    bool onlyLocalhost_ = true;  // every later field is localhost
+    char field_[10] = {};        // enough to tell the few names compared with
+    size_t fieldSize_ = 0;       // the field's whole length, even beyond field_
 
     int count_ = 0;
 };

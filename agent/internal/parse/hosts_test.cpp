@@ -13,7 +13,8 @@ namespace {
 // line, a field, a byte-order mark or a UTF-16 unit.
 TEST(Hosts, CustomEntries) {
     const std::pair<std::string, int> cases[] = {
-        {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n", 0},
+        {"# Copyright (c) 1993-2009 Microsoft Corp.\r\n#\r\n127.0.0.1       localhost\r\n::1             localhost\r\n",
+         0},
         {"127.0.0.1 localhost LOCALHOST\n\n   \n# 10.0.0.1 commented\n", 0},
         {"0.0.0.0 ads.example.com\n", 1},
         {"127.0.0.1 localhost my-pc\n", 1},
@@ -25,8 +26,12 @@ TEST(Hosts, CustomEntries) {
         {"1.1.1.1 last-line-without-end", 1},
         {"", 0},
         {"a b", 1},
-        {"\xEF\xBB\xBF" "1.1.1.1 x\n", 1},
-        {"\xEF\xBB\xBF" "1 x", 1},
+        {"\xEF\xBB\xBF"
+         "1.1.1.1 x\n",
+         1},
+        {"\xEF\xBB\xBF"
+         "1 x",
+         1},
         // Latin-1 and broken UTF-8 bytes are characters like any other.
         {"1.1.1.1 caf\xE9\n127.0.0.1 \xC2\xA0localhost\n", 2},
         // UTF-16LE behind a byte-order mark, as Notepad may save the file, and without one.

@@ -13,7 +13,7 @@ namespace vadrelo::parse {
 
 // Deeper than any answer or profile file we read. The parser keeps its own stack, so any
 // nesting is read without recursion; the bound keeps the walks over the result short.
-inline constexpr int kMaxJSONDepth = 64;
+inline constexpr int MaxJSONDepth = 64;
 
 using JSONValue = rapidjson::Value;
 using JSONDocument = rapidjson::Document;
@@ -22,7 +22,7 @@ using JSONDocument = rapidjson::Document;
 // more than maxDepth levels. Text is decoded leniently: bytes that are not UTF-8 and escaped
 // lone surrogates become U+FFFD instead of failing the whole text, so one bad string costs
 // only its bad characters.
-std::unique_ptr<JSONDocument> ReadJSON(std::string_view text, int maxDepth = kMaxJSONDepth);
+std::unique_ptr<JSONDocument> ReadJSON(std::string_view text, int maxDepth = MaxJSONDepth);
 
 // The member of an object, the last one when the key repeats; nullptr when v is absent, no
 // object, or lacks it.

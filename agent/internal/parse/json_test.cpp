@@ -71,13 +71,13 @@ TEST(ReadJSON, Table) {
         {"comment", "[1] // x", true, {}},
         {"trailing comma", "[1,]", true, {}},
         {"numbers", "[-1, 18446744073709551615, 1.0, 1e2]", false, json::parse("[-1, 18446744073709551615, 1.0, 1e2]")},
-        {"at the depth bound", nested(kMaxJSONDepth, '[', ']'), false, json::parse(nested(kMaxJSONDepth, '[', ']'))},
-        {"one level past the bound", nested(kMaxJSONDepth + 1, '[', ']'), true, {}},
+        {"at the depth bound", nested(MaxJSONDepth, '[', ']'), false, json::parse(nested(MaxJSONDepth, '[', ']'))},
+        {"one level past the bound", nested(MaxJSONDepth + 1, '[', ']'), true, {}},
         {"objects past the bound",
          [] {
              std::string s;
-             for (int i = 0; i <= kMaxJSONDepth; ++i) s += "{\"a\":";
-             return s + "1" + std::string(kMaxJSONDepth + 1, '}');
+             for (int i = 0; i <= MaxJSONDepth; ++i) s += "{\"a\":";
+             return s + "1" + std::string(MaxJSONDepth + 1, '}');
          }(),
          true,
          {}},

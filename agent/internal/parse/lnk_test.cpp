@@ -30,7 +30,11 @@ TEST(Lnk, RejectsWhatIsNoShortcut) {
     LinkSpec infoPastEnd;
     infoPastEnd.info = std::string("\xFF\xFF\xFF\xFF", 4) + std::string(40, '\0');
 
-    struct Case { const char* name; std::string data; const char* want; };
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* want;
+    };
     const Case cases[] = {
         {"75 bytes", good.substr(0, 75), "lnk: bad header"},
         {"empty", "", "lnk: bad header"},
@@ -54,7 +58,9 @@ TEST(Lnk, TargetsAndArguments) {
     ansiInfo.suffix = "app.exe";
 
     LinkInfoSpec nonASCII;
-    nonASCII.basePath = "C:\\Dokumenty\\\xE8" "asy.exe";  // cp1250 bytes are not guessed
+    nonASCII.basePath =
+        "C:\\Dokumenty\\\xE8"
+        "asy.exe";  // cp1250 bytes are not guessed
 
     LinkInfoSpec unicodeInfo;
     unicodeInfo.headerSize = 0x24;
@@ -69,7 +75,11 @@ TEST(Lnk, TargetsAndArguments) {
     LinkInfoSpec network = ansiInfo;  // no local base path: a share
     network.flags = 0x02;
 
-    struct Case { const char* name; LinkSpec spec; Shortcut want; };
+    struct Case {
+        const char* name;
+        LinkSpec spec;
+        Shortcut want;
+    };
     std::vector<Case> cases;
     {
         LinkSpec s;
@@ -95,8 +105,7 @@ TEST(Lnk, TargetsAndArguments) {
         s.strings[2] = u"C:\\work";
         s.strings[3] = std::u16string(u"/a\0/b", 5);  // a NUL inside is dropped
         s.strings[4] = u"icon.ico";
-        cases.push_back({"unicode paths and strings", s,
-                         {"C:\\Program Files\\Čas\\čas.exe", "/a/b"}});
+        cases.push_back({"unicode paths and strings", s, {"C:\\Program Files\\Čas\\čas.exe", "/a/b"}});
     }
     {
         LinkSpec s;
@@ -119,7 +128,8 @@ TEST(Lnk, TargetsAndArguments) {
         LinkSpec s;  // a migration wizard's shortcut: no link info, the target with a variable
         s.idList = std::string(20, '\x7');
         s.strings[3] = u"/s";
-        s.extra = std::string(12, '\x0C') + environmentBlock("%windir%\\x.exe", u"%windir%\\system32\\migwiz\\migwiz.exe");
+        s.extra = std::string(12, '\x0C') +
+                  environmentBlock("%windir%\\x.exe", u"%windir%\\system32\\migwiz\\migwiz.exe");
         s.extra->replace(0, 4, std::string("\x0C\0\0\0", 4));  // an unrelated 12-byte block first
         cases.push_back({"environment block without link info", s, {"%windir%\\system32\\migwiz\\migwiz.exe", "/s"}});
     }
@@ -153,7 +163,8 @@ TEST(Lnk, AnsiStringsGoThroughTheDecoder) {
     // A Czech shortcut stores its path only in the ANSI code page (cp1250 here).
     const AnsiDecoder cp1250 = [](std::string_view b) -> std::string {
         std::string out;
-        for (char c : b) out += c == '\xFD' ? std::string("\xC3\xBD") : c == '\x8A' ? std::string("\xC5\xA0") : std::string(1, c);
+        for (char c : b)
+            out += c == '\xFD' ? std::string("\xC3\xBD") : c == '\x8A' ? std::string("\xC5\xA0") : std::string(1, c);
         return out;
     };
     LinkInfoSpec info;

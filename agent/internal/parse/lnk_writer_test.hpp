@@ -14,9 +14,9 @@ namespace vadrelo::parse::testutil {
 struct LinkInfoSpec {
     uint32_t headerSize = 0x1C;  // 0x24: with the Unicode offsets
     uint32_t flags = 0x01;
-    std::string basePath;        // ANSI bytes
-    std::string suffix;          // ANSI bytes
-    std::u16string basePathW;    // only with headerSize >= 0x24
+    std::string basePath;      // ANSI bytes
+    std::string suffix;        // ANSI bytes
+    std::u16string basePathW;  // only with headerSize >= 0x24
     std::u16string suffixW;
 };
 

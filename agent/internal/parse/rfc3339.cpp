@@ -21,7 +21,8 @@ int number(std::string_view s, size_t pos, size_t n, int lo, int hi) {
 }  // namespace
 
 std::optional<DateTime> ParseRFC3339(std::string_view s) {
-    if (s.size() < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return std::nullopt;
+    if (s.size() < 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
     DateTime t;
     t.Year = number(s, 0, 4, 0, 9999);
     t.Month = number(s, 5, 2, 1, 12);

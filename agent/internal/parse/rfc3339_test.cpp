@@ -60,7 +60,8 @@ TEST(ParseRFC3339, Grammar) {
 }
 
 TEST(ToTimePoint, OutsideTheClockIsAbsent) {
-    for (const char* in : {"0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z", "1600-01-01T00:00:00Z", "2300-01-01T00:00:00Z"}) {
+    for (const char* in :
+         {"0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z", "1600-01-01T00:00:00Z", "2300-01-01T00:00:00Z"}) {
         SCOPED_TRACE(in);
         const auto parsed = ParseRFC3339(in);
         ASSERT_TRUE(parsed.has_value());

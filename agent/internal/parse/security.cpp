@@ -13,10 +13,10 @@ namespace {
 
 namespace ascii = base::ascii;
 
-constexpr double firstOLEDay = 29221;  // 1980-01-01
-constexpr double lastOLEDay = 73415;   // 2100-12-31
-constexpr double unixEpochOLEDay = 25569;
-constexpr int64_t secondsPerDay = 86400;
+constexpr double kFirstOLEDay = 29221;  // 1980-01-01
+constexpr double kLastOLEDay = 73415;   // 2100-12-31
+constexpr double kUnixEpochOLEDay = 25569;
+constexpr int64_t kSecondsPerDay = 86400;
 
 }  // namespace
 
@@ -33,8 +33,8 @@ std::string WUTime(std::string_view text) {
 }
 
 std::string OLEDateToRFC3339(double days) {
-    if (!(days >= firstOLEDay && days <= lastOLEDay)) return {};
-    const double seconds = std::trunc((days - unixEpochOLEDay) * secondsPerDay);
+    if (!(days >= kFirstOLEDay && days <= kLastOLEDay)) return {};
+    const double seconds = std::trunc((days - kUnixEpochOLEDay) * kSecondsPerDay);
     return UnixToRFC3339(static_cast<int64_t>(seconds));
 }
 

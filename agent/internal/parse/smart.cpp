@@ -35,12 +35,12 @@ std::optional<int64_t> powerOnHours(std::span<const uint8_t> raw, HoursUnit unit
     const uint64_t v = raw48(raw);
     uint64_t hours = 0;
     switch (unit) {
-        case HoursUnit::hours: hours = v & 0xFFFFFF; break;  // the high bytes carry other data
-        case HoursUnit::whole: hours = v; break;
-        case HoursUnit::minutes: hours = v / 60; break;
-        case HoursUnit::halfMinutes: hours = v / 120; break;
-        case HoursUnit::seconds: hours = v / 3600; break;
-        case HoursUnit::none: return std::nullopt;
+    case HoursUnit::hours: hours = v & 0xFFFFFF; break;  // the high bytes carry other data
+    case HoursUnit::whole: hours = v; break;
+    case HoursUnit::minutes: hours = v / 60; break;
+    case HoursUnit::halfMinutes: hours = v / 120; break;
+    case HoursUnit::seconds: hours = v / 3600; break;
+    case HoursUnit::none: return std::nullopt;
     }
     if (hours > kMaxPlausibleHours) return std::nullopt;
     return int64_t(hours);
@@ -81,12 +81,12 @@ std::optional<int> plausibleCelsius(uint8_t v) {
 // direct measures of it.
 int wearRank(uint8_t id) {
     switch (id) {
-        case 169: return 1;
-        case 177: return 2;
-        case 202: return 3;
-        case 233: return 4;
-        case 231: return 5;
-        default: return 0;
+    case 169: return 1;
+    case 177: return 2;
+    case 202: return 3;
+    case 233: return 4;
+    case 231: return 5;
+    default: return 0;
     }
 }
 
@@ -122,16 +122,16 @@ std::optional<ATASmart> ParseATAAttributes(std::span<const uint8_t> data, const 
     int bestRank = 0;
     for (const auto& a : attrs) {
         switch (a.id) {
-            case 5: s.ReallocatedSectors = sectorCount(a.raw, family.reallocatedNotCount, drive.sectors); break;
-            case 9:
-                if (auto h = powerOnHours(a.raw, family.hours)) s.PowerOnHours = h;
-                break;
-            case 190:
-                if (!s.TemperatureC) s.TemperatureC = plausibleCelsius(a.raw[0]);
-                break;
-            case 194: s.TemperatureC = plausibleCelsius(a.raw[0]); break;
-            case 197: s.PendingSectors = sectorCount(a.raw, family.pendingNotCount, drive.sectors); break;
-            default: break;
+        case 5: s.ReallocatedSectors = sectorCount(a.raw, family.reallocatedNotCount, drive.sectors); break;
+        case 9:
+            if (auto h = powerOnHours(a.raw, family.hours)) s.PowerOnHours = h;
+            break;
+        case 190:
+            if (!s.TemperatureC) s.TemperatureC = plausibleCelsius(a.raw[0]);
+            break;
+        case 194: s.TemperatureC = plausibleCelsius(a.raw[0]); break;
+        case 197: s.PendingSectors = sectorCount(a.raw, family.pendingNotCount, drive.sectors); break;
+        default: break;
         }
         if (!ssd) continue;
         const int rank = wearRank(a.id);

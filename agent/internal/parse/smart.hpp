@@ -37,9 +37,9 @@ struct ATASmart {
 // What is known of the drive beside its SMART data.
 struct DriveFacts {
     bool ssd = false;
-    std::string_view model;             // IDENTIFY model text, else the storage descriptor's
-    std::string_view firmware;          // IDENTIFY firmware revision; empty when not read
-    std::optional<int64_t> sectors;     // the disk's size in 512-byte sectors
+    std::string_view model;          // IDENTIFY model text, else the storage descriptor's
+    std::string_view firmware;       // IDENTIFY firmware revision; empty when not read
+    std::optional<int64_t> sectors;  // the disk's size in 512-byte sectors
 };
 
 // Absent when the table holds no filled entry. Sector counts that cannot be counts (vendor

@@ -70,8 +70,8 @@ base::Result<Task> TaskXML(std::string_view data) {
     pugi::xml_document doc;
     // The text is UTF-8 now, whatever the declaration says. No DTD is read: pugixml knows
     // only the predefined entities, so nothing expands beyond the input.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                          pugi::encoding_utf8);
     if (!parsed) return base::TextError(parsed.description());
     if (!XMLWellFormed(text)) return base::TextError("task definition: not well-formed XML");
 
@@ -98,7 +98,8 @@ base::Result<Task> JobFile(std::string_view data) {
     Task task;
     task.Enabled = (*le32(data, kJobFlagsAt) & kJobDisabled) == 0;
     const uint16_t nameAt = *le16(data, kJobNameOffsetAt);
-    if (nameAt < kJobMinNameOffset || !le16(data, nameAt)) return base::TextError("job file: bad application name offset");
+    if (nameAt < kJobMinNameOffset || !le16(data, nameAt))
+        return base::TextError("job file: bad application name offset");
     const JobString name = jobString(data, nameAt);
     if (!name.Ok) return base::TextError("job file: bad application name");
     task.Command = name.Text;

@@ -11,9 +11,9 @@
 namespace vadrelo::parse {
 
 struct Task {
-    std::string Command;    // the program to run
+    std::string Command;  // the program to run
     std::string Arguments;
-    std::string ComClass;   // class identifier of a COM handler action
+    std::string ComClass;  // class identifier of a COM handler action
     bool Enabled = true;
     std::vector<std::string> Triggers;  // element names of the triggers, in document order
 

@@ -29,7 +29,10 @@ const char* const kTaskDoc = R"(<?xml version="1.0" encoding="UTF-16"?>
 </Task>)";
 
 TEST(TaskXML, EncodingsOfOneDefinition) {
-    struct Case { const char* name; std::string data; };
+    struct Case {
+        const char* name;
+        std::string data;
+    };
     const Case cases[] = {
         {"UTF-8", kTaskDoc},
         {"UTF-8 with mark", "\xEF\xBB\xBF" + std::string(kTaskDoc)},
@@ -51,7 +54,12 @@ TEST(TaskXML, EncodingsOfOneDefinition) {
 const std::string kNotWellFormed = "task definition: not well-formed XML";
 
 TEST(TaskXML, FieldsAndTheirAbsence) {
-    struct Case { const char* name; std::string xml; bool enabled; std::string command, comClass, error; };
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool enabled;
+        std::string command, comClass, error;
+    };
     const Case cases[] = {
         {"no settings", "<Task><Actions><Exec><Command>a.exe</Command></Exec></Actions></Task>", true, "a.exe", "", ""},
         {"enabled true", "<Task><Settings><Enabled>true</Enabled></Settings></Task>", true, "", "", ""},
@@ -81,17 +89,22 @@ TEST(TaskXML, FieldsAndTheirAbsence) {
          "", kNotWellFormed},
         {"text after the root", "<Task/>junk", true, "", "", kNotWellFormed},
         {"second root", "<Task/><Task/>", true, "", "", kNotWellFormed},
-        {"surrogate reference", "<Task><Actions><Exec><Command>C:\\Tools\\a&#xD800;b.exe</Command></Exec></Actions></Task>",
-         true, "", "", kNotWellFormed},
+        {"surrogate reference",
+         "<Task><Actions><Exec><Command>C:\\Tools\\a&#xD800;b.exe</Command></Exec></Actions></Task>", true, "", "",
+         kNotWellFormed},
         {"reference past U+10FFFF", "<Task><Actions><Exec><Command>a&#x110000;.exe</Command></Exec></Actions></Task>",
          true, "", "", kNotWellFormed},
-        {"reference of a character", "<Task><Actions><Exec><Command>a&#x10;.exe</Command></Exec></Actions></Task>", true,
-         "", "", kNotWellFormed},
+        {"reference of a character", "<Task><Actions><Exec><Command>a&#x10;.exe</Command></Exec></Actions></Task>",
+         true, "", "", kNotWellFormed},
         {"bad attribute", "<Task a=\"x<y\"/>", true, "", "", kNotWellFormed},
         {"what is allowed",
-         "<?xml version=\"1.0\"?><!-- a & b --><Task a=\"&quot;x&quot;\"><Actions><Exec><Command>&#x10348;&#67;&amp;</Command>"
+         "<?xml version=\"1.0\"?><!-- a & b --><Task "
+         "a=\"&quot;x&quot;\"><Actions><Exec><Command>&#x10348;&#67;&amp;</Command>"
          "<Note><![CDATA[&<]]></Note></Exec></Actions></Task>\r\n<!-- after -->",
-         true, "\xF0\x90\x8D\x88" "C&", "", ""},
+         true,
+         "\xF0\x90\x8D\x88"
+         "C&",
+         "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +139,11 @@ TEST(TaskXML, DeepNestingAndEntityDeclarationsStayBounded) {
 }
 
 TEST(CommandLine, Quoting) {
-    struct Case { const char* command; const char* args; const char* want; };
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* want;
+    };
     const Case cases[] = {
         {"C:\\Program Files\\App\\app.exe", "/silent", "\"C:\\Program Files\\App\\app.exe\" /silent"},
         {"\"C:\\Program Files\\App\\app.exe\"", "/silent", "\"C:\\Program Files\\App\\app.exe\" /silent"},
@@ -151,7 +168,12 @@ TEST(JobFile, Layout) {
     EXPECT_FALSE(JobFile(testutil::jobFile(u"a.exe", u"", 0x4))->Enabled);
 
     const size_t paramsEnd = job.size();
-    struct Case { const char* name; std::string data; std::string error; std::string args; };
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string error;
+        std::string args;
+    };
     std::string badOffset = job;
     badOffset[20] = 66;
     std::string offsetPastEnd = job;

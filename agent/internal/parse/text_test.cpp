@@ -10,7 +10,11 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TextTest, DecodeText) {
-    struct Case { const char* name; std::string in; std::string want; };
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string want;
+    };
     const Case cases[] = {
         {"plain ascii", "hello", "hello"},
         {"utf8 kept", "p\xC5\x99\xC3\xADli\xC5\xA1", "p\xC5\x99\xC3\xADli\xC5\xA1"},
@@ -19,7 +23,10 @@ TEST(TextTest, DecodeText) {
         {"utf16le bom", "\xFF\xFE<\0?\0"s, "<?"},
         {"utf16be bom", "\xFE\xFF\0<\0?"s, "<?"},
         {"utf16le no bom", "<\0?\0x\0m\0l\0"s, "<?xml"},
-        {"utf16le drops zero units", "\xFF\xFE" "a\0\0\0b\0"s, "ab"},
+        {"utf16le drops zero units",
+         "\xFF\xFE"
+         "a\0\0\0b\0"s,
+         "ab"},
         {"utf16le surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
         {"cp1250 byte to latin1", "ko\xE8ka", "ko\xC3\xA8ka"},
         {"mixed valid utf8 and stray byte", "\xC5\xA1\xE8", "\xC5\xA1\xC3\xA8"},
@@ -36,7 +43,11 @@ TEST(TextTest, DecodeText) {
 }
 
 TEST(TextTest, FixProductName) {
-    struct Case { const char* in; int major, build; const char* want; };
+    struct Case {
+        const char* in;
+        int major, build;
+        const char* want;
+    };
     const Case cases[] = {
         {" Windows 10 Pro ", 10, 22631, "Windows 11 Pro"},
         {"Windows 10 Pro", 10, 21999, "Windows 10 Pro"},

@@ -17,7 +17,7 @@ bool isCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 Rune Decode(std::string_view s, std::size_t i) {
     const parse::Rune r = DecodeRune(s, i);
-    return r.valid ? Rune{r.cp, r.len} : Rune{kRuneError, 1};
+    return r.valid ? Rune{r.cp, r.len} : Rune{RuneError, 1};
 }
 
 Rune DecodeLast(std::string_view s, std::size_t end) {
@@ -30,14 +30,14 @@ Rune DecodeLast(std::string_view s, std::size_t end) {
     while (start > limit && isCont(static_cast<unsigned char>(s[start]))) --start;
     const Rune r = Decode(s, start);
     if (start + r.width == end) return r;
-    return {kRuneError, 1};
+    return {RuneError, 1};
 }
 
 char32_t ToLower(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    const CaseRun* end = kCaseRuns + kCaseRunCount;
-    const CaseRun* it = std::upper_bound(kCaseRuns, end, c, [](char32_t v, const CaseRun& r) { return v < r.lo; });
-    if (it == kCaseRuns) return c;
+    const CaseRun* end = CaseRuns + CaseRunCount;
+    const CaseRun* it = std::upper_bound(CaseRuns, end, c, [](char32_t v, const CaseRun& r) { return v < r.lo; });
+    if (it == CaseRuns) return c;
     --it;
     if (c > it->hi || (c - it->lo) % it->stride != 0) return c;
     return char32_t(std::int32_t(c) + it->delta);
@@ -45,9 +45,9 @@ char32_t ToLower(char32_t c) {
 
 bool IsWordRune(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || base::ascii::IsAlpha(static_cast<char>(c));
-    const Range* end = kWordRanges + kWordRangeCount;
-    const Range* it = std::upper_bound(kWordRanges, end, c, [](char32_t v, const Range& r) { return v < r.lo; });
-    return it != kWordRanges && c <= (it - 1)->hi;
+    const Range* end = WordRanges + WordRangeCount;
+    const Range* it = std::upper_bound(WordRanges, end, c, [](char32_t v, const Range& r) { return v < r.lo; });
+    return it != WordRanges && c <= (it - 1)->hi;
 }
 
 bool IsSpace(char32_t c) {
@@ -75,7 +75,7 @@ std::string Lower(std::string_view s) {
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const Rune r = Decode(s, i);
-        if (r.value == kRuneError && r.width == 1)
+        if (r.value == RuneError && r.width == 1)
             out += s[i];  // keep a stray byte as it is: this only builds comparison keys
         else
             AppendUTF8(out, ToLower(r.value));

@@ -9,10 +9,10 @@
 
 namespace vadrelo::parse::unicode {
 
-inline constexpr char32_t kRuneError = 0xFFFD;
+inline constexpr char32_t RuneError = 0xFFFD;
 
 // One code point of UTF-8 as text matching sees it: a byte that starts no valid sequence
-// (overlong forms, surrogates, values above U+10FFFF) reads as kRuneError of width 1.
+// (overlong forms, surrogates, values above U+10FFFF) reads as RuneError of width 1.
 struct Rune {
     char32_t value;
     std::size_t width;

@@ -4,7 +4,7 @@
 
 namespace vadrelo::parse::unicode {
 
-const CaseRun kCaseRuns[] = {
+const CaseRun CaseRuns[] = {
     {0x0041, 0x005A, 1, 32},
     {0x00C0, 0x00D6, 1, 32},
     {0x00D8, 0x00DE, 1, 32},
@@ -188,9 +188,9 @@ const CaseRun kCaseRuns[] = {
     {0x16E40, 0x16E5F, 1, 32},
     {0x1E900, 0x1E921, 1, 34},
 };
-const std::size_t kCaseRunCount = sizeof(kCaseRuns) / sizeof(kCaseRuns[0]);
+const std::size_t CaseRunCount = sizeof(CaseRuns) / sizeof(CaseRuns[0]);
 
-const Range kWordRanges[] = {
+const Range WordRanges[] = {
     {0x0030, 0x0039},
     {0x0041, 0x005A},
     {0x0061, 0x007A},
@@ -884,6 +884,6 @@ const Range kWordRanges[] = {
     {0x2F800, 0x2FA1D},
     {0x30000, 0x3134A},
 };
-const std::size_t kWordRangeCount = sizeof(kWordRanges) / sizeof(kWordRanges[0]);
+const std::size_t WordRangeCount = sizeof(WordRanges) / sizeof(WordRanges[0]);
 
 }  // namespace vadrelo::parse::unicode

@@ -16,10 +16,10 @@ struct Range {
     char32_t lo, hi;
 };
 
-extern const CaseRun kCaseRuns[];
-extern const std::size_t kCaseRunCount;
+extern const CaseRun CaseRuns[];
+extern const std::size_t CaseRunCount;
 // Letters (categories L*) and decimal digits (Nd), merged and sorted.
-extern const Range kWordRanges[];
-extern const std::size_t kWordRangeCount;
+extern const Range WordRanges[];
+extern const std::size_t WordRangeCount;
 
 }  // namespace vadrelo::parse::unicode

@@ -55,11 +55,11 @@ TEST(UnicodeTest, DecodeBothWays) {
         {"ASCII", "ab", 0, {'a', 1}, {'b', 1}},
         {"two bytes", "\xc5\xbe", 0, {0x17E, 2}, {0x17E, 2}},
         {"four bytes", "\xf0\x9f\x98\x80", 0, {0x1F600, 4}, {0x1F600, 4}},
-        {"truncated", "\xe2\x82", 0, {kRuneError, 1}, {kRuneError, 1}},
-        {"surrogate", "\xed\xa0\x80", 0, {kRuneError, 1}, {kRuneError, 1}},
-        {"overlong", "\xc1\xbf", 0, {kRuneError, 1}, {kRuneError, 1}},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", 0, {kRuneError, 1}, {kRuneError, 1}},
-        {"too many continuation bytes", "\xc5\xbe\xbe", 0, {0x17E, 2}, {kRuneError, 1}},
+        {"truncated", "\xe2\x82", 0, {RuneError, 1}, {RuneError, 1}},
+        {"surrogate", "\xed\xa0\x80", 0, {RuneError, 1}, {RuneError, 1}},
+        {"overlong", "\xc1\xbf", 0, {RuneError, 1}, {RuneError, 1}},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", 0, {RuneError, 1}, {RuneError, 1}},
+        {"too many continuation bytes", "\xc5\xbe\xbe", 0, {0x17E, 2}, {RuneError, 1}},
     };
     for (const auto& c : cases) {
         const Rune f = Decode(c.s, c.at);

@@ -67,6 +67,8 @@ std::u16string ToUTF16(std::string_view text) {
 
 std::string UTF16LEToString(std::string_view bytes) { return fromBytes(bytes, false, Zero::Stop); }
 
-std::string UTF16TextToString(std::string_view bytes, bool bigEndian) { return fromBytes(bytes, bigEndian, Zero::Drop); }
+std::string UTF16TextToString(std::string_view bytes, bool bigEndian) {
+    return fromBytes(bytes, bigEndian, Zero::Drop);
+}
 
 }  // namespace vadrelo::parse

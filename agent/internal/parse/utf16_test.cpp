@@ -20,7 +20,13 @@ TEST(UTF16Bytes, Table) {
     const Case cases[] = {
         {"stops at zero", "a\0b\0\0\0c\0"s, "ab", "abc"},
         {"odd last byte ignored", "a\0b"s, "a", "a"},
-        {"unpaired high surrogate", "\x00\xD8" "a\0"s, "\xEF\xBF\xBD" "a", "\xEF\xBF\xBD" "a"},
+        {"unpaired high surrogate",
+         "\x00\xD8"
+         "a\0"s,
+         "\xEF\xBF\xBD"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},
         {"lone low surrogate", "\x00\xDC"s, "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
         {"high surrogate at end", "a\0\x00\xD8"s, "a\xEF\xBF\xBD", "a\xEF\xBF\xBD"},
         {"two low surrogates", "\x00\xDC\x00\xDC"s, "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -52,9 +58,11 @@ TEST(UTF16Units, RoundTripAndReplacement) {
     EXPECT_EQ(FromUTF16(ToUTF16(text)), text);
     EXPECT_EQ(FromUTF16(u"a\0b"s), "a\0b"s);  // a counted string keeps its zero units
     EXPECT_EQ(FromUTF16(u"\xD800x"), "\xEF\xBF\xBDx");
-    EXPECT_EQ(ToUTF16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(ToUTF16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
-    EXPECT_EQ(ToUTF16("\xC0\x80"), u"\uFFFD\uFFFD");            // overlong NUL
+    EXPECT_EQ(ToUTF16("a\xFF"
+                      "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(ToUTF16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");            // encoded surrogate
+    EXPECT_EQ(ToUTF16("\xC0\x80"), u"\uFFFD\uFFFD");                      // overlong NUL
     EXPECT_EQ(ToUTF16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
 }
 

@@ -5,8 +5,8 @@
 
 #include "model/diagnostics.hpp"
 #include "model/walk.hpp"
-#include "privacy/scrub.hpp"
 #include "parse/unicode.hpp"
+#include "privacy/scrub.hpp"
 
 namespace vadrelo::privacy {
 namespace {
@@ -49,8 +49,15 @@ struct Leak {
 };
 
 const Leak kLeaks[] = {
-    {"jnovak", false}, {"novák", false},  {"kancl", false},    {"\\users\\", true}, {"/users/", true},
-    {"konta", true},   {"documents and settings", true}, {"1111", true}, {"4444", true},
+    {"jnovak", false},
+    {"novák", false},
+    {"kancl", false},
+    {"\\users\\", true},
+    {"/users/", true},
+    {"konta", true},
+    {"documents and settings", true},
+    {"1111", true},
+    {"4444", true},
 };
 
 void check(model::Field f, const std::string& s, bool inSystem, int& visited) {

@@ -14,7 +14,7 @@ using parse::Enumerator;
 using parse::IsBluetoothDevice;
 
 constexpr std::array<std::string_view, 9> kPersonalNameClasses = {
-    "bluetooth", "wpd", "printqueue", "printer", "audioendpoint", "volume", "volumesnapshot", "wsdprintdevice",
+    "bluetooth",      "wpd", "printqueue", "printer", "audioendpoint", "volume", "volumesnapshot", "wsdprintdevice",
     "softwaredevice",
 };
 
@@ -34,7 +34,9 @@ bool allHex(std::string_view s) { return std::all_of(s.begin(), s.end(), isHex);
 
 }  // namespace
 
-bool HasPersonalName(std::string_view className) { return contains(kPersonalNameClasses, base::ascii::Lower(className)); }
+bool HasPersonalName(std::string_view className) {
+    return contains(kPersonalNameClasses, base::ascii::Lower(className));
+}
 
 std::string MaskHex12(std::string_view s) {
     std::string out;

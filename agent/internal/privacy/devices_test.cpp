@@ -6,11 +6,15 @@ namespace vadrelo::privacy {
 namespace {
 
 TEST(DevicePrivacy, HasPersonalName) {
-    struct Case { const char* cls; bool want; };
+    struct Case {
+        const char* cls;
+        bool want;
+    };
     const Case cases[] = {
-        {"Bluetooth", true}, {"WPD", true},      {"PrintQueue", true}, {"Printer", true},
-        {"AudioEndpoint", true}, {"Volume", true}, {"VolumeSnapshot", true}, {"WSDPrintDevice", true},
-        {"SoftwareDevice", true}, {"Net", false},  {"DiskDrive", false},  {"", false}, {"printers", false},
+        {"Bluetooth", true},      {"WPD", true},    {"PrintQueue", true},     {"Printer", true},
+        {"AudioEndpoint", true},  {"Volume", true}, {"VolumeSnapshot", true}, {"WSDPrintDevice", true},
+        {"SoftwareDevice", true}, {"Net", false},   {"DiskDrive", false},     {"", false},
+        {"printers", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -19,12 +23,15 @@ TEST(DevicePrivacy, HasPersonalName) {
 }
 
 TEST(DevicePrivacy, MaskHex12) {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     const Case cases[] = {
         {"BTHENUM\\Dev_001122aabbcc", "BTHENUM\\Dev_XXXXXXXXXXXX"},
         {"001122AABBCC", "XXXXXXXXXXXX"},
-        {"001122AABBC", "001122AABBC"},             // 11 digits
-        {"001122AABBCCD", "001122AABBCCD"},         // 13 digits: one run, not masked
+        {"001122AABBC", "001122AABBC"},      // 11 digits
+        {"001122AABBCCD", "001122AABBCCD"},  // 13 digits: one run, not masked
         {"x001122aabbccy", "xXXXXXXXXXXXXy"},
         {"&001122aabbcc&001122aabbcc", "&XXXXXXXXXXXX&XXXXXXXXXXXX"},
         {"{0000110b-0000-1000-8000-00805f9b34fb}", "{0000110b-0000-1000-8000-XXXXXXXXXXXX}"},
@@ -38,18 +45,28 @@ TEST(DevicePrivacy, MaskHex12) {
 }
 
 TEST(DevicePrivacy, IsGeneratedInstance) {
-    struct Case { const char* part; bool want; };
-    const Case cases[] = {
-        {"3&2411e6fe&0&f8", true}, {"4&2a3b4c5d&0", true}, {"5&1A2B3C&0&2", true},
-        {"a&1&", true},            // empty third piece still counts as a piece
-        {"4&2a3b4c5d", false},     // two pieces
-        {"123&2a3b&0", false},     // first piece too long
-        {"&2a3b&0", false},        // first piece empty
-        {"4&123456789&0", false},  // second piece too long
-        {"4&&0", false},           // second piece empty
-        {"g&2a3b&0", false},       {"4&2a3z&0", false},
-        {"AA00123456789&0", false}, {"0", false}, {"", false},
+    struct Case {
+        const char* part;
+        bool want;
     };
+    const Case
+        cases[] =
+            {
+                {"3&2411e6fe&0&f8", true},
+                {"4&2a3b4c5d&0", true},
+                {"5&1A2B3C&0&2", true},
+                {"a&1&", true},            // empty third piece still counts as a piece
+                {"4&2a3b4c5d", false},     // two pieces
+                {"123&2a3b&0", false},     // first piece too long
+                {"&2a3b&0", false},        // first piece empty
+                {"4&123456789&0", false},  // second piece too long
+                {"4&&0", false},           // second piece empty
+                {"g&2a3b&0", false},
+                {"4&2a3z&0", false},
+                {"AA00123456789&0", false},
+                {"0", false},
+                {"", false},
+            };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         EXPECT_EQ(detail::isGeneratedInstance(c.part), c.want);
@@ -57,7 +74,10 @@ TEST(DevicePrivacy, IsGeneratedInstance) {
 }
 
 TEST(DevicePrivacy, ScrubInstanceID) {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     const Case cases[] = {
         {"PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8", "PCI\\VEN_8086&DEV_1234\\3&2411e6fe&0&f8"},
         {"ACPI\\PNP0A08\\0", "ACPI\\PNP0A08\\0"},
@@ -68,7 +88,7 @@ TEST(DevicePrivacy, ScrubInstanceID) {
         {"ACPI\\INT33A0\\INTL_SERIAL", "ACPI\\INT33A0\\INTL_SERIAL"},      // stable enumerator
         {"acpi\\INT33A0\\LONGPART", "acpi\\INT33A0\\LONGPART"},            // compared upper-cased
         {"PCIIDE\\IDECHANNEL\\4&37ec4d&0&0", "PCIIDE\\IDECHANNEL\\4&37ec4d&0&0"},
-        {"DISPLAY\\SERIALPART", "DISPLAY\\SERIALPART"},                    // one backslash only
+        {"DISPLAY\\SERIALPART", "DISPLAY\\SERIALPART"},  // one backslash only
         {"NOBACKSLASH", "NOBACKSLASH"},
         {"", ""},
         {"A\\B\\", "A\\B\\"},
@@ -92,9 +112,9 @@ TEST(DevicePrivacy, ScrubInstanceID) {
          "WPDBUSENUM\\##?#USB#VID_04E8&PID_6860#{6ac27878-a6fa-4155-ba85-f98f491d4f33}"},
         {"WPDBUSENUM\\_??_USB#VID_04E8&PID_6860#6&1F2B3C&0&0000#{6ac27878}",  // generated: kept
          "WPDBUSENUM\\_??_USB#VID_04E8&PID_6860#6&1F2B3C&0&0000#{6ac27878}"},
-        {"WPDBUSENUM\\_??_SCSI#DISK&VEN_X#SERIAL99", "WPDBUSENUM\\_??_SCSI#DISK&VEN_X"},  // at the end
+        {"WPDBUSENUM\\_??_SCSI#DISK&VEN_X#SERIAL99", "WPDBUSENUM\\_??_SCSI#DISK&VEN_X"},           // at the end
         {"WPDBUSENUM\\_??_USBSTOR#DISK&VEN_X#AB12#", "WPDBUSENUM\\_??_USBSTOR#DISK&VEN_X#AB12#"},  // four characters
-        {"WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#", "WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#"},     // stable enumerator
+        {"WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#", "WPDBUSENUM\\_??_ACPI#PNP0A08#LONGPART#"},      // stable enumerator
         {"X\\_??_", "X\\_??_"},
         {"X\\_??_A#", "X\\_??_A#"},
         {"X\\???_A#B#SERIAL01", "X\\???_A#B#SERIAL01"},

@@ -22,7 +22,7 @@ void markLead(std::array<bool, 256>& lead, char32_t c) {
 
 // Every code point that folds equal to c.
 void markFoldLeads(std::array<bool, 256>& lead, char32_t c) {
-    if (c == parse::unicode::kRuneError) {
+    if (c == parse::unicode::RuneError) {
         // Any stray byte decodes to the replacement character.
         for (std::size_t b = 0x80; b < 256; ++b) lead[b] = true;
         return;
@@ -30,8 +30,8 @@ void markFoldLeads(std::array<bool, 256>& lead, char32_t c) {
     const char32_t low = parse::unicode::ToLower(c);
     markLead(lead, c);
     if (parse::unicode::ToLower(low) == low) markLead(lead, low);
-    for (std::size_t k = 0; k < parse::unicode::kCaseRunCount; ++k) {
-        const auto& run = parse::unicode::kCaseRuns[k];
+    for (std::size_t k = 0; k < parse::unicode::CaseRunCount; ++k) {
+        const auto& run = parse::unicode::CaseRuns[k];
         for (char32_t x = run.lo; x <= run.hi; x += run.stride)
             if (char32_t(std::int32_t(x) + run.delta) == low) markLead(lead, x);
     }
@@ -88,21 +88,21 @@ std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t p
     const char32_t* want = p.runes.data();
     const char32_t* low = p.lowered.data();
     for (std::size_t k = 0; k < m; ++k) {
-        if (pos >= n) return kNoMatch;
+        if (pos >= n) return NoMatch;
         const unsigned char b = t[pos];
         if (want[k] == '\\' && p.path) {
-            if (!isSeparator(char(b))) return kNoMatch;
+            if (!isSeparator(char(b))) return NoMatch;
             while (pos < n && isSeparator(char(t[pos]))) ++pos;
             continue;
         }
         // Folding equal means equal lower-case forms; for ASCII that is one table look-up.
         if (b < 0x80) {
-            if (kAsciiLower[b] != low[k] && !(p.path && want[k] == ':' && adminShareDrive(text, pos))) return kNoMatch;
+            if (kAsciiLower[b] != low[k] && !(p.path && want[k] == ':' && adminShareDrive(text, pos))) return NoMatch;
             ++pos;
             continue;
         }
         const parse::unicode::Rune r = parse::unicode::Decode(text, pos);
-        if (parse::unicode::ToLower(r.value) != low[k]) return kNoMatch;
+        if (parse::unicode::ToLower(r.value) != low[k]) return NoMatch;
         pos += r.width;
     }
     return pos;

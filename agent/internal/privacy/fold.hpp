@@ -10,7 +10,7 @@
 
 namespace vadrelo::privacy {
 
-inline constexpr std::size_t kNoMatch = std::string_view::npos;
+inline constexpr std::size_t NoMatch = std::string_view::npos;
 
 struct FoldPattern {
     std::string text;
@@ -41,7 +41,7 @@ inline bool mayMatchAt(const FoldPattern& p, std::string_view text, std::size_t 
 
 FoldPattern compilePattern(std::string_view text, bool path);
 
-// End of the match of p at text[pos], or kNoMatch.
+// End of the match of p at text[pos], or NoMatch.
 std::size_t matchFold(const FoldPattern& p, std::string_view text, std::size_t pos);
 
 inline bool isSeparator(char c) { return c == '\\' || c == '/'; }

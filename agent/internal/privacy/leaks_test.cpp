@@ -100,7 +100,8 @@ TEST(LeakTest, EncodedInvisibleShortAndSharedForms) {
          "?log=%USERPROFILE%%5Cx.log&v=2"},
         {"file:///C:/Users/%C5%A0%C3%A1rka/Documents/a.html", "file:///%USERPROFILE%/Documents/a.html",
          "file:///%USERPROFILE%/Documents/a.html"},
-        {"\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o.", "\u010cesk\u00e1 %USERNAME% s.r.o.", "\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o."},
+        {"\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o.", "\u010cesk\u00e1 %USERNAME% s.r.o.",
+         "\u010cesk\u00e1 %C5%87oubr%C4%8D s.r.o."},
         {"Zden%C4%9Bk%20Ka%C5%A1par, Petr%20Ka%C5%A1par", "%USERNAME%, Petr%20%USERNAME%",
          "Zden%C4%9Bk%20Ka%C5%A1par, Petr%20Ka%C5%A1par"},
         {"%5C%5CZDENDA-NB%5Cshare", "%5C%5C%COMPUTERNAME%%5Cshare", "%5C%5CZDENDA-NB%5Cshare"},
@@ -124,7 +125,8 @@ TEST(LeakTest, EncodedInvisibleShortAndSharedForms) {
         {"\\\\ZDENDA-NB\\C$\\Data\\Lid\u00e9\\\u0147oubr\u010d\\x", "\\\\%COMPUTERNAME%\\%USERPROFILE%\\x",
          "\\\\ZDENDA-NB\\%USERPROFILE%\\x"},
         {"//zdenda-nb/c$/data/lid\u00e9/eva/x", "//%COMPUTERNAME%/%USERPROFILE%/x", "//zdenda-nb/%USERPROFILE%/x"},
-        {"\\\\ZDENDA-NB\\C$\\Users\\\u0161\u00e1rka", "\\\\%COMPUTERNAME%\\%USERPROFILE%", "\\\\ZDENDA-NB\\%USERPROFILE%"},
+        {"\\\\ZDENDA-NB\\C$\\Users\\\u0161\u00e1rka", "\\\\%COMPUTERNAME%\\%USERPROFILE%",
+         "\\\\ZDENDA-NB\\%USERPROFILE%"},
     };
     const Scrubber s = New(zdendaConfig());
     for (const Case& c : cases) {
@@ -212,7 +214,9 @@ std::string readable(std::string_view text) {
     std::string bytes;
     std::vector<bool> escaped;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto hex = [&](std::size_t k) { return k < text.size() && std::isxdigit(static_cast<unsigned char>(text[k])); };
+        const auto hex = [&](std::size_t k) {
+            return k < text.size() && std::isxdigit(static_cast<unsigned char>(text[k]));
+        };
         if (text[i] == '%' && hex(i + 1) && hex(i + 2)) {
             bytes += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
             escaped.push_back(true);
@@ -225,7 +229,7 @@ std::string readable(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size();) {
         const parse::unicode::Rune r = parse::unicode::Decode(bytes, i);
-        bool whole = r.width > 1 || r.value != parse::unicode::kRuneError;
+        bool whole = r.width > 1 || r.value != parse::unicode::RuneError;
         for (std::size_t k = i; k < i + r.width; ++k) whole = whole && escaped[k] == escaped[i];
         if (!whole) {
             if (escaped[i]) {
@@ -250,11 +254,11 @@ std::string readable(std::string_view text) {
 TEST(LeakTest, NoNameSurvivesCleaningAndScrubbing) {
     const std::vector<std::string> pieces = {
         "jnov\u00e1k", "JNOVA\u0301K", "jno", "v\u00e1k", "va\u0301k", "NOVAK", "PC", "novakpc", " ", ",", "(", ")",
-        ".", "x", "\\", "/", ":", "C:\\Users\\", "E:\\Data\\", "\x01", "\x7f", "\t", "\r\n", "\xff", "\xc3",
-        "\xcc\x81", "\u0301", "\u00a0", "%", "'", "\"",
+        ".", "x", "\\", "/", ":", "C:\\Users\\", "E:\\Data\\", "\x01", "\x7f", "\t", "\r\n", "\xff", "\xc3", "\xcc\x81",
+        "\u0301", "\u00a0", "%", "'", "\"",
         // Invisible characters, and percent-encoded pieces of names, paths and separators.
-        "\u200b", "\u00ad", "\u2066", "\ufeff", "jnov%C3%A1k", "v%c3%a1k", "%C3%A1", "%C3", "%A1", "%20", "%5C",
-        "%2F", "%E2%80%8B", "%09", "%00", "%4E", "E%3A%5CData%5C", "C:/Users/%C5%A0"};
+        "\u200b", "\u00ad", "\u2066", "\ufeff", "jnov%C3%A1k", "v%c3%a1k", "%C3%A1", "%C3", "%A1", "%20", "%5C", "%2F",
+        "%E2%80%8B", "%09", "%00", "%4E", "E%3A%5CData%5C", "C:/Users/%C5%A0"};
     const Scrubber s = New(novakConfig());
     std::mt19937 rng(17);
     for (int n = 0; n < 20000; ++n) {

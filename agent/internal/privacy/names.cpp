@@ -10,9 +10,7 @@ namespace vadrelo::privacy {
 
 namespace {
 
-constexpr bool asciiWord(unsigned char b) {
-    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
-}
+constexpr bool asciiWord(unsigned char b) { return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
 
 bool boundaryBefore(std::string_view text, std::size_t i) {
     if (i == 0) return true;
@@ -234,12 +232,12 @@ void NameSet::add(NameToken t) {
 bool replaceToken(std::string_view text, const FoldPattern& token, std::string_view replacement, std::string& out,
                   Edits* edits) {
     if (token.runes.empty() || token.text.size() > text.size()) return false;
-    const bool wholeRunes = token.runes[0] == parse::unicode::kRuneError;
+    const bool wholeRunes = token.runes[0] == parse::unicode::RuneError;
     Splice splice(text, out, edits);
     for (std::size_t i = 0; i < text.size();) {
         if (mayMatchAt(token, text, i)) {
             const std::size_t end = matchFold(token, text, i);
-            if (end != kNoMatch && boundaryBefore(text, i) && boundaryAfter(text, end)) {
+            if (end != NoMatch && boundaryBefore(text, i) && boundaryAfter(text, end)) {
                 splice.replace(i, end, replacement);
                 i = end;
                 continue;
@@ -260,13 +258,13 @@ OnePass replaceNames(std::string_view text, const NameSet& names, std::string& o
     Splice splice(text, out, edits);
     Candidates candidates(text, names);
     for (std::size_t i = 0; (i = candidates.next(i)) < n;) {
-        std::size_t end = kNoMatch, hit = names.tokens.size();
+        std::size_t end = NoMatch, hit = names.tokens.size();
         if (boundaryBefore(text, i)) {
             for (std::size_t k = 0; k < names.tokens.size(); ++k) {
                 const FoldPattern& p = names.tokens[k].pattern;
                 if (!mayMatchAt(p, text, i)) continue;
                 end = matchFold(p, text, i);
-                if (end != kNoMatch && boundaryAfter(text, end)) {
+                if (end != NoMatch && boundaryAfter(text, end)) {
                     hit = k;
                     break;
                 }
@@ -316,7 +314,7 @@ std::uint64_t presentTokens(std::string_view text, const NameSet& names) {
             // No length test here: the text may grow through other replacements first.
             if (!mayMatchAt(p, text, i)) continue;
             const std::size_t end = matchFold(p, text, i);
-            if (end == kNoMatch || !boundaryAfter(text, end)) continue;
+            if (end == NoMatch || !boundaryAfter(text, end)) continue;
             if (bit == 0) return kAll;
             found |= bit;
         }

@@ -15,7 +15,7 @@ namespace {
 const std::vector<FoldPattern>& profileRoots() {
     static const std::vector<FoldPattern> roots = [] {
         std::vector<FoldPattern> v;
-        for (std::string_view r : kProfileRoots) v.push_back(compilePattern(std::string(r) + "\\", true));
+        for (std::string_view r : ProfileRoots) v.push_back(compilePattern(std::string(r) + "\\", true));
         return v;
     }();
     return roots;
@@ -35,9 +35,9 @@ std::size_t matchAny(const std::vector<FoldPattern>& patterns, std::string_view 
     for (const FoldPattern& p : patterns) {
         if (!mayMatchAt(p, text, pos) || !mayMatchDrivePath(p, text, pos)) continue;
         const std::size_t end = matchFold(p, text, pos);
-        if (end != kNoMatch) return end;
+        if (end != NoMatch) return end;
     }
-    return kNoMatch;
+    return NoMatch;
 }
 
 // Characters no file name can hold, and ";" that separates the paths of a list: a profile
@@ -54,9 +54,7 @@ constexpr std::array<bool, 256> kEndsProfileName = byteSet("\\/;\"<>|:*?");
 
 bool endsProfileName(unsigned char c) { return kEndsProfileName[c]; }
 
-bool asciiLetterAt(std::string_view text, std::size_t i) {
-    return base::ascii::IsAlpha(text[i]);
-}
+bool asciiLetterAt(std::string_view text, std::size_t i) { return base::ascii::IsAlpha(text[i]); }
 
 // End of the profile name that starts at `start`. A colon behind a lone letter is the drive
 // of the next path in a list or in prose ("C:\Users\jan, D:\x"): the name ends before that
@@ -166,15 +164,15 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
     for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         const auto b = static_cast<unsigned char>(text[i]);
         const bool drive = driveAt(text, i);
-        std::size_t end = kNoMatch;
+        std::size_t end = NoMatch;
         if (drive && base::ascii::IsAlpha(text[i]) && (i == 0 || !base::ascii::IsAlpha(text[i - 1])) &&
             mayBeRoot(text, i + 2))
             end = matchAny(roots, text, i + 1);
-        if (end == kNoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
-        if (end != kNoMatch) {
+        if (end == NoMatch && bases.lead[b]) end = matchAny(bases.patterns, text, i);
+        if (end != NoMatch) {
             const std::size_t nameEnd = profileNameEnd(text, end);
             if (personalProfile(text.substr(end, nameEnd - end))) {
-                splice.replace(i, nameEnd, kProfileToken);
+                splice.replace(i, nameEnd, ProfileToken);
                 i = nameEnd;
                 continue;
             }
@@ -185,7 +183,7 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
             const FoldPattern& d = dirs[std::size_t(k)];
             if (!mayMatchAt(d, text, i) || !mayMatchDrivePath(d, text, i)) continue;
             const std::size_t e = matchFold(d, text, i);
-            if (e != kNoMatch && dirBoundary(text, e)) found |= std::uint64_t(1) << k;
+            if (e != NoMatch && dirBoundary(text, e)) found |= std::uint64_t(1) << k;
         }
         ++i;
     }
@@ -199,8 +197,8 @@ bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, E
     for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         if (mayMatchAt(dir, text, i) && mayMatchDrivePath(dir, text, i)) {
             const std::size_t end = matchFold(dir, text, i);
-            if (end != kNoMatch && dirBoundary(text, end)) {
-                splice.replace(i, end, kProfileToken);
+            if (end != NoMatch && dirBoundary(text, end)) {
+                splice.replace(i, end, ProfileToken);
                 i = end;
                 continue;
             }

@@ -38,6 +38,6 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
 // Every occurrence of one profile folder that ends at a path or word boundary.
 bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits = nullptr);
 
-inline constexpr std::string_view kProfileToken = "%USERPROFILE%";
+inline constexpr std::string_view ProfileToken = "%USERPROFILE%";
 
 }  // namespace vadrelo::privacy

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "privacy/scrub.hpp"
 #include "parse/unicode.hpp"
+#include "privacy/scrub.hpp"
 
 namespace vadrelo::privacy {
 namespace {
@@ -133,13 +133,14 @@ TEST(PathsTest, AgreeWithPlainReading) {
     scenarios[2].dirs = {"K:\\Konta\\jan"};
 
     const std::vector<std::string> pieces = {
-        "C:", "c:", "D:", "E:", "K:", "\u212A:", "x", "\\", "/", "//", "Users", "USERS", "users", "Documents and Settings",
-        "DOCUME~1", "Profily", "Data", "JAN~1", "jan", "Jan", "Public", " ", "\"", "'", ",", ";", "%", "%x%", "srv",
-        "home", "profily", "Konta", "é", "\xc3", "Default User", ":", "%USERNAME%", "%a_1%", "%a-b%", "$", "C$",
-        "k$", "\\\\pc\\C$\\", "//pc/e$/", "\\x$\\",
+        "C:", "c:", "D:", "E:", "K:", "\u212A:", "x", "\\", "/", "//", "Users", "USERS", "users",
+        "Documents and Settings", "DOCUME~1", "Profily", "Data", "JAN~1", "jan", "Jan", "Public", " ", "\"", "'", ",",
+        ";", "%", "%x%", "srv", "home", "profily", "Konta", "é", "\xc3", "Default User", ":", "%USERNAME%", "%a_1%",
+        "%a-b%", "$", "C$", "k$", "\\\\pc\\C$\\", "//pc/e$/", "\\x$\\",
         // Whole parents, so that full profile paths come up often.
-        "C:\\Users\\", "d:/profily/", "E:\\Data\\", "\\\\srv\\home\\", "K:\\Konta\\", "\u212A:/konta/", "C:\\Data\\%x%\\",
-        "profily\\x\\", "x:\\docume~1\\", "\\\\pc\\c$\\Users\\", "//pc/E$/Data/", "\\\\pc\\K$\\Konta\\",
+        "C:\\Users\\", "d:/profily/", "E:\\Data\\", "\\\\srv\\home\\", "K:\\Konta\\", "\u212A:/konta/",
+        "C:\\Data\\%x%\\", "profily\\x\\", "x:\\docume~1\\", "\\\\pc\\c$\\Users\\", "//pc/E$/Data/",
+        "\\\\pc\\K$\\Konta\\",
         // What may end a folder or a profile name.
         ")", ".", "|", "*", "<", "?", "\t", "\x01", "!", "]", "-", std::string(1, '\0')};
     std::mt19937 rng(11);

@@ -67,9 +67,10 @@ TEST(PercentTest, EditsKeepTheSpellingAroundThem) {
 
 // Without edits the decoded text goes back to its source byte for byte, whatever it holds.
 TEST(PercentTest, UneditedTextGoesBackAsItWas) {
-    const std::vector<std::string> pieces = {"%C3", "%A9", "%c5%87", "%20", "%5C", "%2f", "%25", "%E2%80%8B", "%00",
-                                             "%0A", "%F0%9F%98%80", "%C0%AF", "%", "%4", "%G", "a", "\u00e9", "\xc3",
-                                             "\\", " ", "%USERNAME%", "%ED%A0%80", "%C2%AD"};
+    const std::vector<std::string> pieces = {"%C3", "%A9",       "%c5%87",     "%20",       "%5C",          "%2f",
+                                             "%25", "%E2%80%8B", "%00",        "%0A",       "%F0%9F%98%80", "%C0%AF",
+                                             "%",   "%4",        "%G",         "a",         "\u00e9",       "\xc3",
+                                             "\\",  " ",         "%USERNAME%", "%ED%A0%80", "%C2%AD"};
     std::mt19937 rng(26);
     for (int n = 0; n < 20000; ++n) {
         std::string in;

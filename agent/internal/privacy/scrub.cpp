@@ -44,7 +44,8 @@ std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && parse::unicode::IsSpace(parse::unicode::Decode(s, i).value)) i += parse::unicode::Decode(s, i).width;
+        while (i < s.size() && parse::unicode::IsSpace(parse::unicode::Decode(s, i).value))
+            i += parse::unicode::Decode(s, i).width;
         const std::size_t start = i;
         while (i < s.size()) {
             const parse::unicode::Rune r = parse::unicode::Decode(s, i);
@@ -57,7 +58,8 @@ std::vector<std::string_view> words(std::string_view s) {
 }
 
 void longestFirst(std::vector<std::string>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::stable_sort(v.begin(), v.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 bool hasSlash(std::string_view s) {
@@ -86,7 +88,8 @@ Scrubber New(Config config) {
     std::set<std::string> seen;
     for (const std::string& raw : config.ProfileDirs) {
         std::string dir = normalizeDir(raw);
-        if (dir.size() > 3 && std::count(dir.begin(), dir.end(), '\\') >= 2 && seen.insert(parse::unicode::Lower(dir)).second)
+        if (dir.size() > 3 && std::count(dir.begin(), dir.end(), '\\') >= 2 &&
+            seen.insert(parse::unicode::Lower(dir)).second)
             s.dirs_.push_back(std::move(dir));
     }
     for (const std::string& raw : config.ProfileBases) {

@@ -61,94 +61,99 @@ using testutil::runCases;
 TEST(ScrubberTest, BuiltInProfileParentsWithEmptyConfig) {
     const Scrubber s = New(Config{});
     runCases(s, {
-        {"C:\\Users\\Jan\\Documents\\a.txt", "%USERPROFILE%\\Documents\\a.txt", "%USERPROFILE%\\Documents\\a.txt"},
-        {"d:/users//jan/x", "%USERPROFILE%/x", "%USERPROFILE%/x"},
-        {"open C:\\USERS\\eva\\x and D:\\Users\\petr\\y", "open %USERPROFILE%\\x and %USERPROFILE%\\y",
-         "open %USERPROFILE%\\x and %USERPROFILE%\\y"},
-        {"C:\\Documents and Settings\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
-        {"C:\\DOCUME~1\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
-        {"C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop"},
-        {"C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x"},
-        {"C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x"},
-        {"C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x"},
-        {"C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x"},
-        // Only a whole placeholder is one: a percent-encoded name starts with "%" too.
-        {"file:///C:/Users/%C5%A0%C3%A1rka/Documents/a.html", "file:///%USERPROFILE%/Documents/a.html",
-         "file:///%USERPROFILE%/Documents/a.html"},
-        {"C:\\Users\\%USERNAME%.CORP\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
-        {"C:\\Users\\%A B%\\x C:\\Users\\%%\\x C:\\Users\\%\\x", "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x",
-         "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x"},
-        // An administrative share is its drive; the computer name is the names' business.
-        {"\\\\PC\\C$\\Users\\jan\\x", "\\\\PC\\%USERPROFILE%\\x", "\\\\PC\\%USERPROFILE%\\x"},
-        {"//pc/d$/documents and settings/jan", "//pc/%USERPROFILE%", "//pc/%USERPROFILE%"},
-        {"\\\\?\\UNC\\pc\\e$\\Users\\jan\\x", "\\\\?\\UNC\\pc\\%USERPROFILE%\\x", "\\\\?\\UNC\\pc\\%USERPROFILE%\\x"},
-        {"C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
-         "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
-         "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan"},
-        // No separator behind the name: up to a quote, else to the end.
-        {"C:\\Users\\jan and the rest", "%USERPROFILE%", "%USERPROFILE%"},
-        {"\"C:\\Users\\jan\" -x", "\"%USERPROFILE%\" -x", "\"%USERPROFILE%\" -x"},
-        {"'C:\\Users\\jan' -x", "'%USERPROFILE%' -x", "'%USERPROFILE%' -x"},
-        {"C:\\Users\\", "C:\\Users\\", "C:\\Users\\"},
-        {"C:\\Users\\\"", "C:\\Users\\\"", "C:\\Users\\\""},
-        {"C:Users\\jan\\x", "C:Users\\jan\\x", "C:Users\\jan\\x"},
-        {"xC:\\Users\\jan", "xC:\\Users\\jan", "xC:\\Users\\jan"},
-        {"1C:\\Users\\jan\\x", "1%USERPROFILE%\\x", "1%USERPROFILE%\\x"},
-        {"C:\\Usersx\\jan", "C:\\Usersx\\jan", "C:\\Usersx\\jan"},
-        {"no paths here", "no paths here", "no paths here"},
-        {"", "", ""},
-    });
+                    {"C:\\Users\\Jan\\Documents\\a.txt", "%USERPROFILE%\\Documents\\a.txt",
+                     "%USERPROFILE%\\Documents\\a.txt"},
+                    {"d:/users//jan/x", "%USERPROFILE%/x", "%USERPROFILE%/x"},
+                    {"open C:\\USERS\\eva\\x and D:\\Users\\petr\\y", "open %USERPROFILE%\\x and %USERPROFILE%\\y",
+                     "open %USERPROFILE%\\x and %USERPROFILE%\\y"},
+                    {"C:\\Documents and Settings\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
+                    {"C:\\DOCUME~1\\jan\\Plocha", "%USERPROFILE%\\Plocha", "%USERPROFILE%\\Plocha"},
+                    {"C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop", "C:\\Users\\Public\\Desktop"},
+                    {"C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x", "C:\\Users\\Default User\\x"},
+                    {"C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x", "C:\\Users\\ ALL USERS \\x"},
+                    {"C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x", "C:\\Users\\%USERNAME%\\x"},
+                    {"C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x", "C:\\Users\\%User_2%\\x"},
+                    // Only a whole placeholder is one: a percent-encoded name starts with "%" too.
+                    {"file:///C:/Users/%C5%A0%C3%A1rka/Documents/a.html", "file:///%USERPROFILE%/Documents/a.html",
+                     "file:///%USERPROFILE%/Documents/a.html"},
+                    {"C:\\Users\\%USERNAME%.CORP\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+                    {"C:\\Users\\%A B%\\x C:\\Users\\%%\\x C:\\Users\\%\\x",
+                     "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x",
+                     "%USERPROFILE%\\x %USERPROFILE%\\x %USERPROFILE%\\x"},
+                    // An administrative share is its drive; the computer name is the names' business.
+                    {"\\\\PC\\C$\\Users\\jan\\x", "\\\\PC\\%USERPROFILE%\\x", "\\\\PC\\%USERPROFILE%\\x"},
+                    {"//pc/d$/documents and settings/jan", "//pc/%USERPROFILE%", "//pc/%USERPROFILE%"},
+                    {"\\\\?\\UNC\\pc\\e$\\Users\\jan\\x", "\\\\?\\UNC\\pc\\%USERPROFILE%\\x",
+                     "\\\\?\\UNC\\pc\\%USERPROFILE%\\x"},
+                    {"C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
+                     "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan",
+                     "C$\\Users\\jan \\\\pc\\xC$\\Users\\jan \\\\pc\\C$$\\Users\\jan \\\\pc\\1$\\Users\\jan"},
+                    // No separator behind the name: up to a quote, else to the end.
+                    {"C:\\Users\\jan and the rest", "%USERPROFILE%", "%USERPROFILE%"},
+                    {"\"C:\\Users\\jan\" -x", "\"%USERPROFILE%\" -x", "\"%USERPROFILE%\" -x"},
+                    {"'C:\\Users\\jan' -x", "'%USERPROFILE%' -x", "'%USERPROFILE%' -x"},
+                    {"C:\\Users\\", "C:\\Users\\", "C:\\Users\\"},
+                    {"C:\\Users\\\"", "C:\\Users\\\"", "C:\\Users\\\""},
+                    {"C:Users\\jan\\x", "C:Users\\jan\\x", "C:Users\\jan\\x"},
+                    {"xC:\\Users\\jan", "xC:\\Users\\jan", "xC:\\Users\\jan"},
+                    {"1C:\\Users\\jan\\x", "1%USERPROFILE%\\x", "1%USERPROFILE%\\x"},
+                    {"C:\\Usersx\\jan", "C:\\Usersx\\jan", "C:\\Usersx\\jan"},
+                    {"no paths here", "no paths here", "no paths here"},
+                    {"", "", ""},
+                });
 }
 
 TEST(ScrubberTest, ConfiguredFoldersNamesAndComputer) {
     const Scrubber s = New(janConfig());
-    runCases(s, {
-        // A profile folder outside the standard parents, any separators and letter case.
-        {"E:\\Data\\jan\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
-        {"e:/data/jan;more", "%USERPROFILE%;more", "%USERPROFILE%;more"},
-        {"run \"E:\\Data\\jan\"", "run \"%USERPROFILE%\"", "run \"%USERPROFILE%\""},
-        {"E:\\Data\\jan", "%USERPROFILE%", "%USERPROFILE%"},
-        {"E:\\Data\\janek\\x", "E:\\Data\\janek\\x", "E:\\Data\\janek\\x"},
-        // A configured parent folder.
-        {"F:\\Profily\\eva\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
-        {"F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva"},
-        // Names: whole words only, any letter case, after the paths are gone.
-        {"C:\\Users\\jnovak\\x by jnovak", "%USERPROFILE%\\x by %USERNAME%", "%USERPROFILE%\\x by jnovak"},
-        {"Owner: Jan Novák (JNOVAK)", "Owner: %USERNAME% (%USERNAME%)", "Owner: Jan Novák (JNOVAK)"},
-        {"NOVÁK, Jan", "%USERNAME%, Jan", "NOVÁK, Jan"},
-        {"Nováková", "Nováková", "Nováková"},
-        {"jnovak's jnovak_x jnovak.y jnovak-z", "%USERNAME%'s %USERNAME%_x %USERNAME%.y %USERNAME%-z",
-         "jnovak's jnovak_x jnovak.y jnovak-z"},
-        {"jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž"},
-        {"\\\\KANCL-7\\share", "\\\\%COMPUTERNAME%\\share", "\\\\KANCL-7\\share"},
-        {"kancl-7.local", "%COMPUTERNAME%.local", "kancl-7.local"},
-        {"KANCL-77", "KANCL-77", "KANCL-77"},
-        // Configured folders and parents behind an administrative share.
-        {"\\\\KANCL-7\\E$\\Data\\jan\\x", "\\\\%COMPUTERNAME%\\%USERPROFILE%\\x", "\\\\KANCL-7\\%USERPROFILE%\\x"},
-        {"\\\\KANCL-7\\f$\\Profily\\eva", "\\\\%COMPUTERNAME%\\%USERPROFILE%", "\\\\KANCL-7\\%USERPROFILE%"},
-        {"\\\\KANCL-7\\e$\\Data\\janek", "\\\\%COMPUTERNAME%\\e$\\Data\\janek", "\\\\KANCL-7\\e$\\Data\\janek"},
-        // The short name of the profile folder on its own is a name.
-        {"JNOVAK~1 jnovak~1.log", "%USERNAME% %USERNAME%.log", "JNOVAK~1 jnovak~1.log"},
-        {"XJNOVAK~1", "XJNOVAK~1", "XJNOVAK~1"},
-    });
+    runCases(
+        s,
+        {
+            // A profile folder outside the standard parents, any separators and letter case.
+            {"E:\\Data\\jan\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+            {"e:/data/jan;more", "%USERPROFILE%;more", "%USERPROFILE%;more"},
+            {"run \"E:\\Data\\jan\"", "run \"%USERPROFILE%\"", "run \"%USERPROFILE%\""},
+            {"E:\\Data\\jan", "%USERPROFILE%", "%USERPROFILE%"},
+            {"E:\\Data\\janek\\x", "E:\\Data\\janek\\x", "E:\\Data\\janek\\x"},
+            // A configured parent folder.
+            {"F:\\Profily\\eva\\x", "%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+            {"F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva", "F:\\ProfilyX\\eva"},
+            // Names: whole words only, any letter case, after the paths are gone.
+            {"C:\\Users\\jnovak\\x by jnovak", "%USERPROFILE%\\x by %USERNAME%", "%USERPROFILE%\\x by jnovak"},
+            {"Owner: Jan Novák (JNOVAK)", "Owner: %USERNAME% (%USERNAME%)", "Owner: Jan Novák (JNOVAK)"},
+            {"NOVÁK, Jan", "%USERNAME%, Jan", "NOVÁK, Jan"},
+            {"Nováková", "Nováková", "Nováková"},
+            {"jnovak's jnovak_x jnovak.y jnovak-z", "%USERNAME%'s %USERNAME%_x %USERNAME%.y %USERNAME%-z",
+             "jnovak's jnovak_x jnovak.y jnovak-z"},
+            {"jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž", "jnovak2 xjnovak čjnovak jnovakž"},
+            {"\\\\KANCL-7\\share", "\\\\%COMPUTERNAME%\\share", "\\\\KANCL-7\\share"},
+            {"kancl-7.local", "%COMPUTERNAME%.local", "kancl-7.local"},
+            {"KANCL-77", "KANCL-77", "KANCL-77"},
+            // Configured folders and parents behind an administrative share.
+            {"\\\\KANCL-7\\E$\\Data\\jan\\x", "\\\\%COMPUTERNAME%\\%USERPROFILE%\\x", "\\\\KANCL-7\\%USERPROFILE%\\x"},
+            {"\\\\KANCL-7\\f$\\Profily\\eva", "\\\\%COMPUTERNAME%\\%USERPROFILE%", "\\\\KANCL-7\\%USERPROFILE%"},
+            {"\\\\KANCL-7\\e$\\Data\\janek", "\\\\%COMPUTERNAME%\\e$\\Data\\janek", "\\\\KANCL-7\\e$\\Data\\janek"},
+            // The short name of the profile folder on its own is a name.
+            {"JNOVAK~1 jnovak~1.log", "%USERNAME% %USERNAME%.log", "JNOVAK~1 jnovak~1.log"},
+            {"XJNOVAK~1", "XJNOVAK~1", "XJNOVAK~1"},
+        });
 }
 
 TEST(ScrubberTest, Sids) {
     const Scrubber s = New(janConfig());
     runCases(s, {
-        {"S-1-5-21-1111-2222-3333-1001", "S-1-5-21-*", "S-1-5-21-*"},
-        {"HKU\\S-1-5-21-1-2-3\\Run", "HKU\\S-1-5-21-*\\Run", "HKU\\S-1-5-21-*\\Run"},
-        {"S-1-5-21-1-2-3-4-5", "S-1-5-21-*-5", "S-1-5-21-*-5"},
-        {"S-1-5-21-1-2-3-", "S-1-5-21-*-", "S-1-5-21-*-"},
-        {"S-1-5-21-1-2-3-x", "S-1-5-21-*-x", "S-1-5-21-*-x"},
-        {"xS-1-5-21-1-2-3y", "xS-1-5-21-*y", "xS-1-5-21-*y"},
-        {"S-1-5-21-S-1-5-21-1-2-3", "S-1-5-21-S-1-5-21-*", "S-1-5-21-S-1-5-21-*"},
-        {"S-1-5-21-1-2 S-1-5-21-9-8-7 S-1-5-21-6-5-4", "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*",
-         "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*"},
-        {"s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001"},
-        {"S-1-5-18", "S-1-5-18", "S-1-5-18"},
-        {"S-1-5-21-", "S-1-5-21-", "S-1-5-21-"},
-    });
+                    {"S-1-5-21-1111-2222-3333-1001", "S-1-5-21-*", "S-1-5-21-*"},
+                    {"HKU\\S-1-5-21-1-2-3\\Run", "HKU\\S-1-5-21-*\\Run", "HKU\\S-1-5-21-*\\Run"},
+                    {"S-1-5-21-1-2-3-4-5", "S-1-5-21-*-5", "S-1-5-21-*-5"},
+                    {"S-1-5-21-1-2-3-", "S-1-5-21-*-", "S-1-5-21-*-"},
+                    {"S-1-5-21-1-2-3-x", "S-1-5-21-*-x", "S-1-5-21-*-x"},
+                    {"xS-1-5-21-1-2-3y", "xS-1-5-21-*y", "xS-1-5-21-*y"},
+                    {"S-1-5-21-S-1-5-21-1-2-3", "S-1-5-21-S-1-5-21-*", "S-1-5-21-S-1-5-21-*"},
+                    {"S-1-5-21-1-2 S-1-5-21-9-8-7 S-1-5-21-6-5-4", "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*",
+                     "S-1-5-21-1-2 S-1-5-21-* S-1-5-21-*"},
+                    {"s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001", "s-1-5-21-1111-2222-3333-1001"},
+                    {"S-1-5-18", "S-1-5-18", "S-1-5-18"},
+                    {"S-1-5-21-", "S-1-5-21-", "S-1-5-21-"},
+                });
 }
 
 TEST(ScrubberTest, NameCases) {
@@ -205,9 +210,9 @@ TEST(ScrubberTest, NewAcceptsAndOrders) {
     EXPECT_EQ(s.computer(), "");
 
     // Short names of the profile folders join the names; long ones come as user names.
-    c.ProfileDirs = {"C:\\DOCUME~1\\JNOVAK~1", "C:\\Documents and Settings\\jnovak", "D:\\x\\_OUB~1G1\\",
-                     "E:\\A~1\\b"};
-    EXPECT_EQ(New(c).users(), (std::vector<std::string>{"Jan Novák", "JNOVAK~1", "_OUB~1G1", "Novák", "Eva Li", "Jan"}));
+    c.ProfileDirs = {"C:\\DOCUME~1\\JNOVAK~1", "C:\\Documents and Settings\\jnovak", "D:\\x\\_OUB~1G1\\", "E:\\A~1\\b"};
+    EXPECT_EQ(New(c).users(),
+              (std::vector<std::string>{"Jan Novák", "JNOVAK~1", "_OUB~1G1", "Novák", "Eva Li", "Jan"}));
 
     c.ComputerName = "\tNB-JANA\n";
     EXPECT_EQ(New(c).computer(), "NB-JANA");
@@ -215,8 +220,8 @@ TEST(ScrubberTest, NewAcceptsAndOrders) {
 
 TEST(ScrubberTest, UnchangedInputIsNotCopied) {
     const Scrubber s = New(janConfig());
-    for (std::string in : {std::string(300, 'a') + " C:\\Windows\\x S-1-5-18 Jana",
-                           std::string(300, 'b') + " C:\\Users\\Public\\x"}) {
+    for (std::string in :
+         {std::string(300, 'a') + " C:\\Windows\\x S-1-5-18 Jana", std::string(300, 'b') + " C:\\Users\\Public\\x"}) {
         SCOPED_TRACE(in);
         const char* data = in.data();
         std::string out = s.Text(std::move(in));
@@ -323,7 +328,7 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
     struct Scenario {
         std::vector<std::string> users;
         std::string computer;
-        Order order;  // the replacement order New must arrive at
+        Order order;             // the replacement order New must arrive at
         bool longTexts = false;  // a quarter of the texts long enough for several blocks of the candidate search
     };
     const std::vector<Scenario> scenarios = {
@@ -338,7 +343,9 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         // A name that starts with a non-word character.
         {{"Jan Nov", "ivan", "-Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"ivan", "%USERNAME%"}, {"-Ota", "%USERNAME%"}}},
         // Overlapping names: "Jan Nov" ends where "Nov Ota" begins.
-        {{"Jan Nov", "Nov Ota", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Nov Ota", "%USERNAME%"}, {"Ota", "%USERNAME%"}}},
+        {{"Jan Nov", "Nov Ota", "Ota"},
+         "",
+         {{"Jan Nov", "%USERNAME%"}, {"Nov Ota", "%USERNAME%"}, {"Ota", "%USERNAME%"}}},
         // A name inside one that comes later: more bytes in fewer code points (Kelvin signs).
         {{"J kkk", "\u212A\u212A\u212A"}, "", {{"\u212A\u212A\u212A", "%USERNAME%"}, {"J kkk", "%USERNAME%"}}},
         {{"-\u212A\u212A\u212A", "Eva"}, "", {{"-\u212A\u212A\u212A", "%USERNAME%"}, {"Eva", "%USERNAME%"}}},
@@ -347,9 +354,10 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         // Few lead letters: long texts are searched for them a block of bytes at a time.
         {{"Jan Nov", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Ota", "%USERNAME%"}}, true},
     };
-    const std::vector<std::string> pieces = {"Jan", "Nov", "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN",
-                                             "kája", "\u212A\u00C1JA", " ", "_", "%", "-", "x", "1", "é", "\xc3",
-                                             "\xa1", "\xff", "username", "'", "-ota", "OTA", "J", "kkk", "\u212A"};
+    const std::vector<std::string> pieces = {
+        "Jan",  "Nov",      "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN", "kája",  "\u212A\u00C1JA",
+        " ",    "_",        "%",       "-",       "x",       "1",    "é",         "\xc3",  "\xa1",
+        "\xff", "username", "'",       "-ota",    "OTA",     "J",    "kkk",       "\u212A"};
     std::mt19937 rng(7);
     for (const Scenario& sc : scenarios) {
         Config cfg;

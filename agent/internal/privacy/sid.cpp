@@ -26,7 +26,7 @@ std::size_t group(std::string_view s, std::size_t pos) {
 // End of a SID whose prefix starts at pos, or npos. A hand matcher: the pattern has no
 // alternatives, so greedy digit runs give the same match as the regular expression.
 std::size_t matchSid(std::string_view s, std::size_t pos) {
-    std::size_t e = digits(s, pos + kSidPrefix.size());
+    std::size_t e = digits(s, pos + SidPrefix.size());
     if (e == std::string_view::npos || (e = group(s, e)) == std::string_view::npos ||
         (e = group(s, e)) == std::string_view::npos)
         return std::string_view::npos;
@@ -40,7 +40,7 @@ std::size_t findPrefix(std::string_view text, std::size_t from) {
         const void* hit = std::memchr(text.data() + p, '-', text.size() - p);
         if (hit == nullptr) break;
         const std::size_t dash = std::size_t(static_cast<const char*>(hit) - text.data());
-        if (text.substr(dash - 1, kSidPrefix.size()) == kSidPrefix) return dash - 1;
+        if (text.substr(dash - 1, SidPrefix.size()) == SidPrefix) return dash - 1;
         p = dash + 1;
     }
     return std::string_view::npos;
@@ -56,7 +56,7 @@ bool scrubSids(std::string_view text, std::string& out, Edits* edits) {
             ++pos;
             continue;
         }
-        splice.replace(pos, end, kSidToken);
+        splice.replace(pos, end, SidToken);
         pos = end;
     }
     return splice.finish();

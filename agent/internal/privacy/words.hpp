@@ -5,7 +5,7 @@
 namespace vadrelo::privacy {
 
 // Built-in profile parents, each matched right after a drive letter.
-inline constexpr std::string_view kProfileRoots[] = {":\\users", ":\\documents and settings", ":\\docume~1"};
+inline constexpr std::string_view ProfileRoots[] = {":\\users", ":\\documents and settings", ":\\docume~1"};
 
 // Lower-case words never taken for a user or computer name.
 bool isGenericWord(std::string_view lowered);

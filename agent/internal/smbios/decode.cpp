@@ -111,7 +111,7 @@ bool systemMemory(const MemoryArray& a) { return a.Use == 3 || a.Use == 0; }
 }  // namespace
 
 Result ParseRaw(std::string_view buffer) {
-    if (buffer.size() < 12) return base::TextError(std::string(kErrTooShort));
+    if (buffer.size() < 12) return base::TextError(std::string(ErrTooShort));
     const auto b = [&](size_t i) { return static_cast<uint8_t>(buffer[i]); };
     const uint32_t length = b(4) | b(5) << 8 | b(6) << 16 | static_cast<uint32_t>(b(7)) << 24;
     std::string_view table = buffer.substr(8);
@@ -160,21 +160,15 @@ Result ParseTable(std::string_view t, int major, int minor) {
                 chassisSeen = true;
             }
             break;
-        case 16:
-            info.MemoryArrays.push_back(memoryArray(s));
-            break;
-        case 17:
-            info.MemoryDevices.push_back(memoryDevice(s));
-            break;
-        case 127:
-            return info;
-        default:
-            break;
+        case 16: info.MemoryArrays.push_back(memoryArray(s)); break;
+        case 17: info.MemoryDevices.push_back(memoryDevice(s)); break;
+        case 127: return info;
+        default: break;
         }
         if (next <= pos) break;
         pos = next;
     }
-    if (count == 0) return base::TextError(std::string(kErrNoStructures));
+    if (count == 0) return base::TextError(std::string(ErrNoStructures));
     return info;
 }
 

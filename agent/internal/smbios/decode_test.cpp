@@ -67,15 +67,19 @@ TEST(DecodeTest, DesktopExtendedFields) {
 
 TEST(DecodeTest, RawHeader) {
     const std::string table = notebookTable();
-    struct Case { const char* name; std::string raw; std::string error; };
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string error;
+    };
     std::string lengthZero = RawBuffer(table, 2, 7);
     lengthZero[4] = lengthZero[5] = lengthZero[6] = lengthZero[7] = 0;
     std::string lengthHuge = RawBuffer(table, 2, 7);
     lengthHuge[7] = '\x7F';
     const Case cases[] = {
-        {"empty", "", std::string(kErrTooShort)},
-        {"eleven bytes", std::string(11, '\x01'), std::string(kErrTooShort)},
-        {"header only plus four zero bytes", std::string(12, '\0'), std::string(kErrNoStructures)},
+        {"empty", "", std::string(ErrTooShort)},
+        {"eleven bytes", std::string(11, '\x01'), std::string(ErrTooShort)},
+        {"header only plus four zero bytes", std::string(12, '\0'), std::string(ErrNoStructures)},
         {"exact", RawBuffer(table, 2, 7), ""},
         {"length zero uses the rest", lengthZero, ""},
         {"length past the end uses the rest", lengthHuge, ""},
@@ -101,11 +105,15 @@ TEST(DecodeTest, RawHeader) {
 
 TEST(DecodeTest, StructureEdgeCases) {
     const std::string end = StructureBuilder(127, 4).bytes();
-    struct Case { const char* name; std::string table; std::string error; };
+    struct Case {
+        const char* name;
+        std::string table;
+        std::string error;
+    };
     const Case cases[] = {
-        {"first length 3", "\x01\x03\x00\x00\x00\x00"s + end, std::string(kErrNoStructures)},
-        {"first runs past the end", "\x01\x40\x00\x00\x00\x00"s, std::string(kErrNoStructures)},
-        {"three bytes", "\x01\x04\x00"s, std::string(kErrNoStructures)},
+        {"first length 3", "\x01\x03\x00\x00\x00\x00"s + end, std::string(ErrNoStructures)},
+        {"first runs past the end", "\x01\x40\x00\x00\x00\x00"s, std::string(ErrNoStructures)},
+        {"three bytes", "\x01\x04\x00"s, std::string(ErrNoStructures)},
         {"end of table alone", end, ""},
         {"unknown type", StructureBuilder(200, 10).s(4, "x").bytes(), ""},
     };
@@ -159,10 +167,8 @@ TEST(DecodeTest, FirstWinsAndLaterOverwrite) {
                           StructureBuilder(2, 0x08).s(5, "First").bytes() +
                           StructureBuilder(2, 0x08).s(4, "Second").bytes() +
                           StructureBuilder(3, 0x05).bytes() +  // too short for the type byte
-                          StructureBuilder(3, 0x06).b(5, 0x1E).bytes() +
-                          StructureBuilder(3, 0x06).b(5, 0x03).bytes() +
-                          StructureBuilder(0, 0x12).s(4, "New").bytes() +
-                          StructureBuilder(127, 4).bytes() +
+                          StructureBuilder(3, 0x06).b(5, 0x1E).bytes() + StructureBuilder(3, 0x06).b(5, 0x03).bytes() +
+                          StructureBuilder(0, 0x12).s(4, "New").bytes() + StructureBuilder(127, 4).bytes() +
                           StructureBuilder(0, 0x12).s(4, "After end").bytes();
     const Info i = mustParse(t);
     EXPECT_EQ(i.BIOSVendor, "New");
@@ -172,7 +178,13 @@ TEST(DecodeTest, FirstWinsAndLaterOverwrite) {
 }
 
 TEST(DecodeTest, MemoryDeviceSizes) {
-    struct Case { const char* name; uint8_t length; uint16_t size; uint32_t ext; uint64_t want; };
+    struct Case {
+        const char* name;
+        uint8_t length;
+        uint16_t size;
+        uint32_t ext;
+        uint64_t want;
+    };
     const Case cases[] = {
         {"plain MiB", 0x28, 4096, 0, 4096},
         {"KiB units", 0x28, 0x8200, 0, 0},
@@ -187,8 +199,7 @@ TEST(DecodeTest, MemoryDeviceSizes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string t =
-            StructureBuilder(17, c.length).w(0x0C, c.size).d(0x1C, c.ext).bytes();
+        const std::string t = StructureBuilder(17, c.length).w(0x0C, c.size).d(0x1C, c.ext).bytes();
         const Info i = mustParse(t);
         ASSERT_EQ(i.MemoryDevices.size(), 1u);
         EXPECT_EQ(i.MemoryDevices[0].SizeMB, c.want);
@@ -196,8 +207,15 @@ TEST(DecodeTest, MemoryDeviceSizes) {
 }
 
 TEST(DecodeTest, MemoryDeviceSpeedAndType) {
-    struct Case { const char* name; uint8_t length; uint8_t type; uint16_t speed; uint32_t ext;
-                  int wantSpeed; const char* wantType; };
+    struct Case {
+        const char* name;
+        uint8_t length;
+        uint8_t type;
+        uint16_t speed;
+        uint32_t ext;
+        int wantSpeed;
+        const char* wantType;
+    };
     const Case cases[] = {
         {"ddr4", 0x28, 26, 2666, 0, 2666, "DDR4"},
         {"extended speed", 0x5C, 34, 0xFFFF, 0x80001F40u, 8000, "DDR5"},
@@ -223,19 +241,22 @@ TEST(DecodeTest, MemoryArrays) {
     const auto arr = [](uint8_t length, uint8_t use, uint32_t kb, uint16_t slots, uint64_t ext) {
         return StructureBuilder(16, length).b(5, use).d(7, kb).w(0x0D, slots).q(0x0F, ext).bytes();
     };
-    struct Case { const char* name; std::string table; std::optional<int> slots;
-                  std::optional<uint64_t> maxMB; };
+    struct Case {
+        const char* name;
+        std::string table;
+        std::optional<int> slots;
+        std::optional<uint64_t> maxMB;
+    };
     const Case cases[] = {
         {"extended 64 GiB", arr(0x17, 3, 0x80000000u, 4, 64ULL << 30), 4, 65536},
         {"extended too short", arr(0x16, 3, 0x80000000u, 4, 64ULL << 30), 4, std::nullopt},
         {"cache array ignored", arr(0x17, 3, 16 << 20, 4, 0) + arr(0x17, 7, 1 << 20, 2, 0), 4, 16384},
         {"use 0 counts", arr(0x17, 0, 8 << 20, 2, 0) + arr(0x17, 3, 8 << 20, 2, 0), 4, 16384},
-        {"no slots: device count", arr(0x17, 3, 0, 0, 0) + StructureBuilder(17, 0x28).bytes(), 1,
-         std::nullopt},
+        {"no slots: device count", arr(0x17, 3, 0, 0, 0) + StructureBuilder(17, 0x28).bytes(), 1, std::nullopt},
         {"short array", arr(0x0A, 3, 0, 0, 0), std::nullopt, std::nullopt},
         {"nothing", StructureBuilder(127, 4).bytes(), std::nullopt, std::nullopt},
-        {"huge extended values", arr(0x17, 3, 0x80000000u, 1, ~0ULL) + arr(0x17, 3, 0x80000000u, 1, ~0ULL),
-         2, (~0ULL) / 1024 * 2 / 1024},
+        {"huge extended values", arr(0x17, 3, 0x80000000u, 1, ~0ULL) + arr(0x17, 3, 0x80000000u, 1, ~0ULL), 2,
+         (~0ULL) / 1024 * 2 / 1024},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +273,11 @@ TEST(DecodeTest, SystemMemoryDevices) {
     const auto dev = [](uint16_t array, const char* locator, uint8_t length = 0x28) {
         return StructureBuilder(17, length).w(4, array).w(0x0C, 1024).s(0x10, locator).bytes();
     };
-    struct Case { const char* name; std::string table; std::vector<std::string> want; };
+    struct Case {
+        const char* name;
+        std::string table;
+        std::vector<std::string> want;
+    };
     const Case cases[] = {
         {"flash array left out", arr(1, 3) + arr(2, 5) + dev(1, "DIMM") + dev(2, "ROM"), {"DIMM"}},
         {"array after its devices", dev(2, "ROM") + dev(1, "DIMM") + arr(1, 3) + arr(2, 5), {"DIMM"}},
@@ -303,7 +328,7 @@ TEST(DecodeTest, RandomBytes) {
     std::string noise(1 << 20, '\0');
     for (char& c : noise) c = static_cast<char>(byte(rng));
     const Result big = ParseRaw(noise);
-    EXPECT_TRUE(big.ok() || errorText(big) == kErrNoStructures);
+    EXPECT_TRUE(big.ok() || errorText(big) == ErrNoStructures);
     for (int round = 0; round < 20000; ++round) {
         std::string buf(static_cast<size_t>(byte(rng)), '\0');
         for (char& c : buf) c = static_cast<char>(byte(rng) % 4 == 0 ? 0 : byte(rng));

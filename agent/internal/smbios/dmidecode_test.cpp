@@ -3,11 +3,11 @@
 // points to offset 0x20 of the same file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "smbios/sample_tables_test.hpp"
 #include "smbios/smbios.hpp"
@@ -106,8 +106,8 @@ std::vector<Device> memoryDevices(const std::string& dump) {
 }
 
 const std::map<int, std::string> kChassisNames{
-    {3, "Desktop"}, {9, "Laptop"}, {10, "Notebook"}, {12, "Docking Station"}, {13, "All In One"},
-    {30, "Tablet"}, {35, "Mini PC"},
+    {3, "Desktop"},     {9, "Laptop"},  {10, "Notebook"}, {12, "Docking Station"},
+    {13, "All In One"}, {30, "Tablet"}, {35, "Mini PC"},
 };
 
 TEST(DmidecodeTest, AgreesOnIdentityAndMemory) {
@@ -116,8 +116,8 @@ TEST(DmidecodeTest, AgreesOnIdentityAndMemory) {
     for (size_t k = 0; k < std::size(tables); ++k) {
         SCOPED_TRACE(k);
         const std::string& table = tables[k];
-        const std::string path = ::testing::TempDir() + "smbios-dump-" + std::to_string(::getpid()) +
-                                 "-" + std::to_string(k) + ".bin";
+        const std::string path = ::testing::TempDir() + "smbios-dump-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(k) + ".bin";
         {
             std::ofstream f(path, std::ios::binary);
             f << dumpFile(table, countStructures(table));

@@ -6,17 +6,29 @@ namespace vadrelo::smbios {
 namespace {
 
 TEST(IdentityTest, IsPlaceholder) {
-    struct Case { const char* in; bool want; };
+    struct Case {
+        const char* in;
+        bool want;
+    };
     const Case cases[] = {
-        {"  To Be Filled By O.E.M.  ", true}, {"TO BE FILLED BY OEM", true},
-        {"Default string", true},             {"System Serial Number", true},
-        {"........", true},                   {"000000", true},
-        {"xxxxxxxxx", true},                  {"", true},
-        {"   ", true},                        {"N/A", true},
-        {"Type1Sku0", true},                  {"1.0", true},
-        {"A", false},                         {"AB", false},
-        {"PF2ABCDE", false},                  {"0A", false},
-        {"Unknown Vendor", false},            {"0000000A", false},
+        {"  To Be Filled By O.E.M.  ", true},
+        {"TO BE FILLED BY OEM", true},
+        {"Default string", true},
+        {"System Serial Number", true},
+        {"........", true},
+        {"000000", true},
+        {"xxxxxxxxx", true},
+        {"", true},
+        {"   ", true},
+        {"N/A", true},
+        {"Type1Sku0", true},
+        {"1.0", true},
+        {"A", false},
+        {"AB", false},
+        {"PF2ABCDE", false},
+        {"0A", false},
+        {"Unknown Vendor", false},
+        {"0000000A", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -38,8 +38,7 @@ struct Info {
     int Major = 0;
     int Minor = 0;
     std::string BIOSVendor, BIOSVersion, BIOSDate;
-    std::string SystemManufacturer, SystemProduct, SystemVersion, SystemSerial, SystemSKU,
-        SystemFamily;
+    std::string SystemManufacturer, SystemProduct, SystemVersion, SystemSerial, SystemSKU, SystemFamily;
     std::string BoardManufacturer, BoardProduct, BoardVersion;
     int ChassisType = 0;  // lock bit cleared
     std::vector<MemoryArray> MemoryArrays;
@@ -49,8 +48,8 @@ struct Info {
 // Either a decoded table or an error with one of the two texts below.
 using Result = base::Result<Info>;
 
-inline constexpr std::string_view kErrTooShort = "smbios: buffer too short";
-inline constexpr std::string_view kErrNoStructures = "smbios: no structures found";
+inline constexpr std::string_view ErrTooShort = "smbios: buffer too short";
+inline constexpr std::string_view ErrNoStructures = "smbios: no structures found";
 
 // Raw buffer: calling method, major, minor, DMI revision, 32-bit table length, table.
 Result ParseRaw(std::string_view buffer);

@@ -33,7 +33,13 @@ TEST(Printer, WidthRules) {
         {"30 columns", console(30), false, 40},
         {"width 1", console(1), false, 78},
         {"redirected", ConsoleFacts{}, false, 78},
-        {"no screen info", [] { auto f = console(50); f.screenInfo = false; return f; }(), false, 78},
+        {"no screen info",
+         [] {
+             auto f = console(50);
+             f.screenInfo = false;
+             return f;
+         }(),
+         false, 78},
         {"document on stdout", console(50), true, 78},
     };
     for (const auto& c : cases) {

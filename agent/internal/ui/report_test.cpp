@@ -90,7 +90,8 @@ TEST(RenderReport, FullLayout) {
                              "\n<strong>Doporučení k systému</>\n"
                              "    Systém je podporovaný.\n"
                              "\n<dim>Text napsal stroj.</>\n"
-                             "\n" + rule;
+                             "\n" +
+                             rule;
     EXPECT_EQ(render(r), want);
 }
 
@@ -174,9 +175,9 @@ TEST(RenderReport, ServerTextIsCleanedAndCut) {
 
 // Bidi controls would turn a line around on screen; format characters hide in it.
 TEST(RenderReport, NoInvisibleCharacterReachesTheConsole) {
-    const std::vector<std::string> invisible = {"\u00AD", "\u061C", "\u180E", "\u200B", "\u200D", "\u200E",
-                                                "\u200F", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",
-                                                "\u2060", "\u2064", "\u2066", "\u2067", "\u2068", "\u2069",
+    const std::vector<std::string> invisible = {"\u00AD", "\u061C", "\u180E",     "\u200B",     "\u200D",    "\u200E",
+                                                "\u200F", "\u202A", "\u202B",     "\u202C",     "\u202D",    "\u202E",
+                                                "\u2060", "\u2064", "\u2066",     "\u2067",     "\u2068",    "\u2069",
                                                 "\u3164", "\uFEFF", "\U000E0001", "\U000E0041", "\U000E007F"};
     std::string all;
     for (const std::string& c : invisible) all += "x" + c;

@@ -37,17 +37,35 @@ std::vector<std::u32string> fields(std::u32string_view s) {
 
 std::optional<std::u32string_view> simple(char32_t c) {
     switch (c) {
-    case 0x201E: case 0x201C: case 0x201D: case 0x201F: case 0x00AB: case 0x00BB: return U"\"";
-    case 0x201A: case 0x2018: case 0x2019: return U"'";
+    case 0x201E:
+    case 0x201C:
+    case 0x201D:
+    case 0x201F:
+    case 0x00AB:
+    case 0x00BB: return U"\"";
+    case 0x201A:
+    case 0x2018:
+    case 0x2019: return U"'";
     case 0x2026: return U"...";
-    case 0x2013: case 0x2014: case 0x2212: case 0x2011: return U"-";
-    case 0x2022: case 0x00B7: case 0x25CF: return U"*";
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+    case 0x2011: return U"-";
+    case 0x2022:
+    case 0x00B7:
+    case 0x25CF: return U"*";
     case 0x2192: return U"->";
     case 0x2190: return U"<-";
-    case 0x2713: case 0x2714: return U"+";
-    case 0x2717: case 0x2718: return U"x";
+    case 0x2713:
+    case 0x2714: return U"+";
+    case 0x2717:
+    case 0x2718: return U"x";
     case 0x20AC: return U"EUR";
-    case 0x00A0: case 0x202F: case 0x2009: case 0x2002: case 0x2003: return U" ";
+    case 0x00A0:
+    case 0x202F:
+    case 0x2009:
+    case 0x2002:
+    case 0x2003: return U" ";
     default: return std::nullopt;
     }
 }

@@ -19,19 +19,21 @@ TEST(Clean, Table) {
         {"abcdefghij", 10, "abcdefghij"},
         {"abcdefghij", 0, "abcdefghij"},
         {"abcdefghij", -3, "abcdefghij"},
-        {"ab   cdefgh", 5, "ab…"},                       // the cut is trimmed before the ellipsis
-        {"ččččččč", 4, "ččč…"},                          // code points, not bytes
-        {"a\u200Bb\uFEFFc", 0, "abc"},                   // zero-width space, byte-order mark
+        {"ab   cdefgh", 5, "ab…"},      // the cut is trimmed before the ellipsis
+        {"ččččččč", 4, "ččč…"},         // code points, not bytes
+        {"a\u200Bb\uFEFFc", 0, "abc"},  // zero-width space, byte-order mark
         {"a\tb", 0, "a b"},
         {"a\r\nb\rc", 0, "a\nb c"},
         {"a\u2028b\u2029c", 0, "a\nb\nc"},
-        {"a\x01\x1f\x7f\xc2\x85\xc2\x9f" "b", 0, "ab"},   // C0, DEL, C1
-        {"\u202Eevil\u2066x\u2069\uFFFD", 0, "evilx"},    // bidi overrides and isolates, U+FFFD
+        {"a\x01\x1f\x7f\xc2\x85\xc2\x9f"
+         "b",
+         0, "ab"},                                                            // C0, DEL, C1
+        {"\u202Eevil\u2066x\u2069\uFFFD", 0, "evilx"},                        // bidi overrides and isolates, U+FFFD
         {"\u202Ba\u202Cb\u200Ec\u200Fd\u061Ce\u2067f\u2068g", 0, "abcdefg"},  // every kind of bidi control
         {"so\u00ADft\u2060jo\u2063in\u180E\u3164\U000E0001\U000E0063\U000E007F", 0, "softjoin"},
-        {"\u00ADabc\u200Bdef", 4, "abc…"},              // removed before the count
-        {"ok\xff\xfe\xc3", 0, "ok"},                      // invalid bytes dropped
-        {"\xc0\xaf\xed\xa0\x80x", 0, "x"},                // overlong and surrogate forms are invalid
+        {"\u00ADabc\u200Bdef", 4, "abc…"},  // removed before the count
+        {"ok\xff\xfe\xc3", 0, "ok"},        // invalid bytes dropped
+        {"\xc0\xaf\xed\xa0\x80x", 0, "x"},  // overlong and surrogate forms are invalid
         {"  \u00A0 padded \u3000\n", 0, "padded"},
         {"", 3, ""},
     };
@@ -62,7 +64,10 @@ TEST(Simplify, Table) {
         {"5 €", "5 EUR"},
         {"a\u00A0b\u202Fc\u2009d\u2002e\u2003f", "a b c d e f"},
         {"příliš žluťoučký kůň", "příliš žluťoučký kůň"},
-        {"keep\xff" "bytes…", "keep\xff" "bytes..."},
+        {"keep\xff"
+         "bytes…",
+         "keep\xff"
+         "bytes..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -78,13 +83,13 @@ TEST(Wrap, Table) {
     } cases[] = {
         {"", 20, {""}},
         {"one\n\ntwo", 20, {"one", "", "two"}},
-        {"aaa bbb ccc", 7, {"aaa bbb", "ccc"}},       // width 7 behaves as 8
+        {"aaa bbb ccc", 7, {"aaa bbb", "ccc"}},  // width 7 behaves as 8
         {"aaa bbb ccc", 3, {"aaa bbb", "ccc"}},
-        {"aaaa bbb ccc", 8, {"aaaa bbb", "ccc"}},     // exactly the width fits
+        {"aaaa bbb ccc", 8, {"aaaa bbb", "ccc"}},  // exactly the width fits
         {"aaaa bbbb", 8, {"aaaa", "bbbb"}},
         {"  lead   and  trail  ", 40, {"lead and trail"}},
         {"x verylongunbreakableword y", 8, {"x", "verylongunbreakableword", "y"}},
-        {"čč čč čč čč", 8, {"čč čč čč", "čč"}},       // code points, not bytes
+        {"čč čč čč čč", 8, {"čč čč čč", "čč"}},  // code points, not bytes
         {"a\n", 20, {"a", ""}},
         {"   ", 20, {""}},
     };
@@ -96,7 +101,9 @@ TEST(Wrap, Table) {
 
 TEST(Utf8, CodePointsAndRoundTrip) {
     EXPECT_EQ(CodePoints("a…č😀"), 4u);
-    EXPECT_EQ(CodePoints("a\xff" "b"), 2u);
+    EXPECT_EQ(CodePoints("a\xff"
+                         "b"),
+              2u);
     EXPECT_EQ(Encode(Decode("a…č😀")), "a…č😀");
 }
 

@@ -42,7 +42,7 @@ enum class Stream { Output, Error };
 // A write that failed or fell short is a "write" error on "standard output" or "standard error".
 base::Status<> WriteStream(Stream stream, std::string_view bytes);
 
-inline constexpr std::size_t kConsoleChunk = 4000;
+inline constexpr std::size_t ConsoleChunkUnits = 4000;
 
 // Length of the next console write of the UTF-16 units left to write: at most 4000 units,
 // 3999 when the 4000th is a high surrogate, so that a pair is never split between calls.

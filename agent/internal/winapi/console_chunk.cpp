@@ -3,9 +3,9 @@
 namespace vadrelo::winapi {
 
 std::size_t ConsoleChunk(const std::uint16_t* units, std::size_t count) {
-    if (count <= kConsoleChunk) return count;
-    const std::uint16_t last = units[kConsoleChunk - 1];
-    return (last >= 0xD800 && last <= 0xDBFF) ? kConsoleChunk - 1 : kConsoleChunk;
+    if (count <= ConsoleChunkUnits) return count;
+    const std::uint16_t last = units[ConsoleChunkUnits - 1];
+    return (last >= 0xD800 && last <= 0xDBFF) ? ConsoleChunkUnits - 1 : ConsoleChunkUnits;
 }
 
 }  // namespace vadrelo::winapi

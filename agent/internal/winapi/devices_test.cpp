@@ -135,7 +135,10 @@ TEST(DevicesTest, MultiText) {
         {"odd length", bytes({'A', 0, 0, 0, 'B', 0, 0, 0, 0}), {"A", "B"}},
         {"zero bytes at an odd offset are no terminator", bytes({'A', 0, 0, 'B', 0, 0, 0, 0}), {"A\xE4\x88\x80"}},
         {"surrogate pair", bytes({0x3D, 0xD8, 0x00, 0xDE, 0, 0, 0, 0}), {"\xF0\x9F\x98\x80"}},
-        {"unpaired surrogate", bytes({0x3D, 0xD8, 'A', 0, 0, 0, 0, 0}), {"\xEF\xBF\xBD" "A"}},
+        {"unpaired surrogate",
+         bytes({0x3D, 0xD8, 'A', 0, 0, 0, 0, 0}),
+         {"\xEF\xBF\xBD"
+          "A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

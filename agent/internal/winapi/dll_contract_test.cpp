@@ -18,11 +18,10 @@ namespace {
 
 TEST(ProcedureTable, SystemProceduresAreFound) {
     Preload();
-    ProcedureAddress* const procedures[] = {&proc::GetSystemDirectoryW, &proc::GetNativeSystemInfo,
-                                            &proc::RtlGetVersion,        &proc::RegEnumValueW,
-                                            &proc::IsUserAnAdmin,        &proc::GetFileVersionInfoW,
-                                            &proc::CoInitializeEx,       &proc::SysAllocString,
-                                            &proc::SetupDiGetClassDevsW};
+    ProcedureAddress* const procedures[] = {
+        &proc::GetSystemDirectoryW, &proc::GetNativeSystemInfo, &proc::RtlGetVersion,
+        &proc::RegEnumValueW,       &proc::IsUserAnAdmin,       &proc::GetFileVersionInfoW,
+        &proc::CoInitializeEx,      &proc::SysAllocString,      &proc::SetupDiGetClassDevsW};
     for (ProcedureAddress* p : procedures) EXPECT_TRUE(p->Found());
     EXPECT_NE(lib::advapi32.Handle(), nullptr);
 }

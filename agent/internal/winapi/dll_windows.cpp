@@ -48,8 +48,7 @@ void* Library::Handle() {
 
 void* ProcedureAddress::Address() {
     std::call_once(once_, [this] {
-        if (void* h = lib_.Handle())
-            address_ = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), name_));
+        if (void* h = lib_.Handle()) address_ = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(h), name_));
     });
     return address_;
 }
@@ -57,7 +56,8 @@ void* ProcedureAddress::Address() {
 base::Status<> FindAll(std::initializer_list<ProcedureAddress*> procedures) {
     for (ProcedureAddress* p : procedures)
         if (!p->Found())
-            return base::TextError(std::string("Failed to find ") + p->Name() + " procedure in " + Narrow(p->Owner().Name()));
+            return base::TextError(std::string("Failed to find ") + p->Name() + " procedure in " +
+                                   Narrow(p->Owner().Name()));
     return {};
 }
 

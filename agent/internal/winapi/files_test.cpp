@@ -65,7 +65,9 @@ namespace {
 // A version resource as VerQueryValueW would answer it: sub-blocks with their bytes.
 class fakeResource {
 public:
-    void block(const std::string& sub, std::vector<uint8_t> data, uint32_t len) { blocks_[sub] = {std::move(data), len}; }
+    void block(const std::string& sub, std::vector<uint8_t> data, uint32_t len) {
+        blocks_[sub] = {std::move(data), len};
+    }
     void text(const std::string& sub, const std::u16string& s) {
         std::vector<uint8_t> data;
         for (char16_t c : s) {
@@ -113,7 +115,10 @@ TEST(CompanyNameFromVersion, TranslationThenFallbacks) {
              r.text("\\StringFileInfo\\040904e4\\CompanyName", u"Second");
          },
          "Second"},
-        {"length bounds the text", [&](fakeResource& r) { r.block("\\StringFileInfo\\000004b0\\CompanyName", {'A', 0, 'B', 0, 'C', 0}, 2); },
+        {"length bounds the text",
+         [&](fakeResource& r) {
+             r.block("\\StringFileInfo\\000004b0\\CompanyName", {'A', 0, 'B', 0, 'C', 0}, 2);
+         },
          "AB"},
         {"ninth translation pair is ignored",
          [&](fakeResource& r) {
@@ -121,7 +126,10 @@ TEST(CompanyNameFromVersion, TranslationThenFallbacks) {
              for (int i = 0; i < 9; ++i) t.insert(t.end(), {uint8_t(0x10 + i), 0x04, 0xB0, 0x04});
              r.block(translation, t, 36);
              r.text("\\StringFileInfo\\041804b0\\CompanyName", u"Ninth");
-             r.text("\\StringFileInfo\\040900" "00\\CompanyName", u"Last resort");
+             r.text(
+                 "\\StringFileInfo\\040900"
+                 "00\\CompanyName",
+                 u"Last resort");
          },
          "Last resort"},
         {"no resource strings", [&](fakeResource&) {}, ""},

@@ -14,8 +14,8 @@
 namespace vadrelo::winapi {
 
 struct LineLimits {
-    size_t MaxLine = 1u << 20;        // bytes of one line, without its line end
-    size_t MaxTotal = 64u << 20;      // bytes read from the source in all
+    size_t MaxLine = 1u << 20;    // bytes of one line, without its line end
+    size_t MaxTotal = 64u << 20;  // bytes read from the source in all
     size_t InitialBuffer = 64u << 10;
 };
 

@@ -135,7 +135,8 @@ TEST(LineReaderTest, LargeLogInBoundedMemory) {
     // straddles it, or lies wholly past it.
     const size_t head = longest.size();
     const size_t fillers = (cap - head - marker.size()) / filler.size();
-    const size_t gap = cap - head - fillers * filler.size() - marker.size();  // bytes left before the marker fits exactly
+    const size_t gap = cap - head - fillers * filler.size() -
+                       marker.size();  // bytes left before the marker fits exactly
 
     struct Case {
         const char* name;

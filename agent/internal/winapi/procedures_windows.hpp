@@ -87,8 +87,7 @@ static_assert(sizeof(RecycleBinQuery) == 20);
 
 // The table, constant-initialised so that it exists before any static constructor runs.
 namespace lib {
-extern Library kernel32, ntdll, advapi32, setupapi, cfgmgr32, version, shell32, shlwapi, ole32, oleaut32,
-    wscapi, tbs;
+extern Library kernel32, ntdll, advapi32, setupapi, cfgmgr32, version, shell32, shlwapi, ole32, oleaut32, wscapi, tbs;
 }  // namespace lib
 
 namespace proc {

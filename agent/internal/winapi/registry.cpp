@@ -110,7 +110,9 @@ std::optional<std::vector<std::string>> Key::MultiString(std::string_view name) 
     return v ? valueMultiString(*v) : std::nullopt;
 }
 
-std::vector<std::string> Key::SubKeys() const { return IsOpen() ? regimpl::subKeys(h_.Get()) : std::vector<std::string>{}; }
+std::vector<std::string> Key::SubKeys() const {
+    return IsOpen() ? regimpl::subKeys(h_.Get()) : std::vector<std::string>{};
+}
 
 std::vector<Value> Key::Values() const {
     if (!IsOpen()) return {};

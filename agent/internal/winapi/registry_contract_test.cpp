@@ -104,15 +104,9 @@ TEST_P(RegistryContract, Numbers) {
         const char* name;
         std::optional<uint64_t> want;
     } cases[] = {
-        {"Dword", 4294967295u},
-        {"SmallDword", 42u},
-        {"Qword", 0x0102030405060708u},
-        {"NumText", 42u},
-        {"Letters", std::nullopt},
-        {"Empty", std::nullopt},
-        {"Binary", std::nullopt},
-        {"ShortDword", std::nullopt},
-        {"Multi", std::nullopt},
+        {"Dword", 4294967295u},    {"SmallDword", 42u},          {"Qword", 0x0102030405060708u},
+        {"NumText", 42u},          {"Letters", std::nullopt},    {"Empty", std::nullopt},
+        {"Binary", std::nullopt},  {"ShortDword", std::nullopt}, {"Multi", std::nullopt},
         {"Missing", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -142,9 +136,8 @@ TEST_P(RegistryContract, MultiStrings) {
         const char* name;
         std::optional<L> want;
     } cases[] = {
-        {"Multi", L{"a", "b"}},       {"MultiGap", L{"a", "b"}}, {"MultiTail", L{"a", "b"}},
-        {"MultiEmpty", L{}},          {"Text", L{"hello"}},      {"Empty", L{""}},
-        {"Dword", std::nullopt},      {"Missing", std::nullopt},
+        {"Multi", L{"a", "b"}}, {"MultiGap", L{"a", "b"}}, {"MultiTail", L{"a", "b"}}, {"MultiEmpty", L{}},
+        {"Text", L{"hello"}},   {"Empty", L{""}},          {"Dword", std::nullopt},    {"Missing", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,9 +160,10 @@ TEST_P(RegistryContract, Values) {
     std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.Name < b.Name; });
     std::vector<std::string> names;
     for (const auto& v : values) names.push_back(v.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"", "Binary", "Dword", "EmbeddedNul", "Empty", "Expand", "Letters",
-                                               "Long", "Multi", "MultiEmpty", "MultiGap", "MultiTail", "NoTerminator",
-                                               "NumText", "Padded", "Path", "Qword", "ShortDword", "SmallDword", "Text"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"",         "Binary",    "Dword",        "EmbeddedNul", "Empty",
+                                               "Expand",   "Letters",   "Long",         "Multi",       "MultiEmpty",
+                                               "MultiGap", "MultiTail", "NoTerminator", "NumText",     "Padded",
+                                               "Path",     "Qword",     "ShortDword",   "SmallDword",  "Text"}));
     for (const auto& v : values) {
         SCOPED_TRACE(v.Name);
         auto raw = k.Raw(v.Name);

@@ -26,9 +26,8 @@ TEST(ServicesContract, ListsNamedServicesWithState) {
     EXPECT_TRUE(std::any_of(got->begin(), got->end(), [](const Service& s) { return s.Running; }));
     auto names = *got;
     std::sort(names.begin(), names.end(), [](const Service& a, const Service& b) { return a.Name < b.Name; });
-    EXPECT_TRUE(std::adjacent_find(names.begin(), names.end(), [](const Service& a, const Service& b) {
-                    return a.Name == b.Name;
-                }) == names.end());
+    EXPECT_TRUE(std::adjacent_find(names.begin(), names.end(),
+                                   [](const Service& a, const Service& b) { return a.Name == b.Name; }) == names.end());
 }
 
 }  // namespace

@@ -82,10 +82,18 @@ TEST(ServiceEnumeration, EndsAndErrors) {
         std::string wantErr;
     };
     const std::vector<tc> cases = {
-        {"more data without records after some keeps them", {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorMoreData}}, 3, ""},
-        {"failure after some keeps them", {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorAccessDenied}}, 3, ""},
-        {"failure before any is the error", {{{}, false, ErrorAccessDenied}},
-         0, "EnumServicesStatusEx: " + SystemMessage(ErrorAccessDenied)},
+        {"more data without records after some keeps them",
+         {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorMoreData}},
+         3,
+         ""},
+        {"failure after some keeps them",
+         {{batch("A", 3), false, ErrorMoreData}, {{}, false, ErrorAccessDenied}},
+         3,
+         ""},
+        {"failure before any is the error",
+         {{{}, false, ErrorAccessDenied}},
+         0,
+         "EnumServicesStatusEx: " + SystemMessage(ErrorAccessDenied)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +112,8 @@ TEST(ServiceEnumeration, NoRecordGrowsTheBufferToWhatIsNeeded) {
     ASSERT_GT(size, svcimpl::BufferSize);
     struct tc {
         std::string name;
-        size_t needed;     // what the manager reports
-        size_t fitsFrom;   // buffer size from which it answers with the records
+        size_t needed;    // what the manager reports
+        size_t fitsFrom;  // buffer size from which it answers with the records
         size_t wantCount;
         std::string wantErr;
     };
@@ -159,7 +167,7 @@ TEST(ServiceRecords, BadPointersAndCounts) {
     put32(buf, 44, kBase + 5000);  // name outside the buffer: skipped
     put32(buf, 88, text(192, "Two"));
     put32(buf, 92, kBase - 2);  // display name before the buffer: empty
-    put32(buf, 132, 0);        // no name: skipped
+    put32(buf, 132, 0);         // no name: skipped
     std::vector<Service> out;
     svcimpl::Records(buf, kBase, 5, out);  // five claimed
     EXPECT_EQ(out, (std::vector<Service>{{"Good", "Ok", true}, {"Two", "", false}}));

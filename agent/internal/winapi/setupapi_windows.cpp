@@ -51,8 +51,7 @@ base::Result<std::uintptr_t> open() {
         !found.ok())
         return found.error();
     SetLastError(0);
-    const HDEVINFO h = proc::SetupDiGetClassDevsW.Get()(nullptr, nullptr, nullptr,
-                                                                      DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    const HDEVINFO h = proc::SetupDiGetClassDevsW.Get()(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) return reinterpret_cast<std::uintptr_t>(h);
     return callError("SetupDiGetClassDevs", GetLastError());
 }
@@ -70,8 +69,8 @@ uint32_t property(std::uintptr_t set, const devInfoData& data, uint32_t code, st
                   uint32_t& required) {
     SP_DEVINFO_DATA w = toWin(data);
     DWORD type = 0, size = 0;
-    const BOOL ok = proc::SetupDiGetDeviceRegistryPropertyW.Get()(
-        hdevinfo(set), &w, code, &type, buf.data(), static_cast<DWORD>(buf.size()), &size);
+    const BOOL ok = proc::SetupDiGetDeviceRegistryPropertyW.Get()(hdevinfo(set), &w, code, &type, buf.data(),
+                                                                  static_cast<DWORD>(buf.size()), &size);
     required = size;
     if (ok) return 0;
     const DWORD err = GetLastError();
@@ -81,8 +80,8 @@ uint32_t property(std::uintptr_t set, const devInfoData& data, uint32_t code, st
 bool instanceID(std::uintptr_t set, const devInfoData& data, std::span<char16_t> buf, uint32_t& required) {
     SP_DEVINFO_DATA w = toWin(data);
     DWORD size = 0;
-    const BOOL ok = proc::SetupDiGetDeviceInstanceIdW.Get()(
-        hdevinfo(set), &w, reinterpret_cast<PWSTR>(buf.data()), static_cast<DWORD>(buf.size()), &size);
+    const BOOL ok = proc::SetupDiGetDeviceInstanceIdW.Get()(hdevinfo(set), &w, reinterpret_cast<PWSTR>(buf.data()),
+                                                            static_cast<DWORD>(buf.size()), &size);
     required = size;
     return ok != FALSE;
 }

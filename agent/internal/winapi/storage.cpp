@@ -50,8 +50,8 @@ std::array<uint8_t, 12> propertyQuery(uint32_t propertyId) {
     return q;
 }
 
-std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t count, uint8_t number,
-                                  uint8_t cylLow, uint8_t cylHigh, uint8_t command, int index) {
+std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t count, uint8_t number, uint8_t cylLow,
+                                  uint8_t cylHigh, uint8_t command, int index) {
     std::array<uint8_t, 32> in{};
     put32(in, 0, bufferSize);
     in[4] = features;
@@ -176,8 +176,8 @@ bool Disk::SmartSupported() const {
     return (le32(buf, 4) & 0x4) != 0;  // CAP_SMART_CMD
 }
 
-base::Result<std::vector<uint8_t>> Disk::smartRead(uint8_t features, uint8_t number, uint8_t cylLow,
-                                                   uint8_t cylHigh, uint8_t command, size_t accepted) const {
+base::Result<std::vector<uint8_t>> Disk::smartRead(uint8_t features, uint8_t number, uint8_t cylLow, uint8_t cylHigh,
+                                                   uint8_t command, size_t accepted) const {
     const auto in = storagefmt::sendCmdIn(kSectorSize, features, 1, number, cylLow, cylHigh, command, Index);
     std::vector<uint8_t> buf(kOutData + kSectorSize, 0);
     auto n = ioctl(SmartRcvDriveData, in, buf);
@@ -196,7 +196,8 @@ base::Result<std::vector<uint8_t>> Disk::Identify() const {
 }
 
 base::Result<bool> Disk::SmartStatus() const {
-    const auto in = storagefmt::sendCmdIn(0, kSmartReturnStatus, 1, 1, kSmartCylLow, kSmartCylHigh, kSmartCommand, Index);
+    const auto in = storagefmt::sendCmdIn(0, kSmartReturnStatus, 1, 1, kSmartCylLow, kSmartCylHigh, kSmartCommand,
+                                          Index);
     std::vector<uint8_t> buf(24, 0);
     auto n = ioctl(SmartSendDriveCommand, in, buf);
     if (!n) return n.error();

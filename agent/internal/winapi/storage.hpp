@@ -50,7 +50,7 @@ struct FailurePrediction {
 // Win32 and once for the fake.
 namespace storageimpl {
 using Handle = std::uintptr_t;
-inline constexpr Handle invalid = ~Handle(0);
+inline constexpr Handle InvalidHandle = ~Handle(0);
 
 base::Result<Handle> open(const std::string& path, uint32_t access);
 // DeviceIoControl: in is sent (none when empty), out receives the answer (no buffer when
@@ -60,7 +60,7 @@ void close(Handle h);
 
 struct Traits {
     using Handle = storageimpl::Handle;
-    static Handle Invalid() noexcept { return invalid; }
+    static Handle Invalid() noexcept { return InvalidHandle; }
     static void Close(Handle h) noexcept {
         if (h != 0) close(h);
     }
@@ -118,8 +118,8 @@ inline constexpr size_t NVMeRequestSize = 560;
 // STORAGE_PROPERTY_QUERY for a property, standard query.
 std::array<uint8_t, 12> propertyQuery(uint32_t propertyId);
 // SENDCMDINPARAMS without its trailing data byte; the drive number is the low 8 bits of index.
-std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t count, uint8_t number,
-                                  uint8_t cylLow, uint8_t cylHigh, uint8_t command, int index);
+std::array<uint8_t, 32> sendCmdIn(uint32_t bufferSize, uint8_t features, uint8_t count, uint8_t number, uint8_t cylLow,
+                                  uint8_t cylHigh, uint8_t command, int index);
 // The SMART / health information log page request, also the answer buffer.
 std::vector<uint8_t> nvmeHealthRequest();
 

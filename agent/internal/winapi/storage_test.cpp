@@ -37,7 +37,9 @@ TEST(StorageRequests, Layouts) {
 }
 
 TEST(StorageRequests, AsciiAt) {
-    const char raw[] = "xx  AB\x01" "C \0tail";
+    const char raw[] =
+        "xx  AB\x01"
+        "C \0tail";
     const std::string text(raw, sizeof raw - 1);
     const std::vector<uint8_t> b(text.begin(), text.end());
     struct Case {
@@ -49,7 +51,7 @@ TEST(StorageRequests, AsciiAt) {
         {7, 2, "AB"},              // ends at the returned count
         {b.size(), b.size(), ""},  // offset at the end
         {b.size(), 1000, ""},
-        {1000, 10, "tail"},        // a count past the buffer reads only the buffer
+        {1000, 10, "tail"},  // a count past the buffer reads only the buffer
     };
     for (const auto& c : cases)
         EXPECT_EQ(storagefmt::asciiAt(b, c.n, c.offset), c.want) << "n=" << c.n << " offset=" << c.offset;
@@ -84,10 +86,10 @@ TEST_F(DiskTest, Info) {
     shortAnswer.resize(35);
     const std::vector<Case> cases = {
         {"NVMe disk", ans::Descriptor("", "Samsung SSD 980", 17, false), true, "", "Samsung SSD 980", 17, false},
-        {"text cleaned", ans::Descriptor("ATA     ", "  WDC\x01 WD10EZEX ", 11, false), true, "ATA", "WDC WD10EZEX",
-         11, false},
-        {"removable reader", ans::Descriptor("Generic", "STORAGE DEVICE", 7, true), true, "Generic",
-         "STORAGE DEVICE", 7, true},
+        {"text cleaned", ans::Descriptor("ATA     ", "  WDC\x01 WD10EZEX ", 11, false), true, "ATA", "WDC WD10EZEX", 11,
+         false},
+        {"removable reader", ans::Descriptor("Generic", "STORAGE DEVICE", 7, true), true, "Generic", "STORAGE DEVICE",
+         7, true},
         {"35 bytes are too few", shortAnswer, false},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,7 @@ protected:
         s.memory = MemoryStatus{8ull << 30, 3ull << 30};
         s.uptimeSeconds = 1234;
         s.uiLanguage = 0x0409;
-        s.locales = {{0x0405, {"cs", "CZ"}}, {0x041B, {"sk", "SK"}}, {0x0409, {"en", "US"}}};
+        s.locales = {{0x0405, { "cs", "CZ" }}, {0x041B, { "sk", "SK" }}, { 0x0409, { "en", "US" } }};
         s.computerName = "FAKEPC";
         s.uefi = true;
         s.tpm = TPMInfo{2, true};

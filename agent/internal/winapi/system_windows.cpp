@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/system.hpp"
 #include "winapi/wide.hpp"
 
@@ -108,18 +108,18 @@ std::string NativeArch() {
         USHORT process = 0, native = 0;
         if (fn(GetCurrentProcess(), &process, &native)) {
             switch (native) {
-                case kMachineI386: return "x86";
-                case kMachineAMD64: return "x64";
-                case kMachineARM64: return "arm64";
+            case kMachineI386: return "x86";
+            case kMachineAMD64: return "x64";
+            case kMachineARM64: return "arm64";
             }
         }
     }
     const auto si = systemInfo();
     if (!si) return {};
     switch (si->wProcessorArchitecture) {
-        case kArchitectureIntel: return "x86";
-        case kArchitectureAMD64: return "x64";
-        case kArchitectureARM64: return "arm64";
+    case kArchitectureIntel: return "x86";
+    case kArchitectureAMD64: return "x64";
+    case kArchitectureARM64: return "arm64";
     }
     return {};
 }
@@ -195,8 +195,8 @@ std::optional<bool> FirmwareIsUEFI() {
     SetLastError(0);
     if (var(L"", L"{00000000-0000-0000-0000-000000000000}", nullptr, 0) != 0) return std::nullopt;
     switch (GetLastError()) {
-        case ERROR_INVALID_FUNCTION: return false;
-        case ERROR_ENVVAR_NOT_FOUND: return true;
+    case ERROR_INVALID_FUNCTION: return false;
+    case ERROR_ENVVAR_NOT_FOUND: return true;
     }
     return std::nullopt;
 }

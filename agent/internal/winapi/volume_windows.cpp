@@ -2,9 +2,9 @@
 
 #include <cwchar>
 
-#include "winapi/procedures_windows.hpp"
 #include "winapi/files.hpp"
 #include "winapi/handle_windows.hpp"
+#include "winapi/procedures_windows.hpp"
 #include "winapi/volume.hpp"
 #include "winapi/wide.hpp"
 

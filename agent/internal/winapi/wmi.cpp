@@ -27,22 +27,22 @@ T payloadAs(uint64_t payload) {
 
 std::optional<WMIValue> VariantValue(uint16_t vt, uint64_t payload, std::u16string_view text) {
     switch (vt) {
-        case VarI2: return WMIValue(int64_t{payloadAs<int16_t>(payload)});
-        case VarI4:
-        case VarInt: return WMIValue(int64_t{payloadAs<int32_t>(payload)});
-        case VarUI1: return WMIValue(int64_t{payloadAs<uint8_t>(payload)});
-        case VarUI2: return WMIValue(int64_t{payloadAs<uint16_t>(payload)});
-        case VarUI4:
-        case VarUInt: return WMIValue(int64_t{payloadAs<uint32_t>(payload)});
-        case VarR8:
-        case VarDate: return WMIValue(payloadAs<double>(payload));
-        case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
-        case VarBSTR: {
-            text = text.substr(0, MaxWMITextUnits);
-            text = text.substr(0, text.find(u'\0'));
-            return WMIValue(parse::FromUTF16(text));
-        }
-        default: return std::nullopt;
+    case VarI2: return WMIValue(int64_t{payloadAs<int16_t>(payload)});
+    case VarI4:
+    case VarInt: return WMIValue(int64_t{payloadAs<int32_t>(payload)});
+    case VarUI1: return WMIValue(int64_t{payloadAs<uint8_t>(payload)});
+    case VarUI2: return WMIValue(int64_t{payloadAs<uint16_t>(payload)});
+    case VarUI4:
+    case VarUInt: return WMIValue(int64_t{payloadAs<uint32_t>(payload)});
+    case VarR8:
+    case VarDate: return WMIValue(payloadAs<double>(payload));
+    case VarBool: return WMIValue(payloadAs<int16_t>(payload) != 0);
+    case VarBSTR: {
+        text = text.substr(0, MaxWMITextUnits);
+        text = text.substr(0, text.find(u'\0'));
+        return WMIValue(parse::FromUTF16(text));
+    }
+    default: return std::nullopt;
     }
 }
 
@@ -72,8 +72,6 @@ WMIResult ReadWMIRows(const std::function<WMINext()>& next) {
 
 std::optional<int64_t> IntValue(const WMIRow& row, std::string_view name) { return value<int64_t>(row, name); }
 std::optional<bool> BoolValue(const WMIRow& row, std::string_view name) { return value<bool>(row, name); }
-std::optional<std::string> TextValue(const WMIRow& row, std::string_view name) {
-    return value<std::string>(row, name);
-}
+std::optional<std::string> TextValue(const WMIRow& row, std::string_view name) { return value<std::string>(row, name); }
 
 }  // namespace vadrelo::winapi

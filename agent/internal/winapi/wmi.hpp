@@ -38,7 +38,7 @@ using WMIResult = base::Result<WMIRows>;
 
 // How long each Next may wait for one object.
 inline constexpr uint32_t WMINextTimeoutMs = 8000;
-inline constexpr uint32_t WbemSFalse = 1;             // no more objects
+inline constexpr uint32_t WbemSFalse = 1;              // no more objects
 inline constexpr uint32_t WbemSTimedOut = 0x00040004;  // Next waited out its limit
 
 // The query reached its provider, which then let Next wait out its limit.

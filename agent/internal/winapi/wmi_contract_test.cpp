@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kCim = "root\\cimv2";
 const char* const kOSQuery =
     "SELECT BuildNumber, Version, ProductType, CurrentTimeZone, Primary FROM Win32_OperatingSystem";
-const std::vector<std::string> kOSProperties = {"BuildNumber", "Version",  "ProductType",
+const std::vector<std::string> kOSProperties = {"BuildNumber",     "Version", "ProductType",
                                                 "CurrentTimeZone", "Primary", "NoSuchProperty"};
 const char* const kProcessorQuery = "SELECT Name, NumberOfLogicalProcessors, UniqueId FROM Win32_Processor";
 const std::vector<std::string> kProcessorProperties = {"Name", "NumberOfLogicalProcessors", "UniqueId"};

@@ -18,7 +18,7 @@ TEST(VariantValue, Kinds) {
     const Case cases[] = {
         {VarI2, 0xFFFF, int64_t{-1}},
         {VarI4, 0x80000000, int64_t{-2147483648LL}},  // a uint32 delivered as VT_I4 with the top bit set
-        {VarInt, 0xDEADBEEF00000005, int64_t{5}},      // only the payload's own bytes count
+        {VarInt, 0xDEADBEEF00000005, int64_t{5}},     // only the payload's own bytes count
         {VarUI1, 0x1FF, int64_t{255}},
         {VarUI2, 0xFFFF, int64_t{65535}},
         {VarUI4, 0xFFFFFFFF, int64_t{4294967295LL}},
@@ -27,9 +27,9 @@ TEST(VariantValue, Kinds) {
         {VarDate, std::bit_cast<uint64_t>(1.25), 1.25},
         {VarBool, 0xFFFF, true},
         {VarBool, 0, false},
-        {0, 0, std::nullopt},   // VT_EMPTY
-        {1, 0, std::nullopt},   // VT_NULL
-        {9, 7, std::nullopt},   // VT_DISPATCH
+        {0, 0, std::nullopt},       // VT_EMPTY
+        {1, 0, std::nullopt},       // VT_NULL
+        {9, 7, std::nullopt},       // VT_DISPATCH
         {0x2008, 0, std::nullopt},  // an array of strings
     };
     for (const auto& c : cases) EXPECT_EQ(VariantValue(c.vt, c.payload, {}), c.want) << c.vt;

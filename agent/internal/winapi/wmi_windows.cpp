@@ -14,16 +14,16 @@
 namespace vadrelo::winapi {
 namespace {
 
-constexpr HRESULT changedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
-constexpr long connectUseMaxWait = 128;                             // WBEM_FLAG_CONNECT_USE_MAX_WAIT
-constexpr long returnImmediatelyForwardOnly = 48;
-constexpr DWORD authnWinNT = 10, authzNone = 0, authnLevelCall = 3, authnLevelDefault = 0, impImpersonate = 3;
-constexpr LCID systemDefaultLocale = 1024;
+constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
+constexpr long kConnectUseMaxWait = 128;                            // WBEM_FLAG_CONNECT_USE_MAX_WAIT
+constexpr long kReturnImmediatelyForwardOnly = 48;
+constexpr DWORD kAuthnWinNT = 10, kAuthzNone = 0, kAuthnLevelCall = 3, kAuthnLevelDefault = 0, kImpImpersonate = 3;
+constexpr LCID kSystemDefaultLocale = 1024;
 
-const CLSID clsidWbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
-const IID iidWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
-const IID iidDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const IID iidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+const CLSID kClsidWbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID kIidWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID kIidDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID kIidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // COM on this thread for one query.
 base::Result<ComApartment> comInit() {
@@ -35,16 +35,16 @@ base::Result<ComApartment> comInit() {
     HRESULT hr = E_FAIL;
     ComApartment apartment = EnterComApartment(COINIT_MULTITHREADED, &hr);
     // A thread already in another apartment keeps it, and whoever set it up undoes it.
-    if (FAILED(hr) && hr != changedMode) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
+    if (FAILED(hr) && hr != kChangedMode) return COMError("CoInitializeEx", static_cast<uint32_t>(hr));
     // Process-wide and refused once set; the query works either way.
     if (auto security = proc::CoInitializeSecurity.Get())
-        security(nullptr, -1, nullptr, nullptr, authnLevelDefault, impImpersonate, nullptr, EOAC_NONE, nullptr);
+        security(nullptr, -1, nullptr, nullptr, kAuthnLevelDefault, kImpImpersonate, nullptr, EOAC_NONE, nullptr);
     return apartment;
 }
 
 void setProxyBlanket(IUnknown* object) {
-    proc::CoSetProxyBlanket.Get()(object, authnWinNT, authzNone, nullptr, authnLevelCall,
-                                                      impImpersonate, nullptr, EOAC_NONE);
+    proc::CoSetProxyBlanket.Get()(object, kAuthnWinNT, kAuthzNone, nullptr, kAuthnLevelCall, kImpImpersonate, nullptr,
+                                  EOAC_NONE);
 }
 
 static_assert(VT_I2 == VarI2 && VT_I4 == VarI4 && VT_R8 == VarR8 && VT_DATE == VarDate && VT_BSTR == VarBSTR &&
@@ -68,12 +68,12 @@ std::optional<WMIValue> convert(const VARIANT& v) {
 // The namespace's services, with the blanket that lets its calls impersonate this caller.
 base::Result<ComPtr<IWbemServices>> connect(std::string_view ns) {
     ComPtr<IWbemLocator> locator;
-    HRESULT hr = proc::CoCreateInstance.Get()(clsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER, iidWbemLocator,
+    HRESULT hr = proc::CoCreateInstance.Get()(kClsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER, kIidWbemLocator,
                                               locator.ReceiveVoid());
     if (FAILED(hr) || !locator) return COMError("WbemLocator", static_cast<uint32_t>(hr));
     const Bstr space = MakeBstr(ns);
     ComPtr<IWbemServices> services;
-    hr = locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, connectUseMaxWait, nullptr, nullptr,
+    hr = locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, kConnectUseMaxWait, nullptr, nullptr,
                                 services.Receive());
     if (FAILED(hr) || !services) return COMError("WMI ConnectServer", static_cast<uint32_t>(hr));
     setProxyBlanket(services.Get());
@@ -85,7 +85,7 @@ base::Result<ComPtr<IEnumWbemClassObject>> execQuery(IWbemServices* services, st
     const Bstr language = MakeBstr("WQL");
     const Bstr text = MakeBstr(query);
     ComPtr<IEnumWbemClassObject> rows;
-    const HRESULT hr = services->ExecQuery(language.Get(), text.Get(), returnImmediatelyForwardOnly, nullptr,
+    const HRESULT hr = services->ExecQuery(language.Get(), text.Get(), kReturnImmediatelyForwardOnly, nullptr,
                                            rows.Receive());
     if (FAILED(hr) || !rows) return COMError("WMI ExecQuery", static_cast<uint32_t>(hr));
     setProxyBlanket(rows.Get());
@@ -115,10 +115,11 @@ base::Status<> dispatchGet(IDispatch* object, const char* name, Variant& out) {
     std::wstring wide = Wide(name);
     LPOLESTR names[] = {wide.data()};
     DISPID id = 0;
-    HRESULT hr = object->GetIDsOfNames(iidNull, names, 1, systemDefaultLocale, &id);
+    HRESULT hr = object->GetIDsOfNames(kIidNull, names, 1, kSystemDefaultLocale, &id);
     if (FAILED(hr)) return COMError(std::string("GetIDsOfNames ") + name, static_cast<uint32_t>(hr));
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    hr = object->Invoke(id, iidNull, systemDefaultLocale, DISPATCH_PROPERTYGET, &none, out.Receive(), nullptr, nullptr);
+    hr = object->Invoke(id, kIidNull, kSystemDefaultLocale, DISPATCH_PROPERTYGET, &none, out.Receive(), nullptr,
+                        nullptr);
     if (FAILED(hr)) return COMError(std::string("Invoke ") + name, static_cast<uint32_t>(hr));
     return {};
 }
@@ -150,8 +151,7 @@ base::Result<UpdateTimes> WindowsUpdateTimes() {
     HRESULT hr = proc::CLSIDFromProgID.Get()(L"Microsoft.Update.AutoUpdate", &clsid);
     if (FAILED(hr)) return COMError("CLSIDFromProgID", static_cast<uint32_t>(hr));
     ComPtr<IDispatch> autoUpdate;
-    hr = proc::CoCreateInstance.Get()(clsid, nullptr, CLSCTX_INPROC_SERVER, iidDispatch,
-                                                          autoUpdate.ReceiveVoid());
+    hr = proc::CoCreateInstance.Get()(clsid, nullptr, CLSCTX_INPROC_SERVER, kIidDispatch, autoUpdate.ReceiveVoid());
     if (FAILED(hr) || !autoUpdate) return COMError("Microsoft.Update.AutoUpdate", static_cast<uint32_t>(hr));
     Variant results;
     if (auto st = dispatchGet(autoUpdate.Get(), "Results", results); !st.ok()) return st.error();

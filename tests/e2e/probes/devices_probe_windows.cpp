@@ -33,8 +33,7 @@ std::string field(std::string s) {
 std::string property(HDEVINFO set, SP_DEVINFO_DATA& d, DWORD code) {
     std::vector<BYTE> buf(4096);
     DWORD type = 0, size = 0;
-    if (!SetupDiGetDeviceRegistryPropertyW(set, &d, code, &type, buf.data(), static_cast<DWORD>(buf.size() - 2),
-                                           &size))
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &d, code, &type, buf.data(), static_cast<DWORD>(buf.size() - 2), &size))
         return {};
     buf.push_back(0);
     buf.push_back(0);

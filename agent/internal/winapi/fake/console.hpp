@@ -16,10 +16,10 @@ struct ConsoleFacts {
     bool screenInfo = true;  // GetConsoleScreenBufferInfo succeeds
     std::uint16_t attrs = 0x07;
     int width = 80;
-    bool processListFound = true;  // GetConsoleProcessList exists
+    bool processListFound = true;    // GetConsoleProcessList exists
     unsigned attachedProcesses = 2;  // 1: the window was opened for this process
-    std::string input;  // what the user types, consumed line by line
-    bool outputWritesFail = false;  // plain writes to standard output fail, as on a full disk
+    std::string input;               // what the user types, consumed line by line
+    bool outputWritesFail = false;   // plain writes to standard output fail, as on a full disk
 };
 
 struct ConsoleRecord {

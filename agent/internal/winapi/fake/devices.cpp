@@ -63,8 +63,7 @@ bool enumerate(std::uintptr_t, uint32_t index, devInfoData& data) {
     return true;
 }
 
-uint32_t property(std::uintptr_t, const devInfoData& data, uint32_t code, std::span<uint8_t> buf,
-                  uint32_t& required) {
+uint32_t property(std::uintptr_t, const devInfoData& data, uint32_t code, std::span<uint8_t> buf, uint32_t& required) {
     const fake::FakeDevice* d = deviceOf(data.DevInst);
     if (d == nullptr) return ErrorInvalidParameter;
     const auto it = d->properties.find(code);

@@ -17,8 +17,8 @@ struct FakeDevice {
     std::string instanceID;
     uint32_t status = DNDriverLoaded | DNStarted;
     uint32_t problem = 0;
-    bool statusFails = false;                              // the status call returns an error
-    std::function<void()> beforeStatus;                    // called first by the status query (a slow device)
+    bool statusFails = false;                             // the status call returns an error
+    std::function<void()> beforeStatus;                   // called first by the status query (a slow device)
     std::map<uint32_t, std::vector<uint8_t>> properties;  // raw property data by SPDRP code
 
     // Property data as the system stores it: UTF-16LE with terminators.

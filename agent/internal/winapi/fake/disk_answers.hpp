@@ -37,8 +37,8 @@ inline std::vector<uint8_t> Descriptor(std::string_view vendor, std::string_view
 // DISK_GEOMETRY_EX: the geometry, then the disk size at 24.
 inline std::vector<uint8_t> Geometry(int64_t size) {
     std::vector<uint8_t> b(32, 0);
-    put(b, 8, 12, 4);   // fixed media
-    put(b, 20, 512, 4); // bytes per sector
+    put(b, 8, 12, 4);    // fixed media
+    put(b, 20, 512, 4);  // bytes per sector
     put(b, 24, uint64_t(size), 8);
     return b;
 }
@@ -107,8 +107,7 @@ inline std::vector<uint8_t> IdentifyData(uint16_t rotation) {
 
 // STORAGE_PROTOCOL_DATA_DESCRIPTOR around a log page: the returned offset and length at
 // 24 and 28, the page at 8 + offset; 560 bytes in all unless the page runs further.
-inline std::vector<uint8_t> NVMeAnswer(const std::vector<uint8_t>& page, uint32_t offset = 40,
-                                       uint32_t length = 512) {
+inline std::vector<uint8_t> NVMeAnswer(const std::vector<uint8_t>& page, uint32_t offset = 40, uint32_t length = 512) {
     std::vector<uint8_t> b(560, 0);
     put(b, 0, 0x40, 4);  // version
     put(b, 4, 0x40, 4);  // size

@@ -22,7 +22,8 @@ std::string parentOf(const std::string& key) {
 
 // Folders below system32 that WOW64 never redirects.
 bool redirectionExempt(std::string_view rest) {
-    for (std::string_view dir : {"\\catroot", "\\catroot2", "\\driverstore", "\\drivers\\etc", "\\logfiles", "\\spool"}) {
+    for (std::string_view dir :
+         {"\\catroot", "\\catroot2", "\\driverstore", "\\drivers\\etc", "\\logfiles", "\\spool"}) {
         if (rest.size() >= dir.size() && rest.substr(0, dir.size()) == dir &&
             (rest.size() == dir.size() || rest[dir.size()] == '\\')) {
             return true;
@@ -79,9 +80,7 @@ FileTree::Node& FileTree::ensureDir(std::string_view path) {
     return n;
 }
 
-void FileTree::AddDir(std::string_view path, uint32_t attrs) {
-    ensureDir(path).Attrs = attrs | FileAttributeDirectory;
-}
+void FileTree::AddDir(std::string_view path, uint32_t attrs) { ensureDir(path).Attrs = attrs | FileAttributeDirectory; }
 
 void FileTree::AddFile(std::string_view path, std::string data, uint32_t attrs) {
     Node& n = ensureDir(path);
@@ -130,7 +129,8 @@ std::string FileTree::resolve(std::string_view path, bool native) const {
     std::string key = Key(path);
     if (native || system32_.empty()) return key;
     // Sysnative exists only for a redirected 32-bit program: it is the real System32.
-    if (!sysnative_.empty() && (key == sysnative_ || under(key, sysnative_))) return system32_ + key.substr(sysnative_.size());
+    if (!sysnative_.empty() && (key == sysnative_ || under(key, sysnative_)))
+        return system32_ + key.substr(sysnative_.size());
     if (key == system32_ || under(key, system32_)) {
         std::string rest = key.substr(system32_.size());
         if (!redirectionExempt(rest)) return syswow64_ + rest;

@@ -79,13 +79,13 @@ private:
     const Node* find(const std::string& key) const;
     Node& ensureDir(std::string_view path);
 
-    std::map<std::string, Node> nodes_;                 // by Key
-    std::map<std::string, std::string> drives_;         // "d:" -> host folder
-    std::map<std::string, std::string> company_;        // by Key
-    std::map<std::string, std::string> short_, long_;   // by Key of the other form
-    std::map<std::string, uint32_t> failing_;           // by Key
+    std::map<std::string, Node> nodes_;                // by Key
+    std::map<std::string, std::string> drives_;        // "d:" -> host folder
+    std::map<std::string, std::string> company_;       // by Key
+    std::map<std::string, std::string> short_, long_;  // by Key of the other form
+    std::map<std::string, uint32_t> failing_;          // by Key
     std::map<std::string, std::string> indirect_;
-    std::string system32_, syswow64_, sysnative_;       // keys, empty when not redirected
+    std::string system32_, syswow64_, sysnative_;  // keys, empty when not redirected
 };
 
 }  // namespace vadrelo::winapi::fake

@@ -164,7 +164,8 @@ TEST(FakeFiles, OpenFileReadsTheTreeInPieces) {
 
 TEST(FakeServices, ListOrError) {
     fake::FakeMachine m;
-    m.services.services = {{"WinDefend", "Microsoft Defender Antivirus Service", true}, {"Spooler", "Print Spooler", false}};
+    m.services.services = {{"WinDefend", "Microsoft Defender Antivirus Service", true},
+                           {"Spooler", "Print Spooler", false}};
     {
         fake::FakeMachineScope scope(m);
         auto got = Services();

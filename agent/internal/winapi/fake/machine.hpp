@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "winapi/fake/devices.hpp"
 #include "winapi/fake/browser.hpp"
 #include "winapi/fake/console.hpp"
+#include "winapi/fake/devices.hpp"
 #include "winapi/fake/files.hpp"
 #include "winapi/fake/handles.hpp"
 #include "winapi/fake/registry.hpp"
@@ -34,7 +34,7 @@ struct FakeMachine {
     Firmware firmware;
     Environment environment;
     ProcessCalls calls;
-    OpenHandles handles;  // every fake handle handed out and not yet closed
+    OpenHandles handles;               // every fake handle handed out and not yet closed
     Elevation elevation{false, true};  // not elevated, and that is known
     Browser browser;
     Console console;

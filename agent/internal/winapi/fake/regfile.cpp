@@ -32,7 +32,8 @@ std::optional<std::string> decodeFile(std::string_view bytes, std::string& error
     if (isUTF16(bytes)) {
         std::u16string units;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+            units.push_back(
+                static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
         return parse::FromUTF16(units);
     }
     for (char c : bytes) {
@@ -91,7 +92,8 @@ struct Parser {
     bool quoted(std::string_view& s, std::string& out) {
         for (size_t i = 1; i < s.size(); ++i) {
             if (s[i] == '\\') {
-                if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) return fail("bad escape in quoted text");
+                if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"'))
+                    return fail("bad escape in quoted text");
                 out += s[++i];
             } else if (s[i] == '"') {
                 s.remove_prefix(i + 1);
@@ -224,7 +226,8 @@ bool continues(std::string_view line) {
             if (line[i] == '\\') ++i;
     }
     const size_t eq = line.find('=', i);
-    return eq != std::string_view::npos && base::ascii::StartsWithFold(base::ascii::TrimLeft(line.substr(eq + 1)), "hex");
+    return eq != std::string_view::npos &&
+           base::ascii::StartsWithFold(base::ascii::TrimLeft(line.substr(eq + 1)), "hex");
 }
 
 }  // namespace
@@ -261,7 +264,8 @@ base::Status<> ImportRegFile(FakeRegistry& registry, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return base::TextError("cannot open " + path);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (auto imported = ImportReg(registry, bytes); !imported.ok()) return base::TextError(path + ": " + imported.error().Text);
+    if (auto imported = ImportReg(registry, bytes); !imported.ok())
+        return base::TextError(path + ": " + imported.error().Text);
     return {};
 }
 

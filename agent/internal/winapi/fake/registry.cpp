@@ -10,13 +10,12 @@
 namespace vadrelo::winapi::fake {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-    return base::ascii::EqualFold(a, b);
-}
+bool sameName(std::string_view a, std::string_view b) { return base::ascii::EqualFold(a, b); }
 
 bool lessName(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return base::ascii::ToLower(x) < base::ascii::ToLower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return base::ascii::ToLower(x) < base::ascii::ToLower(y);
+    });
 }
 
 std::vector<std::string_view> split(std::string_view path) {
@@ -147,7 +146,8 @@ FakeRegistry::FakeRegistry() : hklm_(std::make_unique<Node>()), hkcu_(std::make_
     hkcu_->name = "HKEY_CURRENT_USER";
 }
 
-FakeRegistry::FakeRegistry(const FakeRegistry& other) : hklm_(clone(*other.hklm_, nullptr)), hkcu_(clone(*other.hkcu_, nullptr)) {}
+FakeRegistry::FakeRegistry(const FakeRegistry& other)
+    : hklm_(clone(*other.hklm_, nullptr)), hkcu_(clone(*other.hkcu_, nullptr)) {}
 
 FakeRegistry& FakeRegistry::operator=(const FakeRegistry& other) {
     if (this != &other) {

@@ -22,7 +22,7 @@ public:
         std::string name;
         Node* parent = nullptr;
         std::vector<std::unique_ptr<Node>> children;  // sorted by folded name
-        std::vector<Value> values;                     // creation order
+        std::vector<Value> values;                    // creation order
         Node* child(std::string_view n) const;
         const Value* value(std::string_view n) const;
     };
@@ -34,8 +34,7 @@ public:
     // Paths are backslash-separated below a root; missing keys on the way are created.
     void CreateKey(Root root, std::string_view path);
     void DeleteKey(Root root, std::string_view path);
-    void SetValue(Root root, std::string_view path, std::string_view name, uint32_t type,
-                  std::vector<uint8_t> data);
+    void SetValue(Root root, std::string_view path, std::string_view name, uint32_t type, std::vector<uint8_t> data);
     void DeleteValue(Root root, std::string_view path, std::string_view name);
 
     // Convenience setters storing the data as the system does (UTF-16LE with terminators).
@@ -43,8 +42,7 @@ public:
                    uint32_t type = RegSZ);
     void SetDWORD(Root root, std::string_view path, std::string_view name, uint32_t v);
     void SetQWORD(Root root, std::string_view path, std::string_view name, uint64_t v);
-    void SetMultiString(Root root, std::string_view path, std::string_view name,
-                        const std::vector<std::string>& items);
+    void SetMultiString(Root root, std::string_view path, std::string_view name, const std::vector<std::string>& items);
 
     // The key at a literal path (no view mapping), or null.
     const Node* Find(Root root, std::string_view path) const;

@@ -129,7 +129,8 @@ TEST(FakeRegistry, SharedKeysReadTheSameInBothViews) {
     };
     for (const Case& c : cases) {
         m.registry.SetString(HKeyLocalMachine, std::string("SOFTWARE\\") + c.path, "v", "native");
-        if (!c.shared) m.registry.SetString(HKeyLocalMachine, std::string("SOFTWARE\\WOW6432Node\\") + c.path, "v", "32");
+        if (!c.shared)
+            m.registry.SetString(HKeyLocalMachine, std::string("SOFTWARE\\WOW6432Node\\") + c.path, "v", "32");
     }
     FakeMachineScope scope(m);
     for (const Case& c : cases) {

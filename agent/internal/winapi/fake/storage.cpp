@@ -79,7 +79,9 @@ bool Storage::close(storageimpl::Handle h) {
 
 namespace storageimpl {
 
-base::Result<Handle> open(const std::string& path, uint32_t access) { return fake::Installed().storage.open(path, access); }
+base::Result<Handle> open(const std::string& path, uint32_t access) {
+    return fake::Installed().storage.open(path, access);
+}
 
 base::Result<size_t> ioctl(Handle h, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) {
     return fake::Installed().storage.ioctl(h, code, in, out);

@@ -30,8 +30,8 @@ struct ControlAnswer {
 uint32_t controlSelector(uint32_t code, std::span<const uint8_t> in);
 
 struct FakeDrive {
-    uint32_t openError = 0;             // opening fails with this error
-    uint32_t smartOpenError = 5;        // read-write opening fails (access denied) unless 0
+    uint32_t openError = 0;       // opening fails with this error
+    uint32_t smartOpenError = 5;  // read-write opening fails (access denied) unless 0
     std::map<std::pair<uint32_t, uint32_t>, ControlAnswer> answers;  // by code and selector; missing: error 1
     // Called before every device control answers, on the caller's thread: a test blocks in
     // it for a drive that hangs until the test lets it go. It must own what it uses.
@@ -57,13 +57,14 @@ struct SentControl {
 
 class Storage {
 public:
-    std::map<int, FakeDrive> drives;     // by physical drive number
-    bool recycleBinQueryMissing = false; // shell32 without SHQueryRecycleBinW
+    std::map<int, FakeDrive> drives;           // by physical drive number
+    bool recycleBinQueryMissing = false;       // shell32 without SHQueryRecycleBinW
     std::optional<std::string> tempDirectory;  // absent: from TMP, TEMP, USERPROFILE, windows dir
 
     Storage() = default;
     Storage(Storage&& o) noexcept
-        : drives(std::move(o.drives)), recycleBinQueryMissing(o.recycleBinQueryMissing),
+        : drives(std::move(o.drives)),
+          recycleBinQueryMissing(o.recycleBinQueryMissing),
           tempDirectory(std::move(o.tempDirectory)) {}
     Storage& operator=(Storage&& o) noexcept {
         drives = std::move(o.drives);
@@ -80,7 +81,8 @@ public:
 
     // For the fake operations.
     base::Result<storageimpl::Handle> open(const std::string& path, uint32_t access);
-    base::Result<size_t> ioctl(storageimpl::Handle h, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out);
+    base::Result<size_t> ioctl(storageimpl::Handle h, uint32_t code, std::span<const uint8_t> in,
+                               std::span<uint8_t> out);
     bool close(storageimpl::Handle h);
 
 private:

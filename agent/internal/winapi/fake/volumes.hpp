@@ -11,9 +11,9 @@
 namespace vadrelo::winapi::fake {
 
 struct Drive {
-    uint32_t Type = DriveFixed;                // a Windows drive type code
-    std::optional<VolumeNames> Names{};        // absent: the volume query fails
-    std::optional<VolumeSpace> Space{};        // absent: the free-space query fails
+    uint32_t Type = DriveFixed;                  // a Windows drive type code
+    std::optional<VolumeNames> Names{};          // absent: the volume query fails
+    std::optional<VolumeSpace> Space{};          // absent: the free-space query fails
     std::optional<RecycleBinInfo> RecycleBin{};  // absent: the recycle-bin query fails
 };
 

@@ -25,9 +25,9 @@ WMIResult WMIQuery(std::string_view ns, std::string_view query, const std::vecto
         const auto& m = fake::Installed().management;
         const auto space = m.answers.find(base::ascii::Lower(ns));
         if (space == m.answers.end()) {
-            answer.result = COMError("WMI ConnectServer", fake::wbemInvalidNamespace);
+            answer.result = COMError("WMI ConnectServer", fake::WbemInvalidNamespace);
         } else if (const auto it = space->second.find(std::string(query)); it == space->second.end()) {
-            answer.result = COMError("WMI ExecQuery", fake::wbemInvalidQuery);
+            answer.result = COMError("WMI ExecQuery", fake::WbemInvalidQuery);
         } else {
             answer = it->second;
         }

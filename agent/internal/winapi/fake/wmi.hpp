@@ -32,10 +32,10 @@ struct Management {
     std::map<std::string, std::map<std::string, WMIAnswer>> answers;
     base::Result<UpdateTimes> updateTimes = COMError("CLSIDFromProgID", 0x800401F3);
     std::chrono::milliseconds updateDelay{0};
-    std::function<void()> updateWait;  // as WMIAnswer::wait
-    bool securityCenter = false;  // wscapi.dll has the health function
+    std::function<void()> updateWait;     // as WMIAnswer::wait
+    bool securityCenter = false;          // wscapi.dll has the health function
     std::map<uint32_t, uint32_t> health;  // a provider without one does not answer S_OK
-    std::function<void()> healthWait;  // as WMIAnswer::wait, before each health answer
+    std::function<void()> healthWait;     // as WMIAnswer::wait, before each health answer
 
     void Answer(std::string_view ns, std::string_view query, WMIResult r, std::chrono::milliseconds delay = {});
     void Answer(std::string_view ns, std::string_view query, WMIRows rows, std::chrono::milliseconds delay = {}) {
@@ -43,7 +43,7 @@ struct Management {
     }
 };
 
-inline constexpr uint32_t wbemInvalidNamespace = 0x8004100E;
-inline constexpr uint32_t wbemInvalidQuery = 0x80041017;
+inline constexpr uint32_t WbemInvalidNamespace = 0x8004100E;
+inline constexpr uint32_t WbemInvalidQuery = 0x80041017;
 
 }  // namespace vadrelo::winapi::fake
