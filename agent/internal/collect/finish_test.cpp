@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -120,21 +121,26 @@ TEST(Finish, FailingPostProcessStillScrubsTimesAndSanitises) {
     EXPECT_EQ(doc.Locale, "cs");
 }
 
-TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
-    // Never opened: the display name stands for one that a domain controller never sends.
+// A display name that a domain controller never sends: the wait blocks on a gate that is never
+// opened, so the abandoned task stays blocked, away from the machine.
+std::function<void()> neverAnswers() {
     struct gate {
         std::mutex mu;
         std::condition_variable cv;
         bool open = false;
     };
     auto never = std::make_shared<gate>();
-    winapi::fake::FakeMachine m;
-    m.system.computerName = "PC-NOVAK";
-    m.system.userDisplayName = "Jan Novák";
-    m.system.userDisplayNameWait = [never] {
+    return [never] {
         std::unique_lock lock(never->mu);
         never->cv.wait(lock, [&] { return never->open; });
     };
+}
+
+TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
+    winapi::fake::FakeMachine m;
+    m.system.computerName = "PC-NOVAK";
+    m.system.userDisplayName = "Jan Novák";
+    m.system.userDisplayNameWait = neverAnswers();
     winapi::fake::FakeMachineScope scope(m);
 
     std::vector<std::string> notes;
@@ -154,19 +160,9 @@ TEST(PlatformScrubber, NameThatDoesNotArriveIsLeftOutAndSaid) {
 // The local inputs do not wait for the display name: the profiles folder (and its short
 // form) arrives although the name never does.
 TEST(PlatformScrubber, LocalInputsArriveWhileTheDisplayNameHangs) {
-    // Never opened, as in the test above: the abandoned task stays blocked, away from the machine.
-    struct gate {
-        std::mutex mu;
-        std::condition_variable cv;
-        bool open = false;
-    };
-    auto never = std::make_shared<gate>();
     winapi::fake::FakeMachine m;
     m.system.computerName = "PC-NOVAK";
-    m.system.userDisplayNameWait = [never] {
-        std::unique_lock lock(never->mu);
-        never->cv.wait(lock, [&] { return never->open; });
-    };
+    m.system.userDisplayNameWait = neverAnswers();
     m.registry.SetString(winapi::HKeyLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
                          "ProfilesDirectory", "D:\\Profily");
     m.files.SetShortPath("D:\\Profily", "D:\\PROFIL~1");
