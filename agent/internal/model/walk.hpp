@@ -10,6 +10,22 @@ namespace vadrelo::model {
 
 namespace detail {
 
+// Asks for the first bytes of the texts directly inside value (not those of nested lists),
+// so that their cache misses overlap with the work on the element before.
+template <class T>
+void prefetchTexts(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        __builtin_prefetch(value.data());
+    } else if constexpr (IsOptional<T>::value) {
+        if (value) prefetchTexts(*value);
+    } else if constexpr (Record<T>) {
+        forEachField(value, [](const auto& member, const Field&) {
+            using M = std::remove_cvref_t<decltype(member)>;
+            if constexpr (std::is_same_v<M, std::string>) __builtin_prefetch(member.data());
+        });
+    }
+}
+
 template <class T, class Fn>
 void walkValue(T& value, const Field& field, Fn& fn) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -18,7 +34,10 @@ void walkValue(T& value, const Field& field, Fn& fn) {
         if (value) walkValue(*value, field, fn);
     } else if constexpr (IsList<T>::value) {
         // Every element sees the declaration of the field that holds the list.
-        for (auto& element : value) walkValue(element, field, fn);
+        for (std::size_t k = 0; k < value.size(); ++k) {
+            if (k + 1 < value.size()) prefetchTexts(value[k + 1]);
+            walkValue(value[k], field, fn);
+        }
     } else if constexpr (Record<T>) {
         forEachField(value, [&fn](auto& member, const Field& f) { walkValue(member, f, fn); });
     }

@@ -49,8 +49,9 @@ std::size_t nextWordLead(std::string_view text, std::size_t i, const std::array<
 
 // Candidate positions for a match of any name, in increasing order. A set with a short
 // form of its lead bytes is tested a block at a time with plain comparisons, which the
-// compiler turns into vector code; others byte by byte. The last block of a text is padded
-// with spaces, so no text is left to the byte loop.
+// compiler turns into vector code; others byte by byte. Blocks are flagged a window of
+// several at once, so the sets' bytes are loaded once per window; the last block of a text
+// is padded with spaces, so no text is left to the byte loop.
 class Candidates {
 public:
     Candidates(std::string_view text, const NameSet& names) : text_(text), names_(names) {}
@@ -60,63 +61,78 @@ public:
         const std::size_t n = text_.size();
         if (!names_.shortLead) return nextWordLead(text_, i, names_.lead);
         while (i < n) {
-            if (i < base_ || i >= base_ + kBlock) fill(i);
-            const std::uint64_t rest = mask_ >> (i - base_);
+            if (i < base_ || i >= base_ + kWindow * kBlock) fill(i);
+            const std::size_t off = i - base_, block = off / kBlock;
+            const std::uint64_t rest = masks_[block] >> (off % kBlock);
             if (rest != 0) return i + std::size_t(__builtin_ctzll(rest));
-            i = base_ + kBlock;
+            i = base_ + (block + 1) * kBlock;
         }
         return n;
     }
 
 private:
-    static constexpr std::size_t kBlock = 64;
+    static constexpr std::size_t kBlock = 64, kWindow = 8;
 
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "flags are packed as little-endian words");
 
-    // Flags [base, base + kBlock) as bits of mask_; bits past the text stay clear. Only the
-    // bytes are tested here: the callers check the word boundary before a candidate.
+    // Flags [base, base + kWindow * kBlock) as bits of masks_; bits past the text stay clear.
+    // Only the bytes are tested here: the callers check the word boundary before a candidate.
     void fill(std::size_t base) {
         const std::size_t n = text_.size();
-        // The block and the byte after it; near the end a copy padded with spaces.
-        unsigned char pad[kBlock + 1];
-        const unsigned char* buf = reinterpret_cast<const unsigned char*>(text_.data()) + base;
-        if (n - base < kBlock + 1) {
-            std::memset(pad, ' ', kBlock + 1);
-            std::memcpy(pad, buf, n - base);
-            buf = pad;
-        }
-        unsigned char flag[kBlock];
         const auto [l0, l1, l2, l3] = names_.leadLetters;
         const auto [o0, o1] = names_.leadOthers;
         const auto [s0, s1, s2, s3] = names_.secondLetters;
         const auto [t0, t1] = names_.secondOthers;
         const std::uint8_t all = names_.secondAll ? 1 : 0;
-        // Byte arithmetic and no short-circuits, so that every step has a vector form.
-        for (std::size_t j = 0; j < kBlock; ++j) {
-            const std::uint8_t c = buf[j], x = buf[j + 1];
-            const std::uint8_t lc = c | 0x20, lx = x | 0x20;
-            const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) | all;
-            const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
-            flag[j] = isLead | (c == o0) | (c == o1);
+        const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
+        for (std::size_t b = 0; b < kWindow; ++b) {
+            const std::size_t at = base + b * kBlock;
+            if (at >= n) {
+                masks_[b] = 0;
+                continue;
+            }
+            // The block and the byte after it; near the end a copy padded with spaces.
+            std::uint64_t padWords[kBlock / 8 + 1];
+            const unsigned char* buf = text + at;
+            if (n - at < kBlock + 1) {
+                for (std::uint64_t& w : padWords) w = 0x2020202020202020ull;
+                std::memcpy(padWords, buf, n - at);
+                buf = reinterpret_cast<const unsigned char*>(padWords);
+            }
+            unsigned char flag[kBlock];
+            // Byte arithmetic and no short-circuits, so that every step has a vector form.
+            for (std::size_t j = 0; j < kBlock; ++j) {
+                const std::uint8_t c = buf[j], x = buf[j + 1];
+                const std::uint8_t lc = c | 0x20, lx = x | 0x20;
+                const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) |
+                                            all;
+                const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
+                flag[j] = isLead | (c == o0) | (c == o1);
+            }
+            std::uint64_t words[kBlock / 8], any = 0;
+            for (std::size_t k = 0; k < kBlock / 8; ++k) {
+                std::memcpy(&words[k], flag + 8 * k, 8);
+                any |= words[k];
+            }
+            std::uint64_t mask = 0;
+            // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+            if (any != 0)
+                for (std::size_t k = 0; k < kBlock / 8; ++k)
+                    mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
+            if (n - at < kBlock) mask &= (std::uint64_t(1) << (n - at)) - 1;
+            masks_[b] = mask;
+            if (n - at <= kBlock) {
+                for (std::size_t r = b + 1; r < kWindow; ++r) masks_[r] = 0;
+                break;
+            }
         }
-        std::uint64_t words[kBlock / 8], any = 0;
-        for (std::size_t k = 0; k < kBlock / 8; ++k) {
-            std::memcpy(&words[k], flag + 8 * k, 8);
-            any |= words[k];
-        }
-        std::uint64_t mask = 0;
-        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
-        if (any != 0)
-            for (std::size_t k = 0; k < kBlock / 8; ++k) mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
-        if (n - base < kBlock) mask &= (std::uint64_t(1) << (n - base)) - 1;
-        mask_ = mask;
         base_ = base;
     }
 
     std::string_view text_;
     const NameSet& names_;
-    std::size_t base_ = std::string_view::npos / 2;  // no block yet
-    std::uint64_t mask_ = 0;
+    std::size_t base_ = std::string_view::npos / 2;  // no window yet
+    std::uint64_t masks_[kWindow];
 };
 
 // Lead bytes of ordinary runes never sit inside a decoded code point, so the scan may step

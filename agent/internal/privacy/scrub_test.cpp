@@ -197,6 +197,20 @@ TEST(ScrubberTest, NameCases) {
     }
 }
 
+// The name search flags bytes a block at a time, several blocks at once: a name at any
+// offset of a long text, across block and window edges and at the very end, is found.
+TEST(ScrubberTest, NamesAtEveryOffsetOfALongText) {
+    Config cfg;
+    cfg.UserNames = {"Jana"};
+    const Scrubber s = New(cfg);
+    for (std::size_t off = 0; off < 1100; ++off) {
+        const std::string gap(off % 70, '.');
+        const std::string in = std::string(off, '.') + "Jana" + gap + " jana";
+        SCOPED_TRACE(off);
+        ASSERT_EQ(s.Text(in), std::string(off, '.') + "%USERNAME%" + gap + " %USERNAME%");
+    }
+}
+
 TEST(ScrubberTest, NewAcceptsAndOrders) {
     Config c;
     c.ProfileDirs = {" C:/Users/Jan/ ", "C:\\", "C:\\Jan", "c:\\users\\JAN", "D:\\P\\a", "E:\\Profiles\\eva"};
