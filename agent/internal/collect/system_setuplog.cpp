@@ -27,9 +27,9 @@ std::optional<bool> bootEnvironmentFromSetupLog(const environment& env) {
     limits.MaxLine = kMaxLineBytes;
     limits.MaxTotal = kMaxLogBytes;
     // The first answer ends the search; a missing file, a read error or an over-long line
-    // before it end the reading without one.
+    // before it end the reading without one, so how the reading ended does not matter.
     std::optional<bool> answer;
-    winapi::ReadLines(env.windir + "\\Panther\\setupact.log", limits, [&](std::string_view line) {
+    (void)winapi::ReadLines(env.windir + "\\Panther\\setupact.log", limits, [&](std::string_view line) {
         answer = bootEnvironmentOfLine(line);
         return !answer.has_value();
     });

@@ -97,15 +97,16 @@ bool LineReader::sourceHasMore() {
     return *r > 0;
 }
 
-LinesResult ReadLines(std::string_view path, const LineLimits& limits,
-                      const std::function<bool(std::string_view)>& visit) {
+base::Result<LinesEnd> ReadLines(std::string_view path, const LineLimits& limits,
+                                 const std::function<bool(std::string_view)>& visit) {
     File f;
-    if (auto opened = f.Open(path); !opened.ok()) return {LinesEnd::ReadFailed, opened.error()};
+    if (auto opened = f.Open(path); !opened.ok()) return opened.error();
     LineReader lines([&f](std::span<char> b) { return f.Read(b); }, limits);
     while (auto l = lines.Next()) {
-        if (!visit(*l)) return {};
+        if (!visit(*l)) return LinesEnd::More;
     }
-    return {lines.End(), lines.Err()};
+    if (auto err = lines.Err()) return *err;
+    return lines.End();
 }
 
 }  // namespace vadrelo::winapi

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "winapi/files.hpp"
 
 namespace vadrelo::winapi {
@@ -57,14 +58,9 @@ private:
     std::optional<Error> err_;
 };
 
-// The lines of a file through a LineReader; visit answers whether to go on. End is More
-// when visit stopped the reading; a file that cannot be opened is ReadFailed with the
-// open error.
-struct LinesResult {
-    LinesEnd End = LinesEnd::More;
-    std::optional<Error> Err;
-};
-LinesResult ReadLines(std::string_view path, const LineLimits& limits,
-                      const std::function<bool(std::string_view)>& visit);
+// The lines of a file through a LineReader; visit answers whether to go on. The answer is
+// how the reading ended (More when visit stopped it), or the open or read error.
+base::Result<LinesEnd> ReadLines(std::string_view path, const LineLimits& limits,
+                                 const std::function<bool(std::string_view)>& visit);
 
 }  // namespace vadrelo::winapi

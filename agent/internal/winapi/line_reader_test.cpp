@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/fake/install.hpp"
+
 namespace vadrelo::winapi {
 namespace {
 
@@ -125,6 +127,46 @@ private:
     std::vector<Part> parts_;
     size_t part_ = 0, repeat_ = 0, offset_ = 0, served_ = 0;
 };
+
+// A file's lines: how the reading ended, or why it could not begin.
+TEST(LineReaderTest, FileLinesEndOrError) {
+    fake::FakeMachine m;
+    m.files.AddFile("C:\\log.txt", "one\ntwo\n");
+    m.files.AddFile("C:\\long.txt", "short\n" + std::string(100, 'x') + "\n");
+    m.files.FailListing("C:\\locked.txt", 32);
+    m.files.AddFile("C:\\locked.txt", "never read\n");
+    fake::FakeMachineScope scope(m);
+    LineLimits limits;
+    limits.MaxLine = 50;
+
+    struct {
+        const char* path;
+        size_t stopAfter;  // lines visited before visit says stop
+        bool ok;
+        LinesEnd end;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"C:\\log.txt", 9, true, LinesEnd::EndOfInput, {"one", "two"}},
+        {"C:\\log.txt", 1, true, LinesEnd::More, {"one"}},
+        {"C:\\long.txt", 9, true, LinesEnd::LineTooLong, {"short"}},
+        {"C:\\missing.txt", 9, false, LinesEnd::More, {}},
+        {"C:\\locked.txt", 9, false, LinesEnd::More, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> seen;
+        auto r = ReadLines(c.path, limits, [&](std::string_view line) {
+            seen.emplace_back(line);
+            return seen.size() < c.stopAfter;
+        });
+        EXPECT_EQ(r.ok(), c.ok) << c.path;
+        if (r.ok()) {
+            EXPECT_EQ(*r, c.end) << c.path;
+        } else {
+            EXPECT_EQ(r.error().Op, "open") << c.path;
+        }
+        EXPECT_EQ(seen, c.seen) << c.path;
+    }
+}
 
 TEST(LineReaderTest, LargeLogInBoundedMemory) {
     constexpr size_t cap = 64u << 20, maxLine = 1u << 20;
