@@ -1,5 +1,6 @@
 #include "privacy/percent.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "parse/invisible.hpp"
@@ -65,6 +66,7 @@ bool mayHoldPercent(std::string_view s) {
 bool percentDecode(std::string_view s, Decoded& out) {
     out.text.clear();
     out.from.clear();
+    out.breaks.clear();
     out.text.reserve(s.size());
     out.from.reserve(s.size() + 1);
     bool decoded = false;
@@ -84,6 +86,10 @@ bool percentDecode(std::string_view s, Decoded& out) {
             parse::AppendUTF8(out.text, c);
             for (std::size_t k = start; k < out.text.size(); ++k)
                 out.from.push_back(std::uint32_t(k == 0 ? 0 : k == start ? i : i + 3 * (k - start)));
+        } else if (c < 0x20 || c == 0x7F) {
+            if (out.breaks.empty() || out.breaks.back().at != out.text.size())
+                out.breaks.push_back({std::uint32_t(out.text.size()), std::uint32_t(i), 0});
+            out.breaks.back().to = std::uint32_t(i + len);
         }
         i += len;
     }
@@ -108,17 +114,68 @@ void Origins::apply(const Edits& edits) {
     at_.swap(next);
 }
 
+bool Origins::markBreaks(std::string_view current, const std::vector<std::uint32_t>& breaks, std::string& out) {
+    std::vector<std::uint32_t> next;
+    bool marked = false;
+    for (std::size_t k = 0; k < current.size() && k < at_.size(); ++k) {
+        const std::uint32_t b = at_[k];
+        if (k > 0 && b < kMarker && at_[k - 1] < kMarker && at_[k - 1] + 1 == b &&
+            std::binary_search(breaks.begin(), breaks.end(), b)) {
+            if (!marked) {
+                out.assign(current.substr(0, k));
+                next.assign(at_.begin(), at_.begin() + std::ptrdiff_t(k));
+                marked = true;
+            }
+            out += kMarkerByte;
+            next.push_back(kMarker | b);
+        }
+        if (marked) {
+            out += current[k];
+            next.push_back(b);
+        }
+    }
+    if (marked) at_.swap(next);
+    return marked;
+}
+
 std::string Origins::encoded(std::string_view current, std::string_view source, const Decoded& d) const {
     std::string out;
     out.reserve(current.size() + source.size() / 2);
+    // The controls of a break go with the byte before it; when a placeholder took that byte
+    // and not the one after, they come back after the placeholder.
+    auto controlsBefore = [&](std::uint32_t at) {
+        const auto it = std::lower_bound(d.breaks.begin(), d.breaks.end(), at,
+                                         [](const Decoded::Break& b, std::uint32_t v) { return b.at < v; });
+        if (it != d.breaks.end() && it->at == at) out.append(source.substr(it->from, it->to - it->from));
+    };
+    // Controls before the first byte go with it.
+    if (!at_.empty() && at_[0] != 0) controlsBefore(0);
+    bool afterPlaceholder = false;
     for (std::size_t k = 0; k < current.size() && k < at_.size(); ++k) {
         const std::uint32_t b = at_[k];
         if (b == kPlaceholder) {
             out += current[k];
-        } else {
-            out.append(source.substr(d.from[b], d.from[b + 1] - d.from[b]));
+            afterPlaceholder = true;
+            continue;
         }
+        if (b >= kMarker) {
+            if (afterPlaceholder) controlsBefore(b & ~kMarker);
+            afterPlaceholder = false;
+            continue;
+        }
+        if (afterPlaceholder) controlsBefore(b);
+        afterPlaceholder = false;
+        out.append(source.substr(d.from[b], d.from[b + 1] - d.from[b]));
     }
+    if (afterPlaceholder) controlsBefore(std::uint32_t(d.text.size()));
+    return out;
+}
+
+std::string Origins::unmarked(std::string_view current) const {
+    std::string out;
+    out.reserve(current.size());
+    for (std::size_t k = 0; k < current.size() && k < at_.size(); ++k)
+        if (at_[k] == kPlaceholder || at_[k] < kMarker) out += current[k];
     return out;
 }
 

@@ -67,10 +67,10 @@ TEST(PercentTest, EditsKeepTheSpellingAroundThem) {
 
 // Without edits the decoded text goes back to its source byte for byte, whatever it holds.
 TEST(PercentTest, UneditedTextGoesBackAsItWas) {
-    const std::vector<std::string> pieces = {"%C3", "%A9",       "%c5%87",     "%20",       "%5C",          "%2f",
-                                             "%25", "%E2%80%8B", "%00",        "%0A",       "%F0%9F%98%80", "%C0%AF",
-                                             "%",   "%4",        "%G",         "a",         "\u00e9",       "\xc3",
-                                             "\\",  " ",         "%USERNAME%", "%ED%A0%80", "%C2%AD"};
+    const std::vector<std::string> pieces = {
+        "%C3",          "%A9",       "%c5%87", "%20", "%5C", "%2f", "%25",    "%E2%80%8B", "%00", "%0A",
+        "%F0%9F%98%80", "%C0%AF",    "%",      "%4",  "%G",  "a",   "\u00e9", "\xc3",      "\\",  " ",
+        "%USERNAME%",   "%ED%A0%80", "%C2%AD", "%11", "%7f"};
     std::mt19937 rng(26);
     for (int n = 0; n < 20000; ++n) {
         std::string in;
@@ -82,6 +82,16 @@ TEST(PercentTest, UneditedTextGoesBackAsItWas) {
         ASSERT_EQ(d.from.size(), d.text.size() + 1);
         if (d.text.empty()) continue;  // everything decoded was dropped
         ASSERT_EQ(Origins(d.text.size()).encoded(d.text, in, d), in);
+        // Nor with every break marked, as the name search sees them.
+        std::vector<std::uint32_t> breaks;
+        for (const Decoded::Break& b : d.breaks) breaks.push_back(b.at);
+        Origins marked(d.text.size());
+        std::string withMarks;
+        if (marked.markBreaks(d.text, breaks, withMarks)) {
+            ASSERT_GT(withMarks.size(), d.text.size());
+            ASSERT_EQ(marked.encoded(withMarks, in, d), in);
+            ASSERT_EQ(marked.unmarked(withMarks), d.text);
+        }
     }
 }
 

@@ -77,6 +77,24 @@ void makeComparable(std::vector<std::string>& list) {
     for (std::string& s : list) s = comparable(s);
 }
 
+// The breaks of a decoded text (offsets, increasing) in its composed form. Controls block
+// composing, so the pieces between them compose on their own; when they do not (a control
+// between a letter and its accent, which the decoded text joins), none is kept.
+std::vector<std::uint32_t> composedBreaks(std::string_view decoded, const std::vector<std::uint32_t>& breaks,
+                                          std::string_view composed) {
+    std::vector<std::uint32_t> out;
+    std::string pieces;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k <= breaks.size(); ++k) {
+        const std::size_t end = k < breaks.size() ? breaks[k] : decoded.size();
+        pieces += parse::unicode::Compose(decoded.substr(start, end - start));
+        if (k < breaks.size()) out.push_back(std::uint32_t(pieces.size()));
+        start = end;
+    }
+    if (pieces != composed) out.clear();
+    return out;
+}
+
 }  // namespace
 
 Scrubber New(Config config) {
@@ -160,25 +178,55 @@ bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, st
 // scrubbed, and what it replaced goes from the text as written; the rest keeps its spelling.
 // The written form is not scrubbed on its own: its "%" would end words that the decoded
 // text joins, and a part replaced there could leave the rest of a name readable.
+//
+// A control dropped from the decoded text ("%11") is a break a reader sees: a name it
+// separates from the next letters is a word of its own there. So the names are searched once
+// more with the breaks marked, after all else; a name joined across a control, or split by
+// an invisible character, is still found by the first search.
 bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out,
                             std::string& tmp) const {
     Decoded d;
     if (!percentDecode(in, d)) return scrubLiteral(in, names, mayCompose, out, tmp);
+    std::vector<std::uint32_t> breaks;
+    if (names)
+        for (const Decoded::Break& b : d.breaks) breaks.push_back(b.at);
+    std::string composed;
+    std::string_view text = d.text;
     if (parse::unicode::MayCompose(d.text)) {
-        const std::string composed = parse::unicode::Compose(d.text);
+        composed = parse::unicode::Compose(d.text);
         // Composing moves bytes, so the spelling cannot be followed: the scrubbed text stays
         // decoded, as a decomposed text stays composed.
-        if (composed != d.text) return scrubComposed(composed, names, out, tmp, nullptr);
+        if (composed != d.text) {
+            if (breaks.empty()) return scrubComposed(composed, names, out, tmp, nullptr);
+            text = composed;
+            breaks = composedBreaks(d.text, breaks, composed);
+        }
     }
-    Origins origins(d.text.size());
+    const bool spelled = text.data() == d.text.data();
+    Origins origins(text.size());
     std::string work;
-    if (!scrubComposed(d.text, names, work, tmp, &origins)) return false;
-    out = origins.encoded(work, in, d);
+    bool changed = scrubComposed(text, names, work, tmp, &origins);
+    if (!breaks.empty()) {
+        Origins marked = origins;
+        std::string markedText, again;
+        if (marked.markBreaks(changed ? std::string_view(work) : text, breaks, markedText) &&
+            scrubComposed(markedText, names, again, tmp, &marked, false)) {
+            origins = std::move(marked);
+            work.swap(again);
+            if (!spelled) work = origins.unmarked(work);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    if (spelled)
+        out = origins.encoded(work, in, d);
+    else
+        out.swap(work);
     return true;
 }
 
-bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp,
-                             Origins* origins) const {
+bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins,
+                             bool pathsAndSids) const {
     std::string_view cur = in;
     bool changed = false;
     Edits edits;
@@ -193,13 +241,13 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
         cur = out;
         changed = true;
     };
-    if (hasSlash(cur)) {
+    if (pathsAndSids && hasSlash(cur)) {
         std::uint64_t dirsToScan = 0;
         take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan, log));
         for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
             if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp, log));
     }
-    take(scrubSids(cur, tmp, log));  // finds the prefix first; no prefix, no work
+    if (pathsAndSids) take(scrubSids(cur, tmp, log));  // finds the prefix first; no prefix, no work
     if (names && !names_.tokens.empty()) {
         OnePass one = OnePass::NeedsPasses;
         if (names_.onePass) {

@@ -55,8 +55,10 @@ private:
     bool scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
     // The same as written, without decoding.
     bool scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
-    // The passes over a composed text; origins, when given, follows them.
-    bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins) const;
+    // The passes over a composed text; origins, when given, follows them. Without
+    // pathsAndSids, the names only.
+    bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins,
+                       bool pathsAndSids = true) const;
 
     std::vector<std::string> dirs_, bases_, users_;
     std::string computer_;

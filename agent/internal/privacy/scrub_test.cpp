@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -185,6 +186,16 @@ TEST(ScrubberTest, NameCases) {
         {{}, "Lenovo", "Lenovo", "Lenovo"},
         {{"Správce"}, "POČÍTAČ", "správce Počítač", "správce Počítač"},
         {{}, "  NB-EVA  ", "nb-eva", "%COMPUTERNAME%"},
+        // An encoded control, dropped from the decoded text, still ends a word there; the
+        // control keeps its spelling. Invisible characters join: a name split by one is caught.
+        {{"ivan"}, "", "\xA1ivan%11i", "\xA1%USERNAME%%11i"},
+        {{"ivan"}, "", "%11ivan%7Fivan%01", "%11%USERNAME%%7F%USERNAME%%01"},
+        {{"ivan"}, "", "ivan%11 x iv%01an x%0Bivan", "%USERNAME%%11 x %USERNAME% x%0B%USERNAME%"},
+        {{"ivan"}, "", "iv%E2%80%8Ban iv%C2%ADan ivan%E2%80%8Bx", "%USERNAME% %USERNAME% ivan%E2%80%8Bx"},
+        {{"Ota"}, "", "'%11OTA x%11Ota%E2%80%8B", "'%11%USERNAME% x%11%USERNAME%"},
+        {{"Lidé"}, "", "Lid%C3%A9%01x", "%USERNAME%%01x"},
+        // A text that composes differently stays decoded.
+        {{"Lidé"}, "", "Lide%CC%81%01x", "%USERNAME%x"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.in);
@@ -301,38 +312,85 @@ TEST(ScrubberTest, ArbitraryBytes) {
 }
 
 // The plain reading of whole-word replacement: code point by code point, each name in turn.
+// A "%XX" that decodes to a control is one piece of its own, kept as written: a first
+// reading skips it (as the decoded text drops it), a second one, after all names of the
+// first, takes it for a break between words. A name matched across it takes it along.
 std::string referenceNames(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
     using namespace parse::unicode;
-    for (const auto& [token, repl] : names) {
-        if (token.size() > text.size()) continue;
-        std::vector<char32_t> want;
-        for (std::size_t i = 0; i < token.size(); i += Decode(token, i).width) want.push_back(Decode(token, i).value);
-        std::string out;
-        std::size_t i = 0;
-        char32_t prev = 0;
-        bool hasPrev = false;
-        while (i < text.size()) {
-            std::size_t j = i, k = 0;
-            while (k < want.size() && j < text.size() && FoldEq(Decode(text, j).value, want[k])) {
-                j += Decode(text, j).width;
-                ++k;
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto controlAt = [&](const std::string& t, std::size_t i) {
+        if (i + 2 >= t.size() || t[i] != '%' || !hex(t[i + 1]) || !hex(t[i + 2])) return false;
+        const int v = std::stoi(t.substr(i + 1, 2), nullptr, 16);
+        return (v < 0x20 && v != '\t' && v != '\n' && v != '\r') || v == 0x7F;
+    };
+    struct Piece {
+        std::size_t at, width;
+        char32_t value;
+        bool control;
+    };
+    // Which bytes of the text the first reading's replacements wrote.
+    std::vector<bool> taken(text.size(), false);
+    for (const bool breaks : {false, true}) {
+        if (breaks) {
+            // The second reading happens only where a control stands between two pieces
+            // that no replacement took.
+            bool any = false;
+            for (std::size_t i = 1; i < text.size() && !any; ++i) {
+                if (!controlAt(text, i) || taken[i - 1]) continue;
+                std::size_t j = i;
+                while (controlAt(text, j)) j += 3;
+                any = j < text.size() && !taken[j];
+                i = j - 1;
             }
-            const bool before = !hasPrev || !IsWordRune(prev);
-            const bool after = j == text.size() || !IsWordRune(Decode(text, j).value);
-            if (k == want.size() && before && after) {
-                out += repl;
-                prev = DecodeLast(text, j).value;  // the scan reads the original text
-                hasPrev = true;
-                i = j;
-                continue;
-            }
-            const Rune r = Decode(text, i);
-            out.append(text, i, r.width);
-            prev = r.value;
-            hasPrev = true;
-            i += r.width;
+            if (!any) break;
         }
-        text = out;
+        for (const auto& [token, repl] : names) {
+            if (token.size() > text.size()) continue;
+            std::vector<char32_t> want;
+            for (std::size_t i = 0; i < token.size(); i += Decode(token, i).width)
+                want.push_back(Decode(token, i).value);
+            std::vector<Piece> p;
+            for (std::size_t i = 0; i < text.size();) {
+                const bool control = controlAt(text, i);
+                const Rune r = Decode(text, i);
+                p.push_back({i, control ? 3 : r.width, r.value, control});
+                i += p.back().width;
+            }
+            // The piece before k (after k, from k on) that is no skipped control: word or not.
+            auto wordBefore = [&](std::size_t k) {
+                while (k > 0 && !breaks && p[k - 1].control) --k;
+                return k > 0 && !p[k - 1].control && IsWordRune(p[k - 1].value);
+            };
+            auto wordFrom = [&](std::size_t k) {
+                while (k < p.size() && !breaks && p[k].control) ++k;
+                return k < p.size() && !p[k].control && IsWordRune(p[k].value);
+            };
+            std::string out;
+            std::vector<bool> next;
+            for (std::size_t i = 0; i < p.size();) {
+                std::size_t j = i, k = 0;
+                while (k < want.size() && j < p.size()) {
+                    if (p[j].control && !breaks && k > 0) {
+                        ++j;
+                        continue;
+                    }
+                    if (p[j].control || !FoldEq(p[j].value, want[k])) break;
+                    ++j;
+                    ++k;
+                }
+                if (k == want.size() && !wordBefore(i) && !wordFrom(j)) {
+                    out += repl;
+                    next.resize(out.size(), true);
+                    i = j;
+                    continue;
+                }
+                out.append(text, p[i].at, p[i].width);
+                for (std::size_t b = 0; b < p[i].width; ++b) next.push_back(taken[p[i].at + b]);
+                ++i;
+            }
+            text = out;
+            taken = next;
+        }
     }
     return text;
 }
@@ -342,8 +400,7 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
     struct Scenario {
         std::vector<std::string> users;
         std::string computer;
-        Order order;             // the replacement order New must arrive at
-        bool longTexts = false;  // a quarter of the texts long enough for several blocks of the candidate search
+        Order order;  // the replacement order New must arrive at
     };
     const std::vector<Scenario> scenarios = {
         // Names that cannot overlap: one pass serves.
@@ -366,7 +423,7 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         // Names that meet the replacement texts.
         {{"UserName", "Jan Nov"}, "", {{"UserName", "%USERNAME%"}, {"Jan Nov", "%USERNAME%"}}},
         // Few lead letters: long texts are searched for them a block of bytes at a time.
-        {{"Jan Nov", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Ota", "%USERNAME%"}}, true},
+        {{"Jan Nov", "Ota"}, "", {{"Jan Nov", "%USERNAME%"}, {"Ota", "%USERNAME%"}}},
     };
     const std::vector<std::string> pieces = {
         "Jan",  "Nov",      "jan nov", "NOVÁČEK", "nováček", "ivan", "\u0130VAN", "kája",  "\u212A\u00C1JA",
@@ -380,7 +437,8 @@ TEST(ScrubberTest, NamesAgreeWithPlainReading) {
         const Scrubber s = New(cfg);
         for (int n = 0; n < 4000; ++n) {
             std::string in;
-            const int len = sc.longTexts && n % 4 == 0 ? 20 + int(rng() % 60) : int(rng() % 12);
+            // A quarter of the texts long enough for several blocks of the candidate search.
+            const int len = n % 4 == 0 ? 20 + int(rng() % 60) : int(rng() % 12);
             for (int k = 0; k < len; ++k) in += pieces[rng() % pieces.size()];
             SCOPED_TRACE(in);
             ASSERT_EQ(s.Text(in), referenceNames(in, sc.order));
