@@ -115,7 +115,16 @@ public:
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 200 && !accepting(port_); ++i) std::this_thread::sleep_for(25ms);
+        // A loaded machine may take a while to start Python; a child that exits ends the wait.
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!accepting(port_)) {
+            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+            if (pid_ <= 0 || std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "the service did not start on port " << port_;
+                break;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
     }
     ~Service() {
         if (pid_ > 0) {
