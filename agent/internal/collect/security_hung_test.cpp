@@ -55,6 +55,17 @@ winapi::WMIRows defenderRow() {
     return {{{{"RealTimeProtectionEnabled", true}, {"AMRunningMode", std::string("Normal")}}}};
 }
 
+// The machine's answers to queries: each one that hangs (and the update agent, when it
+// hangs) waits for blocked instead.
+void answerOrHang(winapi::fake::FakeMachine& machine, const std::vector<query>& queries, bool updateAgentHangs,
+                  const std::function<void()>& blocked) {
+    for (const auto& q : queries) {
+        machine.management.Answer(q.ns, q.text, q.answer);
+        if (q.hangs) machine.management.answers[base::ascii::Lower(q.ns)][q.text].wait = blocked;
+    }
+    if (updateAgentHangs) machine.management.updateWait = blocked;
+}
+
 TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
     const hungCase cases[] = {
         {"windows 10, every query hangs",
@@ -98,11 +109,7 @@ TEST(SecurityHungQueries, EachEndsAtItsBudgetAndTheSectionFinishes) {
         auto hold = std::make_shared<gate>();
         const auto blocked = [hold] { hold->Wait(); };
         winapi::fake::FakeMachine machine;
-        for (const auto& q : c.queries) {
-            machine.management.Answer(q.ns, q.text, q.answer);
-            if (q.hangs) machine.management.answers[base::ascii::Lower(q.ns)][q.text].wait = blocked;
-        }
-        if (c.updateAgentHangs) machine.management.updateWait = blocked;
+        answerOrHang(machine, c.queries, c.updateAgentHangs, blocked);
 
         ApplyFn apply;
         std::vector<std::string> errors;
@@ -167,11 +174,7 @@ TEST(SecurityHungQueries, NothingIsWaitedForPastTheSectionsDeadline) {
         auto hold = std::make_shared<gate>();
         const auto blocked = [hold] { hold->Wait(); };
         winapi::fake::FakeMachine machine;
-        for (const auto& q : c.queries) {
-            machine.management.Answer(q.ns, q.text, q.answer);
-            if (q.hangs) machine.management.answers[base::ascii::Lower(q.ns)][q.text].wait = blocked;
-        }
-        if (c.updateAgentHangs) machine.management.updateWait = blocked;
+        answerOrHang(machine, c.queries, c.updateAgentHangs, blocked);
         machine.management.securityCenter = true;
         machine.management.healthWait = blocked;
 
