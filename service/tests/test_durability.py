@@ -3,12 +3,15 @@ PostgreSQL; limits refuse new sessions without touching existing ones."""
 
 import http.client
 import json
+import multiprocessing
 import os
 import socket
+import tempfile
 import threading
 import time
 import unittest
 
+from vadrelo_service import storage
 from vadrelo_service.config import Config, Faults
 
 from .support import HELLO, Postgres, Running, ServiceCase
@@ -192,6 +195,35 @@ class SweepTest(ServiceCase):
         self.assertEqual(404, self.page(session["report_url"]).status)
         self.assertEqual("session_not_found", self.poll(session).error_code)
         self.assertEqual([], os.listdir(self.kept))
+
+
+def start_instance(data, start, errors):
+    start.wait()
+    db = storage.Database("", data)
+    try:
+        db.migrate()
+        db.create("cs", f"client {os.getpid()}")
+    except Exception as error:
+        errors.put(repr(error))
+    finally:
+        db.close()
+
+
+class SimultaneousStartTest(unittest.TestCase):
+    def test_instances_starting_at_once_on_a_new_database_all_start(self):
+        # Processes, since SQLite's file locks only collide between processes;
+        # each round a new file, since the switch to WAL is where they collide.
+        context = multiprocessing.get_context("fork")
+        for _ in range(10):
+            with tempfile.TemporaryDirectory() as data:
+                start, errors = context.Barrier(6), context.Queue()
+                instances = [context.Process(target=start_instance, args=(data, start, errors)) for _ in range(6)]
+                for p in instances:
+                    p.start()
+                for p in instances:
+                    p.join(30)
+                self.assertEqual([0] * 6, [p.exitcode for p in instances])
+                self.assertTrue(errors.empty(), errors.get() if not errors.empty() else "")
 
 
 @unittest.skipIf(Postgres.missing(), Postgres.missing() or "")

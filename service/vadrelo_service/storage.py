@@ -154,12 +154,32 @@ class Database:
             conn = psycopg2.connect(self._dsn, connect_timeout=5)
             return conn
         conn = sqlite3.connect(self._path, timeout=10, isolation_level=None, check_same_thread=False)
-        conn.execute("PRAGMA journal_mode=WAL")
+        try:
+            self._use_wal(conn)
+        except BaseException:
+            conn.close()
+            raise
         # WAL with NORMAL survives the process being killed; only a power
         # loss may take the last commits.
         conn.execute("PRAGMA synchronous=NORMAL")
         conn.execute("PRAGMA busy_timeout=10000")
         return conn
+
+    @staticmethod
+    def _use_wal(conn, wait=10.0):
+        """Switches a new database to WAL. Instances that start at once on a
+        new file deadlock in the switch, and SQLite then answers "locked"
+        without its busy handler; each waits its turn here instead."""
+        until, pause = time.monotonic() + wait, 0.005
+        while True:
+            try:
+                conn.execute("PRAGMA journal_mode=WAL")
+                return
+            except sqlite3.OperationalError as error:
+                if "locked" not in str(error) or time.monotonic() + pause > until:
+                    raise
+            time.sleep(pause)
+            pause = min(pause * 2, 0.1)
 
     def _conn(self):
         conn = getattr(self._local, "conn", None)
