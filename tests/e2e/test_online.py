@@ -29,7 +29,10 @@ class Service:
     """The reference service on a free loopback port, for one test."""
 
     def __init__(self, *switches):
-        self.proc = subprocess.Popen([sys.executable, SERVICE, "--port", "0", "--quiet"] + list(switches),
+        # A database of its own: tests run side by side.
+        self.data = tempfile.TemporaryDirectory(prefix="vadrelo-online-")
+        self.proc = subprocess.Popen([sys.executable, SERVICE, "--port", "0", "--quiet", "--data", self.data.name]
+                                     + list(switches),
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline().strip()
         if not line.startswith("listening on "):
@@ -46,6 +49,7 @@ class Service:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
+        self.data.cleanup()
 
 
 class Loopback:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app.hpp"
@@ -27,8 +28,12 @@ const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
 class Service {
 public:
     explicit Service(std::vector<std::string> switches) {
-        std::vector<std::string> args = {VADRELO_PYTHON, (kRoot / "service" / "server.py").string(), "--port", "0",
-                                         "--quiet"};
+        // A database of its own: tests run side by side.
+        char dir[] = "/tmp/vadrelo-online-XXXXXX";
+        if (mkdtemp(dir) != nullptr) data_ = dir;
+        std::vector<std::string> args = {
+            VADRELO_PYTHON, (kRoot / "service" / "server.py").string(), "--port", "0", "--quiet", "--data",
+            data_.string()};
         args.insert(args.end(), switches.begin(), switches.end());
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -58,6 +63,8 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (out_) fclose(out_);
+        std::error_code ignored;
+        if (!data_.empty()) fs::remove_all(data_, ignored);
     }
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -65,6 +72,7 @@ public:
     const std::string& url() const { return url_; }
 
 private:
+    fs::path data_;
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
     std::string url_;

@@ -97,6 +97,7 @@ bool accepting(int port) {
 class Service {
 public:
     Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) : port_(freePort()) {
+        // A database of its own: tests run side by side.
         std::vector<std::string> args = {VADRELO_PYTHON,
                                          (kRoot / "service" / "server.py").string(),
                                          "--port",
@@ -105,7 +106,9 @@ public:
                                          "--tls-cert",
                                          pki.p(cert + ".pem"),
                                          "--tls-key",
-                                         pki.p(cert + ".key")};
+                                         pki.p(cert + ".key"),
+                                         "--data",
+                                         pki.p("data-" + std::to_string(port_))};
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
