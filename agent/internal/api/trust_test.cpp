@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,70 +71,57 @@ private:
     fs::path dir_;
 };
 
-int freePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepting(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-// The reference service in a child process for the lifetime of the object.
+// The reference service in a child process for the lifetime of the object, on a port the
+// system chose; the service says which once it accepts connections.
 class Service {
 public:
-    Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) : port_(freePort()) {
+    Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) {
         // A database of its own: tests run side by side.
+        std::string data = pki.p("data-XXXXXX");
+        if (mkdtemp(data.data()) == nullptr) ADD_FAILURE() << "no folder for the database";
         std::vector<std::string> args = {VADRELO_PYTHON,
                                          (kRoot / "service" / "server.py").string(),
                                          "--port",
-                                         std::to_string(port_),
+                                         "0",
                                          "--quiet",
                                          "--tls-cert",
                                          pki.p(cert + ".pem"),
                                          "--tls-key",
                                          pki.p(cert + ".key"),
                                          "--data",
-                                         pki.p("data-" + std::to_string(port_))};
+                                         data};
         args.insert(args.end(), extra.begin(), extra.end());
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "no pipe for the service";
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        // A loaded machine may take a while to start Python; a child that exits ends the wait.
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!accepting(port_)) {
-            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-            if (pid_ <= 0 || std::chrono::steady_clock::now() > until) {
-                ADD_FAILURE() << "the service did not start on port " << port_;
-                break;
-            }
-            std::this_thread::sleep_for(25ms);
-        }
+        close(fds[1]);
+        out_ = fdopen(fds[0], "r");
+        char line[256] = {0};
+        const std::string lead = "listening on ";
+        std::string l = out_ && fgets(line, sizeof line, out_) ? line : "";
+        size_t colon = l.rfind(':');
+        if (l.rfind(lead, 0) == 0 && colon != std::string::npos) port_ = std::atoi(l.c_str() + colon + 1);
+        if (port_ <= 0) ADD_FAILURE() << "the service did not start: \"" << l << "\"";
     }
     ~Service() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        if (out_) fclose(out_);
     }
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -143,8 +131,9 @@ public:
     }
 
 private:
-    int port_;
+    int port_ = 0;
     pid_t pid_ = -1;
+    FILE* out_ = nullptr;
 };
 
 class Trust : public ::testing::Test {
