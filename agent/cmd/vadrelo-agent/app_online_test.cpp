@@ -1,15 +1,9 @@
 // The online run natively, against the reference service over loopback http, on the fake
 // machine and console.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
+#include "api/reference_service_test.hpp"
 #include "app.hpp"
 #include "run.hpp"
 #include "winapi/fake/browser.hpp"
@@ -19,64 +13,9 @@
 namespace vadrelo::main {
 namespace {
 
-namespace fs = std::filesystem;
 using winapi::fake::ConsoleFacts;
 
-const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
-
-// The reference service on a free port for the lifetime of the object.
-class Service {
-public:
-    explicit Service(std::vector<std::string> switches) {
-        // A database of its own: tests run side by side.
-        char dir[] = "/tmp/vadrelo-online-XXXXXX";
-        if (mkdtemp(dir) != nullptr) data_ = dir;
-        std::vector<std::string> args = {
-            VADRELO_PYTHON, (kRoot / "service" / "server.py").string(), "--port", "0", "--quiet", "--data",
-            data_.string()};
-        args.insert(args.end(), switches.begin(), switches.end());
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-        char line[256] = {0};
-        if (out_ && fgets(line, sizeof line, out_)) {
-            std::string l(line);
-            const std::string lead = "listening on ";
-            if (l.rfind(lead, 0) == 0) url_ = l.substr(lead.size(), l.find_last_not_of("\r\n") + 1 - lead.size());
-        }
-    }
-    ~Service() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-        std::error_code ignored;
-        if (!data_.empty()) fs::remove_all(data_, ignored);
-    }
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
-
-    const std::string& url() const { return url_; }
-
-private:
-    fs::path data_;
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-    std::string url_;
-};
+using Service = api::ReferenceService;
 
 collect::Preflight preflight(bool canOpenBrowser = true) {
     collect::Preflight p;

@@ -2,15 +2,12 @@
 // certificates made by openssl for each run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +16,7 @@
 
 #include "api/curl_transport.hpp"
 #include "api/new.hpp"
+#include "api/reference_service_test.hpp"
 
 namespace vadrelo::api {
 namespace {
@@ -26,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using std::chrono::system_clock;
-
-const fs::path kRoot = fs::path(VADRELO_TESTDATA).parent_path().parent_path();
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -71,69 +67,24 @@ private:
     fs::path dir_;
 };
 
-// The reference service in a child process for the lifetime of the object, on a port the
-// system chose; the service says which once it accepts connections.
+// The reference service over TLS with one of the run's certificates.
 class Service {
 public:
-    Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra) {
-        // A database of its own: tests run side by side.
-        std::string data = pki.p("data-XXXXXX");
-        if (mkdtemp(data.data()) == nullptr) ADD_FAILURE() << "no folder for the database";
-        std::vector<std::string> args = {VADRELO_PYTHON,
-                                         (kRoot / "service" / "server.py").string(),
-                                         "--port",
-                                         "0",
-                                         "--quiet",
-                                         "--tls-cert",
-                                         pki.p(cert + ".pem"),
-                                         "--tls-key",
-                                         pki.p(cert + ".key"),
-                                         "--data",
-                                         data};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int fds[2];
-        if (pipe(fds) != 0) {
-            ADD_FAILURE() << "no pipe for the service";
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-        char line[256] = {0};
-        const std::string lead = "listening on ";
-        std::string l = out_ && fgets(line, sizeof line, out_) ? line : "";
-        size_t colon = l.rfind(':');
-        if (l.rfind(lead, 0) == 0 && colon != std::string::npos) port_ = std::atoi(l.c_str() + colon + 1);
-        if (port_ <= 0) ADD_FAILURE() << "the service did not start: \"" << l << "\"";
-    }
-    ~Service() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-    }
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
+    Service(const Pki& pki, const std::string& cert, std::vector<std::string> extra)
+        : service_(switches(pki, cert, extra)) {}
 
     std::string url(const std::string& host = "localhost") const {
-        return "https://" + host + ":" + std::to_string(port_);
+        return "https://" + host + ":" + std::to_string(service_.port());
     }
 
 private:
-    int port_ = 0;
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
+    static std::vector<std::string> switches(const Pki& pki, const std::string& cert, std::vector<std::string> extra) {
+        std::vector<std::string> s = {"--tls-cert", pki.p(cert + ".pem"), "--tls-key", pki.p(cert + ".key")};
+        s.insert(s.end(), extra.begin(), extra.end());
+        return s;
+    }
+
+    ReferenceService service_;
 };
 
 class Trust : public ::testing::Test {
