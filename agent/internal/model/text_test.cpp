@@ -165,6 +165,9 @@ TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
                                   "\x80",
                                   "~",
                                   "\u00AD",
+                                  "\u05EA",
+                                  "\u061C",
+                                  "\u0600",
                                   "\u200B",
                                   "\U000E0041"};
     std::mt19937 rng(7);
