@@ -9,14 +9,6 @@ namespace {
 
 bool printableASCII(std::string_view s) { return base::ascii::PrintablePrefix(s) == s.size(); }
 
-// For valid UTF-8: at most limit code points. Texts seldom have more bytes than that.
-bool runesWithin(std::string_view s, std::size_t limit) {
-    if (s.size() <= limit) return true;
-    std::size_t continuations = 0;
-    for (const char c : s) continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    return s.size() - continuations <= limit;
-}
-
 }  // namespace
 
 std::string TruncateRunes(std::string_view text, int n) {
@@ -30,15 +22,8 @@ std::string TruncateRunes(std::string_view text, int n) {
 bool cleanAndWithin(std::string_view text, int max) {
     if (max < 1) return text.empty();
     const std::size_t limit = static_cast<std::size_t>(max), n = text.size();
-    // Two bytes below U+0600 (Latin, Greek, Cyrillic, Hebrew): valid, and only the soft
-    // hyphen (C2 AD) among them is invisible.
-    if (const parse::PlainText plain = parse::ScanPlain(text, 0xD7); plain.plain) {
-        if (plain.ascii) return n <= limit;  // pure ASCII keeps its edge spaces
-        return runesWithin(text, limit) && !parse::unicode::IsSpace(parse::unicode::Decode(text, 0).value) &&
-               !parse::unicode::IsSpace(parse::unicode::DecodeLast(text, n).value);
-    }
     std::size_t pos = base::ascii::PrintablePrefix(text);
-    if (pos == n) return n <= limit;
+    if (pos == n) return n <= limit;  // pure ASCII keeps its edge spaces
     std::size_t runes = pos;
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     while (pos < n) {

@@ -1,31 +1,6 @@
 #include "parse/utf8.hpp"
 
-#include <cstdint>
-
-#include "base/ascii.hpp"
-
 namespace vadrelo::parse {
-
-PlainText ScanPlain(std::string_view s, unsigned char maxLead) {
-    const auto* d = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    auto lead = [maxLead](std::uint8_t b) -> std::uint8_t { return (b >= 0xC2) & (b <= maxLead); };
-    std::uint8_t bad = 0, high = 0;
-    auto look = [&](std::uint8_t c, std::uint8_t p) {
-        const std::uint8_t hi = c >> 7, cont = (c & 0xC0) == 0x80;
-        const std::uint8_t control = (c < 0x20) | (c == 0x7F);
-        // Every continuation byte right after a lead byte, and only there.
-        bad |= control | (hi & (lead(c) ^ 1) & (cont ^ 1)) | (cont ^ lead(p)) | ((p == 0xC2) & (c == 0xAD));
-        high |= hi;
-    };
-    // Printable ASCII alone, the most common text, a word at a time.
-    if (base::ascii::PrintablePrefix(s) == n) return {true, true};
-    look(d[0], ' ');
-    for (std::size_t j = 1; j < n; ++j) look(d[j], d[j - 1]);
-    bad |= lead(d[n - 1]);
-    if (bad != 0) return {};
-    return {true, high == 0};
-}
 
 Rune DecodeRune(std::string_view s, std::size_t pos) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };

@@ -17,16 +17,6 @@ struct Rune {
 };
 Rune DecodeRune(std::string_view s, std::size_t pos);
 
-// A quick look for the common text: printable ASCII and two-byte characters whose lead
-// byte lies in [0xC2, maxLead], the soft hyphen (C2 AD) excepted. One pass of byte
-// arithmetic without branches, so that it has a vector form; a text it refuses needs a
-// look character by character.
-struct PlainText {
-    bool plain = false;  // the text holds nothing else
-    bool ascii = false;  // printable ASCII only
-};
-PlainText ScanPlain(std::string_view s, unsigned char maxLead);
-
 // Appends the UTF-8 form of a code point (callers pass scalar values only).
 void AppendUTF8(std::string& out, char32_t cp);
 

@@ -7,7 +7,6 @@
 #include "parse/compose.hpp"
 #include "parse/invisible.hpp"
 #include "parse/unicode.hpp"
-#include "parse/utf8.hpp"
 
 namespace vadrelo::privacy {
 
@@ -19,14 +18,6 @@ bool printable(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
 TextScan ScanText(std::string_view s) {
     TextScan t;
-    // Two-byte characters below U+0300, most letters of Latin scripts: nothing joins them.
-    if (const parse::PlainText plain = parse::ScanPlain(s, 0xCB); plain.plain) {
-        // Only text beyond printable ASCII is trimmed: a no-break space may end it.
-        if (!plain.ascii)
-            t.clean = !parse::unicode::IsSpace(parse::unicode::Decode(s, 0).value) &&
-                      !parse::unicode::IsSpace(parse::unicode::DecodeLast(s, s.size()).value);
-        return t;
-    }
     const char* d = s.data();
     const std::size_t n = s.size();
     std::size_t i = 0;
