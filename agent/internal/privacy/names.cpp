@@ -47,6 +47,15 @@ std::size_t nextWordLead(std::string_view text, std::size_t i, const std::array<
     return i;
 }
 
+// The block scan below pays only as vector code. The program itself is built for
+// processors without vector instructions, where its byte arithmetic made the whole scrubber
+// take 1.8 times as long as the byte loop; there every set is scanned byte by byte.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+constexpr bool kBlockScan = true;
+#else
+constexpr bool kBlockScan = false;
+#endif
+
 // Candidate positions for a match of any name, in increasing order. A set with a short
 // form of its lead bytes is tested a block at a time with plain comparisons, which the
 // compiler turns into vector code; others byte by byte. Blocks are flagged a window of
@@ -59,7 +68,7 @@ public:
     // The first candidate at or after i, or text.size().
     std::size_t next(std::size_t i) {
         const std::size_t n = text_.size();
-        if (!names_.shortLead) return nextWordLead(text_, i, names_.lead);
+        if (!kBlockScan || !names_.shortLead) return nextWordLead(text_, i, names_.lead);
         while (i < n) {
             if (i < base_ || i >= base_ + kWindow * kBlock) fill(i);
             const std::size_t off = i - base_, block = off / kBlock;
@@ -214,7 +223,7 @@ bool shortForm(const std::array<bool, 256>& set, std::array<unsigned char, 4>& l
 }  // namespace
 
 void NameSet::finish() {
-    shortLead = shortForm(lead, leadLetters, leadOthers);
+    shortLead = kBlockScan && shortForm(lead, leadLetters, leadOthers);
     // The bytes that may follow a lead letter. Only an ASCII lead byte is checked against
     // the second one (see mayMatchAt), and a lead of another kind passes on its own.
     std::array<bool, 256> second{};

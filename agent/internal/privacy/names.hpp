@@ -23,7 +23,8 @@ struct NameSet {
     std::vector<NameToken> tokens;
     std::array<bool, 256> lead{};  // union of the tokens' lead bytes
     // The same set as at most four ASCII letters (either case) and two other bytes, for a
-    // scan that tests many bytes at once; shortLead false when it does not fit.
+    // scan that tests many bytes at once; shortLead false when it does not fit, or when the
+    // target has no vector instructions to run that scan in.
     bool shortLead = false;
     std::array<unsigned char, 4> leadLetters{};  // lower case; repeats fill unused slots
     std::array<unsigned char, 2> leadOthers{};
