@@ -15,6 +15,7 @@
 #include "privacy/scrub.hpp"
 #include "privacy_corpus.hpp"
 #include "privacy_document.hpp"
+#include "times.hpp"
 
 namespace {
 
@@ -27,19 +28,10 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Times {
-    std::vector<double> ms;
-    double median() const {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    void print(const char* what) const {
-        std::printf("  %-36s %8.1f ms  [%.1f .. %.1f, %zu runs]\n", what, median(),
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
-    }
-};
+// Each step's time per repetition, in milliseconds.
+void print(const char* what, const bench::Times& t) {
+    std::printf("  %-36s %8.1f ms  [%.1f .. %.1f, %zu runs]\n", what, t.median(), t.min(), t.max(), t.values.size());
+}
 
 // More memory than the caches hold, written before each timed step, so that every one
 // starts cold as in the host benchmark.
@@ -55,7 +47,7 @@ int main(int argc, char** argv) {
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const model::Diagnostics base = bench::MaximalDocument(1, 42);
     const privacy::Scrubber scrubber = privacy::New(bench::CorpusConfig());
-    Times apply, sanitize, both, write;
+    bench::Times apply, sanitize, both, write;
     model::Diagnostics finished;
     for (int r = 0; r < reps; ++r) {
         model::Diagnostics doc = base;
@@ -66,9 +58,9 @@ int main(int argc, char** argv) {
         const Clock::time_point mid = Clock::now();
         model::Sanitize(doc, kNow);
         const double s = msSince(mid);
-        apply.ms.push_back(a);
-        sanitize.ms.push_back(s);
-        both.ms.push_back(a + s);
+        apply.values.push_back(a);
+        sanitize.values.push_back(s);
+        both.values.push_back(a + s);
         if (r == 0) finished = std::move(doc);
     }
     std::size_t bytes = 0;
@@ -76,14 +68,15 @@ int main(int argc, char** argv) {
         evictCaches();
         const Clock::time_point start = Clock::now();
         const std::string json = model::ToJSON(finished, false);
-        write.ms.push_back(msSince(start));
+        write.values.push_back(msSince(start));
         bytes = json.size();
     }
     std::printf("base document (%zu bytes of compact JSON), median [fastest .. slowest]:\n", bytes);
-    apply.print("Apply");
-    sanitize.print("Sanitize");
-    both.print("Apply + Sanitize");
-    write.print("compact JSON (streaming write)");
-    std::printf("RATIO (Apply + Sanitize) / streaming JSON write: %.3f\n", both.median() / write.median());
+    print("Apply", apply);
+    print("Sanitize", sanitize);
+    print("Apply + Sanitize", both);
+    print("compact JSON (streaming write)", write);
+    std::printf("RATIO (Apply + Sanitize) / streaming JSON write: %.3f  [%.3f .. %.3f]\n",
+                both.median() / write.median(), both.min() / write.max(), both.max() / write.min());
     return 0;
 }

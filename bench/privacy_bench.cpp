@@ -24,6 +24,7 @@
 #include "privacy/sid.hpp"
 #include "privacy_corpus.hpp"
 #include "privacy_document.hpp"
+#include "times.hpp"
 
 namespace vadrelo::bench {
 namespace {
@@ -185,21 +186,6 @@ BENCHMARK(BM_CompactJSON)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetit
 
 // ---- Ratios --------------------------------------------------------------------------
 
-// The repetitions of one benchmark: mean time per iteration of each.
-struct Times {
-    std::vector<double> seconds;
-
-    double median() const {
-        if (seconds.empty()) return 0;
-        std::vector<double> v = seconds;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    double min() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
-    double max() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
-};
-
 // Keeps, next to the usual console output, every repetition's mean time per iteration of
 // every benchmark (keyed by function name and arguments).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -209,7 +195,7 @@ public:
             if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
             std::string key = r.run_name.function_name;
             if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
-            times_[key].seconds.push_back(r.real_accumulated_time / double(r.iterations));
+            times_[key].values.push_back(r.real_accumulated_time / double(r.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -237,7 +223,7 @@ void printRatio(const char* what, const Times& num, const Times& den, double goa
 void printTime(const char* what, const Times& t) {
     if (t.median() > 0)
         std::printf("%-48s %8.1f ms  [%.1f .. %.1f, %zu runs]\n", what, t.median() * 1e3, t.min() * 1e3, t.max() * 1e3,
-                    t.seconds.size());
+                    t.values.size());
 }
 
 }  // namespace
