@@ -2,6 +2,7 @@
 
 #include "base/ascii.hpp"
 #include "parse/invisible.hpp"
+#include "parse/latin.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::model {
@@ -22,9 +23,14 @@ std::string TruncateRunes(std::string_view text, int n) {
 bool cleanAndWithin(std::string_view text, int max) {
     if (max < 1) return text.empty();
     const std::size_t limit = static_cast<std::size_t>(max), n = text.size();
-    std::size_t pos = base::ascii::PrintablePrefix(text);
-    if (pos == n) return n <= limit;  // pure ASCII keeps its edge spaces
-    std::size_t runes = pos;
+    const parse::LatinRun latin = parse::LatinPrefix(text, 0xD8);
+    std::size_t pos = latin.bytes, runes = latin.runes;
+    if (runes == pos) {
+        pos += base::ascii::PrintablePrefix(text.substr(pos));
+        if (pos == n) return n <= limit;  // pure ASCII keeps its edge spaces
+        runes = pos;
+    }
+    if (runes > limit) return false;
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     while (pos < n) {
         if (++runes > limit) return false;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/ascii.hpp"
 #include "parse/unicode.hpp"
 
@@ -57,10 +61,10 @@ constexpr bool kBlockScan = false;
 #endif
 
 // Candidate positions for a match of any name, in increasing order. A set with a short
-// form of its lead bytes is tested a block at a time with plain comparisons, which the
-// compiler turns into vector code; others byte by byte. Blocks are flagged a window of
-// several at once, so the sets' bytes are loaded once per window; the last block of a text
-// is padded with spaces, so no text is left to the byte loop.
+// form of its lead bytes is tested a block at a time, with SSE2 on x86 and elsewhere with
+// plain comparisons that the compiler turns into vector code; others byte by byte. Blocks
+// are flagged a window of several at once; the last block of a text is padded with spaces,
+// so no text is left to the byte loop.
 class Candidates {
 public:
     Candidates(std::string_view text, const NameSet& names) : text_(text), names_(names) {}
@@ -88,11 +92,6 @@ private:
     // Only the bytes are tested here: the callers check the word boundary before a candidate.
     void fill(std::size_t base) {
         const std::size_t n = text_.size();
-        const auto [l0, l1, l2, l3] = names_.leadLetters;
-        const auto [o0, o1] = names_.leadOthers;
-        const auto [s0, s1, s2, s3] = names_.secondLetters;
-        const auto [t0, t1] = names_.secondOthers;
-        const std::uint8_t all = names_.secondAll ? 1 : 0;
         const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
         for (std::size_t b = 0; b < kWindow; ++b) {
             const std::size_t at = base + b * kBlock;
@@ -108,26 +107,7 @@ private:
                 std::memcpy(padWords, buf, n - at);
                 buf = reinterpret_cast<const unsigned char*>(padWords);
             }
-            unsigned char flag[kBlock];
-            // Byte arithmetic and no short-circuits, so that every step has a vector form.
-            for (std::size_t j = 0; j < kBlock; ++j) {
-                const std::uint8_t c = buf[j], x = buf[j + 1];
-                const std::uint8_t lc = c | 0x20, lx = x | 0x20;
-                const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) |
-                                            all;
-                const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
-                flag[j] = isLead | (c == o0) | (c == o1);
-            }
-            std::uint64_t words[kBlock / 8], any = 0;
-            for (std::size_t k = 0; k < kBlock / 8; ++k) {
-                std::memcpy(&words[k], flag + 8 * k, 8);
-                any |= words[k];
-            }
-            std::uint64_t mask = 0;
-            // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
-            if (any != 0)
-                for (std::size_t k = 0; k < kBlock / 8; ++k)
-                    mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
+            std::uint64_t mask = flagBlock(buf);
             if (n - at < kBlock) mask &= (std::uint64_t(1) << (n - at)) - 1;
             masks_[b] = mask;
             if (n - at <= kBlock) {
@@ -137,6 +117,63 @@ private:
         }
         base_ = base;
     }
+
+    // The flags of the kBlock bytes at buf, which is readable one byte further.
+#if defined(__SSE2__)
+    std::uint64_t flagBlock(const unsigned char* buf) const {
+        auto splat = [](unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); };
+        const __m128i l0 = splat(names_.leadLetters[0]), l1 = splat(names_.leadLetters[1]),
+                      l2 = splat(names_.leadLetters[2]), l3 = splat(names_.leadLetters[3]);
+        const __m128i o0 = splat(names_.leadOthers[0]), o1 = splat(names_.leadOthers[1]);
+        const __m128i s0 = splat(names_.secondLetters[0]), s1 = splat(names_.secondLetters[1]),
+                      s2 = splat(names_.secondLetters[2]), s3 = splat(names_.secondLetters[3]);
+        const __m128i t0 = splat(names_.secondOthers[0]), t1 = splat(names_.secondOthers[1]);
+        const __m128i all = names_.secondAll ? splat(0xFF) : _mm_setzero_si128(), lower = splat(0x20);
+        std::uint64_t mask = 0;
+        for (std::size_t q = 0; q < kBlock; q += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + q));
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + q + 1));
+            const __m128i lc = _mm_or_si128(c, lower), lx = _mm_or_si128(x, lower);
+            const __m128i second = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lx, s0), _mm_cmpeq_epi8(lx, s1)),
+                             _mm_or_si128(_mm_cmpeq_epi8(lx, s2), _mm_cmpeq_epi8(lx, s3))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, t0), _mm_cmpeq_epi8(x, t1)), all));
+            const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lc, l0), _mm_cmpeq_epi8(lc, l1)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(lc, l2), _mm_cmpeq_epi8(lc, l3)));
+            const __m128i flag = _mm_or_si128(_mm_and_si128(lead, second),
+                                              _mm_or_si128(_mm_cmpeq_epi8(c, o0), _mm_cmpeq_epi8(c, o1)));
+            mask |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(flag))) << q;
+        }
+        return mask;
+    }
+#else
+    std::uint64_t flagBlock(const unsigned char* buf) const {
+        const auto [l0, l1, l2, l3] = names_.leadLetters;
+        const auto [o0, o1] = names_.leadOthers;
+        const auto [s0, s1, s2, s3] = names_.secondLetters;
+        const auto [t0, t1] = names_.secondOthers;
+        const std::uint8_t all = names_.secondAll ? 1 : 0;
+        unsigned char flag[kBlock];
+        // Byte arithmetic and no short-circuits, so that every step has a vector form.
+        for (std::size_t j = 0; j < kBlock; ++j) {
+            const std::uint8_t c = buf[j], x = buf[j + 1];
+            const std::uint8_t lc = c | 0x20, lx = x | 0x20;
+            const std::uint8_t second = (lx == s0) | (lx == s1) | (lx == s2) | (lx == s3) | (x == t0) | (x == t1) | all;
+            const std::uint8_t isLead = ((lc == l0) | (lc == l1) | (lc == l2) | (lc == l3)) & second;
+            flag[j] = isLead | (c == o0) | (c == o1);
+        }
+        std::uint64_t words[kBlock / 8], any = 0;
+        for (std::size_t k = 0; k < kBlock / 8; ++k) {
+            std::memcpy(&words[k], flag + 8 * k, 8);
+            any |= words[k];
+        }
+        std::uint64_t mask = 0;
+        // Eight flags of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+        if (any != 0)
+            for (std::size_t k = 0; k < kBlock / 8; ++k) mask |= ((words[k] * 0x0102040810204080ull) >> 56) << (8 * k);
+        return mask;
+    }
+#endif
 
     std::string_view text_;
     const NameSet& names_;
