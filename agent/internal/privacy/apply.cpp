@@ -27,7 +27,7 @@ void Scrubber::Apply(model::Diagnostics* doc) const {
                 cleaned = model::cleanText(s);
                 return scrubInto(cleaned, names, out, tmp) ? out : cleaned;
             }
-            return scrubText(s, names, scan.mayCompose, out, tmp) ? out : s;
+            return scrubText(s, names, scan, out, tmp) ? out : s;
         };
         if constexpr (std::is_same_v<T, std::string>) {
             member = scrub(field, member);

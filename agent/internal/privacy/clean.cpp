@@ -6,6 +6,7 @@
 #include "base/ascii.hpp"
 #include "parse/compose.hpp"
 #include "parse/invisible.hpp"
+#include "parse/latin.hpp"
 #include "parse/unicode.hpp"
 
 namespace vadrelo::privacy {
@@ -20,8 +21,17 @@ TextScan ScanText(std::string_view s) {
     TextScan t;
     const char* d = s.data();
     const std::size_t n = s.size();
-    std::size_t i = 0;
-    bool ascii = true;
+    // Below U+0300 nothing joins, so the run the vector scan passes over needs no more look.
+    const parse::LatinRun run = parse::LatinPrefix(s, 0xCC, '%', '$');
+    // Past the run's whole blocks only a few bytes are left to look at for them.
+    if (n - run.bytes <= 16) {
+        unsigned seen = run.seen;
+        for (std::size_t k = run.bytes; k < n; ++k) seen |= (d[k] == '%' ? 1u : 0u) | (d[k] == '$' ? 2u : 0u);
+        t.percent = (seen & 1) != 0;
+        t.dollar = (seen & 2) != 0;
+    }
+    std::size_t i = run.bytes;
+    bool ascii = run.runes == run.bytes;
     while (i < n) {
         i += base::ascii::PrintablePrefix(s.substr(i));
         if (i == n) break;

@@ -113,10 +113,10 @@ std::size_t before(std::string_view text, std::size_t from, char c) {
 // share; the next of each is kept, so the text is searched for them once.
 class Candidates {
 public:
-    Candidates(std::string_view text, bool colonAnchored)
+    Candidates(std::string_view text, bool colonAnchored, bool dollars)
         : text_(text),
           anchored_(colonAnchored),
-          dollar_(colonAnchored ? before(text, 0, '$') : std::string_view::npos) {
+          dollar_(colonAnchored && dollars ? before(text, 0, '$') : std::string_view::npos) {
         if (anchored_) colon_ = before(text, 0, ':');
     }
 
@@ -151,7 +151,7 @@ void BaseSet::add(FoldPattern p) {
 }
 
 bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
-                std::uint64_t& dirsToScan, Edits* edits) {
+                std::uint64_t& dirsToScan, Edits* edits, bool dollars) {
     const std::vector<FoldPattern>& roots = profileRoots();
     std::uint64_t watched = 0;  // the folders decided by this scan
     for (std::size_t k = 0; k < dirs.size() && k < 64; ++k)
@@ -160,7 +160,7 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
     Splice splice(text, out, edits);
     // Every built-in root follows a drive letter and starts with its colon, so with bases of
     // the same form only positions before a colon can match.
-    Candidates candidates(text, bases.colonAnchored);
+    Candidates candidates(text, bases.colonAnchored, dollars);
     for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         const auto b = static_cast<unsigned char>(text[i]);
         const bool drive = driveAt(text, i);
@@ -191,9 +191,9 @@ bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<F
     return splice.finish();
 }
 
-bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits) {
+bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits, bool dollars) {
     Splice splice(text, out, edits);
-    Candidates candidates(text, dir.colonAnchored);
+    Candidates candidates(text, dir.colonAnchored, dollars);
     for (std::size_t i = 0; (i = candidates.next(i)) != std::string_view::npos;) {
         if (mayMatchAt(dir, text, i) && mayMatchDrivePath(dir, text, i)) {
             const std::size_t end = matchFold(dir, text, i);

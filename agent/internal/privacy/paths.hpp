@@ -32,11 +32,14 @@ struct BaseSet {
 // dirs[k]): a folder of a drive-letter form, without "%", matches there only where it
 // matched in text already, since the pass only brings in "%USERPROFILE%". Other folders
 // (and those past the 64th) always count.
+// Without dollars the caller tells that text holds no "$", so no administrative share
+// ("C$\Users") is looked for.
 bool scrubBases(std::string_view text, const BaseSet& bases, const std::vector<FoldPattern>& dirs, std::string& out,
-                std::uint64_t& dirsToScan, Edits* edits = nullptr);
+                std::uint64_t& dirsToScan, Edits* edits = nullptr, bool dollars = true);
 
 // Every occurrence of one profile folder that ends at a path or word boundary.
-bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits = nullptr);
+bool scrubDir(std::string_view text, const FoldPattern& dir, std::string& out, Edits* edits = nullptr,
+              bool dollars = true);
 
 inline constexpr std::string_view ProfileToken = "%USERPROFILE%";
 

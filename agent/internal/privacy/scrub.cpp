@@ -153,24 +153,27 @@ Scrubber New(Config config) {
 }
 
 bool Scrubber::scrubInto(std::string_view in, bool names, std::string& out, std::string& tmp) const {
-    return scrubText(in, names, parse::unicode::MayCompose(in), out, tmp);
+    TextScan scan;
+    scan.mayCompose = parse::unicode::MayCompose(in);
+    return scrubText(in, names, scan, out, tmp);
 }
 
-bool Scrubber::scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const {
+bool Scrubber::scrubText(std::string_view in, bool names, const TextScan& scan, std::string& out,
+                         std::string& tmp) const {
     if (in.empty()) return false;
-    if (mayHoldPercent(in)) return scrubEncoded(in, names, mayCompose, out, tmp);
-    return scrubLiteral(in, names, mayCompose, out, tmp);
+    if (scan.percent && mayHoldPercent(in)) return scrubEncoded(in, names, scan, out, tmp);
+    return scrubLiteral(in, names, scan, out, tmp);
 }
 
-bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out,
+bool Scrubber::scrubLiteral(std::string_view in, bool names, const TextScan& scan, std::string& out,
                             std::string& tmp) const {
     // Names and folders are compared composed; a text that composes differently is scrubbed
     // in that form, and kept as it was when nothing in it is personal.
-    if (mayCompose) {
+    if (scan.mayCompose) {
         const std::string composed = parse::unicode::Compose(in);
-        if (composed != in) return scrubComposed(composed, names, out, tmp, nullptr);
+        if (composed != in) return scrubComposed(composed, names, out, tmp, nullptr, true, scan.dollar);
     }
-    return scrubComposed(in, names, out, tmp, nullptr);
+    return scrubComposed(in, names, out, tmp, nullptr, true, scan.dollar);
 }
 
 // A name or a folder in a file URL or a query string is written as %XX bytes of UTF-8
@@ -183,10 +186,10 @@ bool Scrubber::scrubLiteral(std::string_view in, bool names, bool mayCompose, st
 // separates from the next letters is a word of its own there. So the names are searched once
 // more with the breaks marked, after all else; a name joined across a control, or split by
 // an invisible character, is still found by the first search.
-bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out,
+bool Scrubber::scrubEncoded(std::string_view in, bool names, const TextScan& scan, std::string& out,
                             std::string& tmp) const {
     Decoded d;
-    if (!percentDecode(in, d)) return scrubLiteral(in, names, mayCompose, out, tmp);
+    if (!percentDecode(in, d)) return scrubLiteral(in, names, scan, out, tmp);
     std::vector<std::uint32_t> breaks;
     if (names)
         for (const Decoded::Break& b : d.breaks) breaks.push_back(b.at);
@@ -226,7 +229,7 @@ bool Scrubber::scrubEncoded(std::string_view in, bool names, bool mayCompose, st
 }
 
 bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins,
-                             bool pathsAndSids) const {
+                             bool pathsAndSids, bool dollars) const {
     std::string_view cur = in;
     bool changed = false;
     Edits edits;
@@ -242,10 +245,12 @@ bool Scrubber::scrubComposed(std::string_view in, bool names, std::string& out, 
         changed = true;
     };
     if (pathsAndSids && hasSlash(cur)) {
+        // Looked for once: the path passes only bring in "%USERPROFILE%".
+        dollars = dollars && std::memchr(cur.data(), '$', cur.size()) != nullptr;
         std::uint64_t dirsToScan = 0;
-        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan, log));
+        take(scrubBases(cur, basePatterns_, dirPatterns_, tmp, dirsToScan, log, dollars));
         for (std::size_t k = 0; k < dirPatterns_.size(); ++k)
-            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp, log));
+            if (k >= 64 || (dirsToScan >> k & 1) != 0) take(scrubDir(cur, dirPatterns_[k], tmp, log, dollars));
     }
     if (pathsAndSids) take(scrubSids(cur, tmp, log));  // finds the prefix first; no prefix, no work
     if (names && !names_.tokens.empty()) {

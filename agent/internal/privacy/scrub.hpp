@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "privacy/clean.hpp"
 #include "privacy/fold.hpp"
 #include "privacy/names.hpp"
 #include "privacy/paths.hpp"
@@ -49,16 +50,17 @@ public:
 private:
     friend Scrubber New(Config config);
 
-    // scrubInto, told already whether composing may change in.
-    bool scrubText(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
+    // scrubInto, told already by ScanText of the clean text in whether composing may change it
+    // and which bytes it holds.
+    bool scrubText(std::string_view in, bool names, const TextScan& scan, std::string& out, std::string& tmp) const;
     // The same for a text that may hold percent-encoded characters.
-    bool scrubEncoded(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
+    bool scrubEncoded(std::string_view in, bool names, const TextScan& scan, std::string& out, std::string& tmp) const;
     // The same as written, without decoding.
-    bool scrubLiteral(std::string_view in, bool names, bool mayCompose, std::string& out, std::string& tmp) const;
+    bool scrubLiteral(std::string_view in, bool names, const TextScan& scan, std::string& out, std::string& tmp) const;
     // The passes over a composed text; origins, when given, follows them. Without
-    // pathsAndSids, the names only.
+    // pathsAndSids, the names only; without dollars, in is known to hold no "$".
     bool scrubComposed(std::string_view in, bool names, std::string& out, std::string& tmp, Origins* origins,
-                       bool pathsAndSids = true) const;
+                       bool pathsAndSids = true, bool dollars = true) const;
 
     std::vector<std::string> dirs_, bases_, users_;
     std::string computer_;
