@@ -52,7 +52,9 @@ TEST(ScanTextTest, AgreesWithCleaningAndComposing) {
                                              "\U0001f600",
                                              "jnovak ",
                                              "C:\\Users\\",
-                                             "\u0436"};
+                                             "\u0436",
+                                             "%",
+                                             "$"};
     std::mt19937 rng(5);
     for (int n = 0; n < 20000; ++n) {
         std::string in;
@@ -63,7 +65,34 @@ TEST(ScanTextTest, AgreesWithCleaningAndComposing) {
         ASSERT_EQ(scan.clean, model::cleanText(in) == in);
         if (scan.clean) {
             ASSERT_EQ(scan.mayCompose, parse::unicode::MayCompose(in));
+            // A "%" or "$" said to be absent would skip the decoding or the share search.
+            if (in.find('%') != std::string::npos) {
+                ASSERT_TRUE(scan.percent);
+            }
+            if (in.find('$') != std::string::npos) {
+                ASSERT_TRUE(scan.dollar);
+            }
         }
+    }
+}
+
+// Where the scan can tell, a text without them is said to be without them: the searches
+// they start are skipped.
+TEST(ScanTextTest, TellsTextsWithoutPercentOrDollar) {
+    for (std::size_t len : {0u, 5u, 16u, 17u, 40u, 200u}) {
+        std::string in;
+        while (in.size() < len) in += in.size() % 7 == 0 ? "\u017e" : "a";
+        SCOPED_TRACE(len);
+        const TextScan scan = ScanText(in);
+#if defined(__SSE2__)
+        EXPECT_FALSE(scan.percent);
+        EXPECT_FALSE(scan.dollar);
+#else
+        if (in.size() <= 16) {
+            EXPECT_FALSE(scan.percent);
+            EXPECT_FALSE(scan.dollar);
+        }
+#endif
     }
 }
 
