@@ -150,7 +150,9 @@ def main():
     for name, values in sections.items():
         print("  %-36s %6d   (min %d, max %d)" % (name, statistics.median(values), min(values), max(values)))
 
-    print("program size: %d bytes, the limit is 1500000 (%s)" % (os.path.getsize(args.exe), args.exe))
+    # The path as seen from the repository, as scripts/release prints it.
+    shown = os.path.relpath(os.path.abspath(args.exe), os.path.join(HERE, ".."))
+    print("program size: %d bytes, the limit is 1500000 (%s)" % (os.path.getsize(args.exe), shown))
     if os.path.exists(map_path):
         totals = size_split(map_path)
         whole = sum(totals.values())
