@@ -10,6 +10,7 @@ namespace vadrelo::parse {
 
 LatinRun LatinPrefix(std::string_view s, unsigned char leadEnd, char watch0, char watch1) {
     if (leadEnd <= 0xC2) return {};
+    if (leadEnd > 0xE0) leadEnd = 0xE0;  // from 0xE0 on, lead bytes start three-byte sequences
     const auto* d = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     const __m128i below = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);

@@ -14,7 +14,7 @@ struct LatinRun {
 };
 
 // A leading run of s made only of printable ASCII (0x20 to 0x7E) and valid two-byte
-// sequences whose lead byte is at least 0xC2 and below leadEnd (at most 0xE0), without the
+// sequences whose lead byte is at least 0xC2 and below leadEnd (taken as at most 0xE0), without the
 // soft hyphen (C2 AD). It is found sixteen bytes at a time where the target has vector
 // instructions and may stop short of the longest such run: callers go on from its end with
 // their own loop. Elsewhere it is empty, as a loop of plain arithmetic would cost more than

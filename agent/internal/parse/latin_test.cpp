@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -16,7 +17,7 @@ LatinRun longestRun(std::string_view s, unsigned char leadEnd) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b >= 0x20 && b < 0x7F) {
             ++i;
-        } else if (b >= 0xC2 && b < leadEnd && i + 1 < s.size() &&
+        } else if (b >= 0xC2 && b < std::min(leadEnd, static_cast<unsigned char>(0xE0)) && i + 1 < s.size() &&
                    (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
                    !(b == 0xC2 && static_cast<unsigned char>(s[i + 1]) == 0xAD)) {
             i += 2;
@@ -75,7 +76,7 @@ TEST(LatinPrefix, StopsAtEveryOtherKindOfByteAtEveryOffset) {
     };
     const std::string tail = " kůň úpěl ďábelské ódy, Ελληνικά, кириллица";
     for (const Case& c : cases)
-        for (unsigned char leadEnd : {0xCC, 0xD8})
+        for (unsigned char leadEnd : {0xCC, 0xD8, 0xFF})
             for (std::size_t at = 0; at < 40; ++at)
                 for (const char* fill : {"a", "\xc3\xa1"}) {
                     std::string s;
