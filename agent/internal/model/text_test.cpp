@@ -180,6 +180,19 @@ TEST(CleanAndWithin, AgreesWithCleaningAndCutting) {
         SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max));
         EXPECT_EQ(TruncateRunes(cleanText(text), max), text);
     }
+    // Long texts of mostly clean pieces, which the vector scan passes over in blocks: the
+    // answer must be exact both ways, the count of characters included.
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int len = static_cast<int>(rng() % 48);
+        for (int j = 0; j < len; ++j) {
+            const unsigned roll = rng() % 100;
+            text += pieces[roll < 90 ? (roll % 3 == 0 ? 2 : roll % 3 == 1 ? 0 : 12) : rng() % std::size(pieces)];
+        }
+        const int max = static_cast<int>(rng() % 56);
+        SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max));
+        ASSERT_EQ(cleanAndWithin(text, max), TruncateRunes(cleanText(text), max) == text);
+    }
     EXPECT_TRUE(cleanAndWithin("  ascii keeps its spaces  ", 512));
     EXPECT_TRUE(cleanAndWithin("žluťoučký kůň", 13));
     EXPECT_FALSE(cleanAndWithin("žluťoučký kůň", 12));
