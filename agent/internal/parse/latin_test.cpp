@@ -45,6 +45,10 @@ void expectPrefix(const std::string& s, unsigned char leadEnd, const std::string
 #if defined(__SSE2__)
     const std::size_t block = longest.bytes / 16 * 16;
     EXPECT_GE(got.bytes + 1, block) << what << ": longest run " << longest.bytes;
+    // From sixteen bytes on, a text that is one run is told whole.
+    if (s.size() >= 16 && longest.bytes == s.size()) {
+        EXPECT_EQ(got.bytes, s.size()) << what;
+    }
 #else
     EXPECT_EQ(got.bytes, 0u) << what;
     (void)longest;
