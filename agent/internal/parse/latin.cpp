@@ -23,58 +23,66 @@ LatinRun LatinPrefix(std::string_view s, unsigned char leadEnd, char watch0, cha
     // Continuation bytes counted as two sums of byte flags: the target may have no popcount.
     __m128i conts = zero, seen0 = zero, seen1 = zero;
     unsigned openLead = 0, openC2 = 0;  // the previous block ended in a lead byte, in C2
+    // The kinds of the sixteen bytes of v, one bit per byte.
+    struct Kinds {
+        unsigned ascii, cont, lead, c2, ad;
+        __m128i isCont;
+    };
+    // Signed comparisons: bytes from 0x80 on are negative and fall out of the ASCII range.
+    auto asciiOf = [&](__m128i v) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, del))));
+    };
+    auto kindsOf = [&](__m128i v, unsigned ascii) {
+        Kinds k;
+        k.ascii = ascii;
+        k.isCont = _mm_cmpeq_epi8(_mm_and_si128(v, top2), contBits);
+        k.cont = static_cast<unsigned>(_mm_movemask_epi8(k.isCont));
+        const __m128i off = _mm_sub_epi8(v, leadFirst);
+        k.lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(off, leadSpan), off)));
+        k.c2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, leadFirst)));
+        k.ad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, softSecond)));
+        return k;
+    };
+    // Whether the bytes of fresh are each one of the three kinds, with continuation bytes
+    // exactly behind lead bytes (the byte before the first one given by the open flags).
+    auto valid = [](const Kinds& k, unsigned fresh, unsigned openLead, unsigned openC2) {
+        return ((k.ascii | k.cont | k.lead) & fresh) == fresh &&
+               (k.cont & fresh) == (((k.lead << 1) | openLead) & fresh) && (((k.c2 << 1) | openC2) & k.ad & fresh) == 0;
+    };
     std::size_t i = 0;
     bool stopped = false;
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        // Signed comparisons: bytes from 0x80 on are negative and fall out of the ASCII range.
-        const auto ascii = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, del))));
+        const unsigned ascii = asciiOf(v);
         if (ascii != 0xFFFF || openLead != 0) {
-            const __m128i isCont = _mm_cmpeq_epi8(_mm_and_si128(v, top2), contBits);
-            const auto cont = static_cast<unsigned>(_mm_movemask_epi8(isCont));
-            const __m128i off = _mm_sub_epi8(v, leadFirst);
-            const auto lead = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(off, leadSpan), off)));
-            const auto c2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, leadFirst)));
-            const auto ad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, softSecond)));
-            // Every byte one of the three kinds, continuation bytes exactly behind lead bytes.
-            if ((ascii | cont | lead) != 0xFFFF || cont != (((lead << 1) | openLead) & 0xFFFF) ||
-                ((((c2 << 1) | openC2) & ad) != 0)) {
+            const Kinds k = kindsOf(v, ascii);
+            if (!valid(k, 0xFFFF, openLead, openC2)) {
                 stopped = true;
                 break;
             }
-            openLead = lead >> 15;
-            openC2 = c2 >> 15;
-            conts = _mm_add_epi64(conts, _mm_sad_epu8(_mm_and_si128(isCont, one), zero));
+            openLead = k.lead >> 15;
+            openC2 = k.c2 >> 15;
+            conts = _mm_add_epi64(conts, _mm_sad_epu8(_mm_and_si128(k.isCont, one), zero));
         }
         seen0 = _mm_or_si128(seen0, _mm_cmpeq_epi8(v, w0));
         seen1 = _mm_or_si128(seen1, _mm_cmpeq_epi8(v, w1));
     }
-    // The last bytes, in the sixteen that end the text: the first k of them are taken already,
+    // The last bytes, in the sixteen that end the text: the first of them are taken already,
     // and the byte before the rest is among them, so no state crosses.
     if (!stopped && i < n && n >= 16) {
         alignas(16) static constexpr unsigned char kRest[32] = {
             0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        const std::size_t k = i - (n - 16);
-        const unsigned fresh = (0xFFFFu << k) & 0xFFFFu;
+        const std::size_t taken = i - (n - 16);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + n - 16));
-        const auto ascii = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, del))));
-        const __m128i isCont = _mm_cmpeq_epi8(_mm_and_si128(v, top2), contBits);
-        const auto cont = static_cast<unsigned>(_mm_movemask_epi8(isCont));
-        const __m128i off = _mm_sub_epi8(v, leadFirst);
-        const auto lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(off, leadSpan), off)));
-        const auto c2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, leadFirst)));
-        const auto ad = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, softSecond)));
-        if (((ascii | cont | lead) & fresh) == fresh && (cont & fresh) == ((lead << 1) & fresh) &&
-            ((c2 << 1) & ad & fresh) == 0) {
-            const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRest + 16 - k));
-            conts = _mm_add_epi64(conts, _mm_sad_epu8(_mm_and_si128(_mm_and_si128(isCont, rest), one), zero));
+        const Kinds k = kindsOf(v, asciiOf(v));
+        if (valid(k, (0xFFFFu << taken) & 0xFFFFu, 0, 0)) {
+            const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRest + 16 - taken));
+            conts = _mm_add_epi64(conts, _mm_sad_epu8(_mm_and_si128(_mm_and_si128(k.isCont, rest), one), zero));
             seen0 = _mm_or_si128(seen0, _mm_and_si128(_mm_cmpeq_epi8(v, w0), rest));
             seen1 = _mm_or_si128(seen1, _mm_and_si128(_mm_cmpeq_epi8(v, w1), rest));
-            openLead = lead >> 15;  // a lead byte at the very end has no continuation
+            openLead = k.lead >> 15;  // a lead byte at the very end has no continuation
             i = n;
         }
     }
